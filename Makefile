@@ -1,0 +1,33 @@
+# Kestravine: `make run` runs the application, `make test` runs every test.
+# Both install what they need first (scripts/setup).
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup build run test bench sanitize demo clean
+
+all: build
+
+setup:
+	@bash scripts/setup
+
+build: setup
+	@cmake --preset debug >/dev/null
+	@cmake --build --preset debug -j $(JOBS)
+
+run: build
+	./build/kestravine
+
+test: build
+	ctest --preset debug -j $(JOBS)
+
+bench: setup
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@for b in build-release/bench/bench_*; do [ -x "$$b" ] || continue; "$$b" || exit 1; done
+
+sanitize: setup
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
+
+clean:
+	rm -rf build build-release build-sanitize

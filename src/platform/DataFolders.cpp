@@ -1,0 +1,34 @@
+#include "platform/DataFolders.h"
+
+#include <QDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+
+// An XDG base folder: the variable when it holds an absolute path, else the fallback under home.
+QString xdgFolder(const char* variable, const char* fallback) {
+    const QString v = qEnvironmentVariable(variable);
+    if (!v.isEmpty() && QDir::isAbsolutePath(v)) return QDir::cleanPath(v);
+    return QDir::cleanPath(homeFolder() + QLatin1Char('/') + QLatin1String(fallback));
+}
+
+} // namespace
+
+QString homeFolder() {
+    const QString h = qEnvironmentVariable("HOME");
+    if (!h.isEmpty()) return QDir::cleanPath(h);
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir) return QString::fromLocal8Bit(pw->pw_dir);
+    return QDir::rootPath();
+}
+
+QString configHome() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+QString dataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share") + QStringLiteral("/Kestravine"); }
+
+QString configFolder() { return configHome() + QStringLiteral("/Kestravine"); }
+
+} // namespace kv

@@ -1,0 +1,43 @@
+#pragma once
+// Typed user defaults: the store behind the settings and the updater's last-check time.
+#include "platform/Date.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <variant>
+
+namespace kv {
+
+// One stored value. `std::monostate` means absent.
+using DefaultValue = std::variant<std::monostate, bool, std::int64_t, double, QString, Date>;
+
+class DefaultsStore {
+public:
+    virtual ~DefaultsStore() = default;
+
+    // The value under `key`, or monostate when there is none.
+    virtual DefaultValue value(const QString& key) const = 0;
+    // Stores `v` under `key`; monostate removes the key.
+    virtual void setValue(const QString& key, const DefaultValue& v) = 0;
+    void remove(const QString& key) { setValue(key, std::monostate{}); }
+    bool contains(const QString& key) const { return !std::holds_alternative<std::monostate>(value(key)); }
+    virtual QStringList keys() const = 0;
+    // Writes pending changes now (at quit). A store without a file does nothing.
+    virtual void flush() {}
+};
+
+// Defaults held in memory only (tests, and a fallback when no file can be used).
+class InMemoryDefaultsStore final : public DefaultsStore {
+public:
+    DefaultValue value(const QString& key) const override;
+    void setValue(const QString& key, const DefaultValue& v) override;
+    QStringList keys() const override;
+
+private:
+    std::map<QString, DefaultValue> values_;
+};
+
+} // namespace kv

@@ -1,0 +1,40 @@
+#pragma once
+#include "platform/DefaultsStore.h"
+#include "platform/Scheduler.h"
+
+namespace kv {
+
+// User defaults kept in a typed JSON file (normally ~/.config/Kestravine/defaults.json).
+// Each key maps to {"type": bool|integer|double|string|date, "value": ...}, so every value reads back
+// with the type it was written with. Writes are whole-file and atomic, owner-only, and debounced;
+// `flush()` writes at once. The file is read only when it is a regular file owned by the current user.
+class JsonDefaultsStore final : public DefaultsStore {
+public:
+    // `scheduler` times the debounced write; without one every change is written at once.
+    explicit JsonDefaultsStore(QString path, Scheduler* scheduler = nullptr);
+    ~JsonDefaultsStore() override;
+
+    DefaultValue value(const QString& key) const override;
+    void setValue(const QString& key, const DefaultValue& v) override;
+    QStringList keys() const override;
+    void flush() override;
+
+    QString path() const { return path_; }
+    // Whether the last write succeeded.
+    bool lastWriteSucceeded() const { return lastWriteOk_; }
+
+    static constexpr Micros kWriteDelay = Micros(500'000);
+
+private:
+    void load();
+    bool write();
+
+    QString path_;
+    Scheduler* scheduler_;
+    InMemoryDefaultsStore values_;
+    TimerId pending_ = 0;
+    bool dirty_ = false;
+    bool lastWriteOk_ = true;
+};
+
+} // namespace kv

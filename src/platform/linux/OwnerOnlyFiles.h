@@ -1,0 +1,30 @@
+#pragma once
+// Reading and writing the application's own files: owner-only, whole and atomic.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace kv {
+
+// Why a file could not be read.
+enum class ReadRefusal { missing, notRegular, notOwned, unreadable };
+
+struct OwnedRead {
+    std::optional<QByteArray> bytes;
+    std::optional<ReadRefusal> refusal; // set when bytes is empty
+};
+
+// Opens `path` without following a final link and checks the open descriptor: a regular file owned by
+// the effective user (or by `owner` when given). Narrows the mode to 0600 when it is wider. Reads it whole.
+OwnedRead readOwnedFile(const QString& path, std::optional<unsigned> owner = std::nullopt);
+inline std::optional<QByteArray> readOwnedRegularFile(const QString& path) { return readOwnedFile(path).bytes; }
+
+// Creates the folder (and its parents) when missing and sets it to 0700.
+bool ensureOwnerOnlyFolder(const QString& folder);
+
+// Writes `bytes` to `path` atomically (temporary file, fsync, rename) with mode 0600,
+// creating the parent folder 0700 when missing.
+bool writeOwnerOnlyFile(const QString& path, const QByteArray& bytes);
+
+} // namespace kv
