@@ -1,0 +1,44 @@
+#include "core/Sensor.h"
+
+namespace kv {
+
+namespace {
+
+template <typename E, std::size_t N>
+std::optional<E> fromName(const std::array<E, N>& all, const QString& s) {
+    for (E e : all)
+        if (toString(e) == s) return e; // exact, case-sensitive
+    return std::nullopt;
+}
+
+} // namespace
+
+QString toString(Sensor s) {
+    switch (s) {
+    case Sensor::mic: return QStringLiteral("mic");
+    case Sensor::camera: return QStringLiteral("camera");
+    case Sensor::location: return QStringLiteral("location");
+    case Sensor::screen: return QStringLiteral("screen");
+    }
+    return {};
+}
+
+std::optional<Sensor> sensorFromString(const QString& s) { return fromName(kAllSensors, s); }
+
+QString toString(DeviceKind k) {
+    switch (k) {
+    case DeviceKind::lid: return QStringLiteral("lid");
+    case DeviceKind::keyboard: return QStringLiteral("keyboard");
+    case DeviceKind::pointer: return QStringLiteral("pointer");
+    case DeviceKind::powerIn: return QStringLiteral("powerIn");
+    case DeviceKind::powerOut: return QStringLiteral("powerOut");
+    case DeviceKind::usb: return QStringLiteral("usb");
+    case DeviceKind::screenshot: return QStringLiteral("screenshot");
+    case DeviceKind::screenRecordingFile: return QStringLiteral("screenRecordingFile");
+    }
+    return {};
+}
+
+std::optional<DeviceKind> deviceKindFromString(const QString& s) { return fromName(kAllDeviceKinds, s); }
+
+} // namespace kv

@@ -1,0 +1,27 @@
+#pragma once
+// The four watched capabilities and the kinds of events that are not sensor sessions.
+// The case name is the stored form, read back exactly and case-sensitively.
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace kv {
+
+enum class Sensor { mic, camera, location, screen };
+
+inline constexpr std::array<Sensor, 4> kAllSensors{Sensor::mic, Sensor::camera, Sensor::location, Sensor::screen};
+
+QString toString(Sensor s);
+std::optional<Sensor> sensorFromString(const QString& s);
+
+enum class DeviceKind { lid, keyboard, pointer, powerIn, powerOut, usb, screenshot, screenRecordingFile };
+
+inline constexpr std::array<DeviceKind, 8> kAllDeviceKinds{
+    DeviceKind::lid,      DeviceKind::keyboard, DeviceKind::pointer,    DeviceKind::powerIn,
+    DeviceKind::powerOut, DeviceKind::usb,      DeviceKind::screenshot, DeviceKind::screenRecordingFile};
+
+QString toString(DeviceKind k);
+std::optional<DeviceKind> deviceKindFromString(const QString& s);
+
+} // namespace kv
