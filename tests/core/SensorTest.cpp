@@ -1,5 +1,6 @@
 #include "core/Sensor.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace kv;
