@@ -19,6 +19,12 @@
 
 namespace kv {
 
+// How the worker examines a file; tests replace these to produce permission failures, which root never meets.
+struct CaptureFileReads {
+    std::function<std::optional<FileStatus>(const std::string&, int*)> status = &fileStatus;
+    std::function<ScreenCaptureTagRead(const std::string&)> tag = &readScreenCaptureTag;
+};
+
 class CaptureBatchWorker {
 public:
     using Access = CaptureFileMonitor::Access;
@@ -41,11 +47,7 @@ public:
     static constexpr Micros kRescanAge = Micros(120'000'000);
     static constexpr Micros kGrowthThrottle = Micros(4'000'000);
 
-    // How a file is examined; tests replace these to produce permission failures, which root never meets.
-    struct FileReads {
-        std::function<std::optional<FileStatus>(const std::string&, int*)> status = &fileStatus;
-        std::function<ScreenCaptureTagRead(const std::string&)> tag = &readScreenCaptureTag;
-    };
+    using FileReads = CaptureFileReads;
 
     // `root` is the resolved folder path.
     CaptureBatchWorker(std::string root, const QList<WatchEvent>& recentHistory, Deliver deliver,
