@@ -20,6 +20,7 @@
 #include <optional>
 
 class QProcess;
+class QSocketNotifier;
 
 namespace kv {
 
@@ -101,6 +102,8 @@ public:
 
 private:
     void disconnected(const QUuid& g);
+    // Reads what the tool wrote so far (once, or until nothing more is waiting); reports the end of output.
+    void readOutput(const QUuid& g, bool drain);
     void consume(QByteArrayView chunk);
     void handle(QByteArrayView line);
     void releaseProcess();
@@ -110,6 +113,8 @@ private:
     Scheduler& scheduler_;
     QProcess* process_ = nullptr;
     QList<QMetaObject::Connection> processConnections_;
+    int output_ = -1; // read end of the pipe on the tool's standard output
+    QSocketNotifier* outputNotifier_ = nullptr;
     LineFramer buffer_{kMaxBufferedBytes};
     ScopedTimer retry_;
     QUuid generation_;
