@@ -185,6 +185,16 @@ TEST_F(Feed, OutputAfterARestartFromTheCallbackIsIgnored) {
     EXPECT_TRUE(feed->isRunning());
 }
 
+TEST_F(Feed, ReleasingARunningFeedEndsItsToolQuietly) {
+    feed->start(); // a quiet system: the tool runs until terminated
+    ASSERT_TRUE(feed->isRunning());
+    ASSERT_EQ(liveChildren().size(), 1);
+    feed.reset(); // TearDown checks that the child was reaped
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(disconnects, 0);
+    EXPECT_EQ(sched.pendingCount(), 0u);
+}
+
 TEST_F(Feed, AnExitAfterStopChangesNothing) {
     useScenario("report-then-exit.scenario");
     feed->onSnapshot = [this](const Snapshot& s, Date) {
