@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace kv::strictjson {
 
@@ -52,8 +53,8 @@ public:
         if (p_ == end_) return false;
         switch (*p_) {
         case '"': return string(nullptr);
-        case '{': return object();
-        case '[': return array();
+        case '{': return object([this](const std::string&) { return value(); });
+        case '[': return array([this] { return value(); });
         case 't': return literal("true");
         case 'f': return literal("false");
         case 'n': return literal("null");
@@ -64,7 +65,6 @@ public:
     bool enter() { return ++depth_ <= kMaxDepth; }
     void leave() { --depth_; }
 
-private:
     bool literal(const char* word) {
         const std::size_t n = std::strlen(word);
         if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
@@ -95,13 +95,15 @@ private:
         return true;
     }
 
-    bool array() {
-        if (!enter()) return false;
-        ++p_; // '['
+    // An array whose elements `element` reads (after the blanks before each).
+    template <typename Element>
+    bool array(Element&& element) {
+        if (!take('[') || !enter()) return false;
         skipBlanks();
         if (!take(']')) {
             do {
-                if (!value()) return false;
+                skipBlanks();
+                if (!element()) return false;
                 skipBlanks();
             } while (take(','));
             if (!take(']')) return false;
@@ -110,16 +112,21 @@ private:
         return true;
     }
 
-    bool object() {
-        if (!enter()) return false;
-        ++p_; // '{'
+    // An object; `member` gets each name (in UTF-8) and reads its value.
+    template <typename Member>
+    bool object(Member&& member) {
+        if (!take('{') || !enter()) return false;
         skipBlanks();
         if (!take('}')) {
+            std::string name;
             do {
                 skipBlanks();
-                if (!string(nullptr)) return false;
+                name.clear();
+                if (!string(&name)) return false;
                 skipBlanks();
-                if (!take(':') || !value()) return false;
+                if (!take(':')) return false;
+                skipBlanks();
+                if (!member(std::as_const(name))) return false;
                 skipBlanks();
             } while (take(','));
             if (!take('}')) return false;
@@ -128,6 +135,7 @@ private:
         return true;
     }
 
+private:
     // One multi-byte UTF-8 sequence as RFC 3629 allows it: no overlong forms, no surrogates, nothing
     // above U+10FFFF.
     bool utf8Sequence() {
@@ -231,57 +239,32 @@ QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), stat
 std::optional<QStringList> stringArray(QByteArrayView text) {
     Reader r(text);
     r.skipBlanks();
-    if (!r.take('[')) return std::nullopt;
     QStringList items;
-    r.skipBlanks();
-    if (!r.take(']')) {
-        std::string item;
-        do {
-            r.skipBlanks();
-            item.clear();
-            if (!r.string(&item)) return std::nullopt; // not a string, or not JSON at all
-            items.append(fromUtf8(item));
-            r.skipBlanks();
-        } while (r.take(','));
-        if (!r.take(']')) return std::nullopt;
-    }
-    if (!r.atEnd()) return std::nullopt;
+    std::string item;
+    const bool ok = r.array([&] {
+        item.clear();
+        if (!r.string(&item)) return false; // not a string, or not JSON at all
+        items.append(fromUtf8(item));
+        return true;
+    });
+    if (!ok || !r.atEnd()) return std::nullopt;
     return items;
 }
 
 std::optional<QString> objectStringMember(QByteArrayView text, std::string_view name) {
     Reader r(text);
     r.skipBlanks();
-    if (!r.peek('{') || !r.enter()) return std::nullopt;
-    r.take('{');
     std::optional<std::string> found;
-    r.skipBlanks();
-    if (!r.take('}')) {
-        std::string key;
-        do {
-            r.skipBlanks();
-            key.clear();
-            if (!r.string(&key)) return std::nullopt;
-            r.skipBlanks();
-            if (!r.take(':')) return std::nullopt;
-            r.skipBlanks();
-            if (key == name) {
-                if (r.peek('"')) {
-                    std::string v;
-                    if (!r.string(&v)) return std::nullopt;
-                    found = std::move(v);
-                } else {
-                    if (!r.value()) return std::nullopt;
-                    found.reset();
-                }
-            } else if (!r.value()) {
-                return std::nullopt;
-            }
-            r.skipBlanks();
-        } while (r.take(','));
-        if (!r.take('}')) return std::nullopt;
-    }
-    if (!r.atEnd() || !found) return std::nullopt;
+    const bool ok = r.object([&](const std::string& key) {
+        if (key != name) return r.value();
+        if (!r.peek('"')) {
+            found.reset();
+            return r.value();
+        }
+        found.emplace();
+        return r.string(&*found);
+    });
+    if (!ok || !r.atEnd() || !found) return std::nullopt;
     return fromUtf8(*found);
 }
 
