@@ -86,6 +86,9 @@ public:
         ProcessTable* processes = nullptr;            // the real process table when empty
         std::function<QString(const QString&)> appName; // AppInfo::name when empty
         std::function<void()> openInputSettings;        // opens the input-permission settings page
+
+        // The real monitors and services of this machine; `defaults` keeps the updater's state.
+        static Parts system(DefaultsStore& defaults);
     };
 
     // Every part must be present. Nothing runs before start().

@@ -241,3 +241,22 @@ TEST_F(AppModelTest, CaptureProbesGoToTheWatcher) {
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST(AppModelSystemParts, EveryPartIsThereAndNothingRunsBeforeStart) {
+    InMemoryDefaultsStore defaults;
+    AppModel::Parts parts = AppModel::Parts::system(defaults);
+    EXPECT_TRUE(parts.sensors && parts.captureMonitor && parts.lid && parts.input && parts.power && parts.usb &&
+                parts.speaker && parts.systemEvents && parts.updates);
+    TempDir dir;
+    AppSettings settings(defaults);
+    EventStore store(dir.path());
+    AppModel model(settings, store, std::move(parts));
+    EXPECT_EQ(model.monitorStatus(), Status::waiting);
+    EXPECT_TRUE(model.active().isEmpty());
+}
+
+} // namespace
+} // namespace kv::test
