@@ -9,8 +9,13 @@ all: build
 setup:
 	@bash scripts/setup
 
+# Deleting the autogen stamps makes moc rescan for files that gained Q_OBJECT or a .moc include
+# since the last build (CMake 3.25 with Ninja misses those); moc still only reruns where needed.
+AUTOGEN_RESCAN = find $(1) -path '*_autogen/timestamp' -delete 2>/dev/null || true
+
 build: setup
 	@cmake --preset debug >/dev/null
+	@$(call AUTOGEN_RESCAN,build)
 	@cmake --build --preset debug -j $(JOBS)
 
 run: build
@@ -21,11 +26,13 @@ test: build
 
 bench: setup
 	@cmake --preset release >/dev/null
+	@$(call AUTOGEN_RESCAN,build-release)
 	@cmake --build --preset release -j $(JOBS)
 	@for b in build-release/bench/bench_*; do [ -x "$$b" ] || continue; "$$b" || exit 1; done
 
 sanitize: setup
 	@cmake --preset sanitize >/dev/null
+	@$(call AUTOGEN_RESCAN,build-sanitize)
 	@cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
