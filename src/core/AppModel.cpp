@@ -54,7 +54,19 @@ AppModel::AppModel(AppSettings& settings, EventStore& store, Parts parts, QObjec
     connect(&store_, &EventStore::trustedChanged, this, pillSettingsChanged);
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    // Members are released in reverse order, so the sources outlive the session state: unhook them first.
+    sensors_->onSnapshot = nullptr;
+    sensors_->onDisconnect = nullptr;
+    forgetSystemEvents();
+}
+
+void AppModel::forgetSystemEvents() {
+    systemEvents_->onLock = nullptr;
+    systemEvents_->onUnlock = nullptr;
+    systemEvents_->onWillSleep = nullptr;
+    systemEvents_->onDidWake = nullptr;
+}
 
 void AppModel::start() {
     if (started_ || shutDown_) return;
@@ -115,10 +127,7 @@ void AppModel::shutdown() {
     updates_->stop();
     pruneTimer_.cancel();
     systemEvents_->stop();
-    systemEvents_->onLock = nullptr;
-    systemEvents_->onUnlock = nullptr;
-    systemEvents_->onWillSleep = nullptr;
-    systemEvents_->onDidWake = nullptr;
+    forgetSystemEvents();
     pauseSensorHistory(MonitorStatus::waiting, clock_.now());
     store_.flush(true);
 }

@@ -184,6 +184,7 @@ private:
     void updateAwayMonitors();
     void stopAwayMonitors();
     void prune();
+    void forgetSystemEvents();
 
     void setMonitorStatus(MonitorStatus status);
     void appendActive(ActiveUse use);
