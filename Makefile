@@ -2,7 +2,7 @@
 # Both install what they need first (scripts/setup).
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test bench sanitize demo clean
+.PHONY: all setup build run test bench sanitize fuzz demo clean
 
 all: build
 
@@ -36,5 +36,14 @@ sanitize: setup
 	@cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
+# libFuzzer under ASan + UBSan: a million inputs per target (FUZZ_RUNS=... for more).
+FUZZ_RUNS ?= 1000000
+fuzz: setup
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz --target fuzz_attribution fuzz_framing
+	@mkdir -p build-fuzz/corpus/line build-fuzz/corpus/framing
+	./build-fuzz/fuzz/fuzz_attribution -runs=$(FUZZ_RUNS) -max_len=4096 -dict=fuzz/line.dict build-fuzz/corpus/line fuzz/seeds/line
+	./build-fuzz/fuzz/fuzz_framing -runs=$(FUZZ_RUNS) -max_len=512 build-fuzz/corpus/framing
+
 clean:
-	rm -rf build build-release build-sanitize
+	rm -rf build build-release build-sanitize build-fuzz
