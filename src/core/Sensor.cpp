@@ -1,17 +1,8 @@
 #include "core/Sensor.h"
 
+#include "core/EnumNames.h"
+
 namespace kv {
-
-namespace {
-
-template <typename E, std::size_t N>
-std::optional<E> fromName(const std::array<E, N>& all, const QString& s) {
-    for (E e : all)
-        if (toString(e) == s) return e; // exact, case-sensitive
-    return std::nullopt;
-}
-
-} // namespace
 
 QString toString(Sensor s) {
     switch (s) {
@@ -23,7 +14,7 @@ QString toString(Sensor s) {
     return {};
 }
 
-std::optional<Sensor> sensorFromString(const QString& s) { return fromName(kAllSensors, s); }
+std::optional<Sensor> sensorFromString(const QString& s) { return enumFromName(kAllSensors, s); }
 
 QString toString(DeviceKind k) {
     switch (k) {
@@ -39,6 +30,6 @@ QString toString(DeviceKind k) {
     return {};
 }
 
-std::optional<DeviceKind> deviceKindFromString(const QString& s) { return fromName(kAllDeviceKinds, s); }
+std::optional<DeviceKind> deviceKindFromString(const QString& s) { return enumFromName(kAllDeviceKinds, s); }
 
 } // namespace kv

@@ -10,8 +10,13 @@ using Date = std::chrono::sys_time<std::chrono::microseconds>;
 using Uptime = std::chrono::microseconds;
 using Micros = std::chrono::microseconds;
 
-// Converts seconds (possibly fractional) to microseconds, rounding to the nearest microsecond.
-constexpr Micros seconds(double s) { return Micros(static_cast<long long>(s * 1e6 + (s >= 0 ? 0.5 : -0.5))); }
+// Converts seconds (possibly fractional) to microseconds, rounding half away from zero.
+// A value that is not finite, or lies beyond what microseconds can hold, gives zero.
+constexpr Micros seconds(double s) {
+    const double us = s * 1e6 + (s >= 0 ? 0.5 : -0.5);
+    if (!(us > -9.2e18 && us < 9.2e18)) return Micros(0);
+    return Micros(static_cast<long long>(us));
+}
 
 // Seconds between two dates as a double.
 inline double secondsBetween(Date from, Date to) {

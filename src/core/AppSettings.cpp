@@ -1,0 +1,176 @@
+#include "core/AppSettings.h"
+
+#include "platform/DefaultsStore.h"
+
+#include <QPointer>
+
+#include <cmath>
+#include <optional>
+
+namespace kv {
+
+namespace {
+
+// Conversions from a stored value are exact: anything that does not convert gives no value, and the
+// caller falls back to the default. Booleans, numbers, strings and dates never stand in for each other,
+// except that a stored number 0 or 1 reads as a Boolean.
+
+std::optional<bool> readBool(const DefaultValue& v) {
+    if (const bool* b = std::get_if<bool>(&v)) return *b;
+    if (const std::int64_t* n = std::get_if<std::int64_t>(&v)) {
+        if (*n == 0 || *n == 1) return *n == 1;
+    }
+    if (const double* d = std::get_if<double>(&v)) {
+        if (*d == 0.0 || *d == 1.0) return *d == 1.0;
+    }
+    return std::nullopt;
+}
+
+// A whole number that fits the property; a fractional or non-finite double does not.
+std::optional<qint64> readWholeNumber(const DefaultValue& v) {
+    if (const std::int64_t* n = std::get_if<std::int64_t>(&v)) return *n;
+    if (const double* d = std::get_if<double>(&v)) {
+        // The range test comes first so that no out-of-range value reaches the conversion.
+        if (*d >= -0x1p63 && *d < 0x1p63 && std::trunc(*d) == *d) return static_cast<qint64>(*d);
+    }
+    return std::nullopt;
+}
+
+// Any finite stored number.
+std::optional<double> readNumber(const DefaultValue& v) {
+    if (const double* d = std::get_if<double>(&v)) {
+        if (std::isfinite(*d)) return *d;
+        return std::nullopt;
+    }
+    if (const std::int64_t* n = std::get_if<std::int64_t>(&v)) return static_cast<double>(*n);
+    return std::nullopt;
+}
+
+std::optional<QString> readString(const DefaultValue& v) {
+    if (const QString* s = std::get_if<QString>(&v)) return *s;
+    return std::nullopt;
+}
+
+// Any of the four durations, `hidden` included (muted apps may hide the pill altogether).
+std::optional<PillDuration> readPillDuration(const DefaultValue& v) {
+    const auto s = readString(v);
+    return s ? pillDurationFromString(*s) : std::nullopt;
+}
+
+// Apps that are not muted always get a pill: a stored "hidden" does not convert.
+std::optional<PillDuration> readVisiblePillDuration(const DefaultValue& v) {
+    const auto d = readPillDuration(v);
+    return d == PillDuration::hidden ? std::nullopt : d;
+}
+
+DefaultValue stored(bool v) { return v; }
+DefaultValue stored(qint64 v) { return std::int64_t(v); }
+DefaultValue stored(double v) { return v; }
+DefaultValue stored(const QString& v) { return v; }
+DefaultValue stored(PillDuration v) { return toString(v); }
+
+} // namespace
+
+AppSettings::AppSettings(DefaultsStore& store, QObject* parent) : QObject(parent), store_(store) {
+    // Each field keeps its default unless the stored value converts exactly.
+    const auto load = [this](auto& field, const char* key, auto read) {
+        if (auto v = read(store_.value(QLatin1String(key)))) field = *v;
+    };
+    load(alertMic_, "alertMic", readBool);
+    load(alertCamera_, "alertCamera", readBool);
+    load(alertLocation_, "alertLocation", readBool);
+    load(alertScreen_, "alertScreen", readBool);
+    load(floatingPill_, "floatingPill", readBool);
+    load(mutedPillDuration_, "mutedPillDuration", readPillDuration);
+    load(unmutedPillDuration_, "unmutedPillDuration", readVisiblePillDuration);
+    load(watchHomeForCaptures_, "watchHomeForCaptures", readBool);
+    load(screenshotFolder_, "screenshotFolder", readString);
+    load(screenshotAlerts_, "screenshotAlerts", readBool);
+    load(awayMode_, "awayMode", readBool);
+    load(trackLid_, "trackLid", readBool);
+    load(trackKeyboard_, "trackKeyboard", readBool);
+    load(trackPointer_, "trackPointer", readBool);
+    load(trackPower_, "trackPower", readBool);
+    load(trackUSB_, "trackUSB", readBool);
+    load(speakerGuard_, "speakerGuard", readBool);
+    load(hideIcon_, "hideIcon", readBool);
+    load(historyDays_, "historyDays", readWholeNumber);
+    load(frost_, "frost", readNumber);
+    load(checkForUpdatesAutomatically_, "checkForUpdatesAutomatically", readBool);
+}
+
+template <typename T, typename Signal>
+void AppSettings::assign(T& field, T value, const QString& key, Signal changed) {
+    field = value;
+    emit(this->*changed)(value);
+    // A subscriber may have assigned again meanwhile; the key gets what the property holds now.
+    store_.setValue(key, stored(field));
+}
+
+void AppSettings::setAlertMic(bool value) { assign(alertMic_, value, QStringLiteral("alertMic"), &AppSettings::alertMicChanged); }
+void AppSettings::setAlertCamera(bool value) { assign(alertCamera_, value, QStringLiteral("alertCamera"), &AppSettings::alertCameraChanged); }
+void AppSettings::setAlertLocation(bool value) { assign(alertLocation_, value, QStringLiteral("alertLocation"), &AppSettings::alertLocationChanged); }
+void AppSettings::setAlertScreen(bool value) { assign(alertScreen_, value, QStringLiteral("alertScreen"), &AppSettings::alertScreenChanged); }
+void AppSettings::setFloatingPill(bool value) { assign(floatingPill_, value, QStringLiteral("floatingPill"), &AppSettings::floatingPillChanged); }
+void AppSettings::setMutedPillDuration(PillDuration value) { assign(mutedPillDuration_, value, QStringLiteral("mutedPillDuration"), &AppSettings::mutedPillDurationChanged); }
+void AppSettings::setUnmutedPillDuration(PillDuration value) { assign(unmutedPillDuration_, value, QStringLiteral("unmutedPillDuration"), &AppSettings::unmutedPillDurationChanged); }
+void AppSettings::setWatchHomeForCaptures(bool value) { assign(watchHomeForCaptures_, value, QStringLiteral("watchHomeForCaptures"), &AppSettings::watchHomeForCapturesChanged); }
+void AppSettings::setScreenshotFolder(const QString& value) { assign(screenshotFolder_, value, QStringLiteral("screenshotFolder"), &AppSettings::screenshotFolderChanged); }
+void AppSettings::setScreenshotAlerts(bool value) { assign(screenshotAlerts_, value, QStringLiteral("screenshotAlerts"), &AppSettings::screenshotAlertsChanged); }
+void AppSettings::setAwayMode(bool value) { assign(awayMode_, value, QStringLiteral("awayMode"), &AppSettings::awayModeChanged); }
+void AppSettings::setTrackLid(bool value) { assign(trackLid_, value, QStringLiteral("trackLid"), &AppSettings::trackLidChanged); }
+void AppSettings::setTrackKeyboard(bool value) { assign(trackKeyboard_, value, QStringLiteral("trackKeyboard"), &AppSettings::trackKeyboardChanged); }
+void AppSettings::setTrackPointer(bool value) { assign(trackPointer_, value, QStringLiteral("trackPointer"), &AppSettings::trackPointerChanged); }
+void AppSettings::setTrackPower(bool value) { assign(trackPower_, value, QStringLiteral("trackPower"), &AppSettings::trackPowerChanged); }
+void AppSettings::setTrackUSB(bool value) { assign(trackUSB_, value, QStringLiteral("trackUSB"), &AppSettings::trackUSBChanged); }
+void AppSettings::setSpeakerGuard(bool value) { assign(speakerGuard_, value, QStringLiteral("speakerGuard"), &AppSettings::speakerGuardChanged); }
+void AppSettings::setHideIcon(bool value) { assign(hideIcon_, value, QStringLiteral("hideIcon"), &AppSettings::hideIconChanged); }
+void AppSettings::setHistoryDays(qint64 value) { assign(historyDays_, value, QStringLiteral("historyDays"), &AppSettings::historyDaysChanged); }
+void AppSettings::setFrost(double value) { assign(frost_, value, QStringLiteral("frost"), &AppSettings::frostChanged); }
+void AppSettings::setCheckForUpdatesAutomatically(bool value) { assign(checkForUpdatesAutomatically_, value, QStringLiteral("checkForUpdatesAutomatically"), &AppSettings::checkForUpdatesAutomaticallyChanged); }
+
+bool AppSettings::alerts(Sensor sensor) const {
+    switch (sensor) {
+    case Sensor::mic: return alertMic_;
+    case Sensor::camera: return alertCamera_;
+    case Sensor::location: return alertLocation_;
+    case Sensor::screen: return alertScreen_;
+    }
+    return true;
+}
+
+void AppSettings::setAlerts(Sensor sensor, bool on) {
+    switch (sensor) {
+    case Sensor::mic: setAlertMic(on); break;
+    case Sensor::camera: setAlertCamera(on); break;
+    case Sensor::location: setAlertLocation(on); break;
+    case Sensor::screen: setAlertScreen(on); break;
+    }
+}
+
+bool AppSettings::tracks(DeviceKind kind) const {
+    switch (kind) {
+    case DeviceKind::lid: return trackLid_;
+    case DeviceKind::keyboard: return trackKeyboard_;
+    case DeviceKind::pointer: return trackPointer_;
+    case DeviceKind::powerIn:
+    case DeviceKind::powerOut: return trackPower_;
+    case DeviceKind::usb: return trackUSB_;
+    case DeviceKind::screenshot:
+    case DeviceKind::screenRecordingFile: return watchHomeForCaptures_ || !screenshotFolder_.isEmpty();
+    }
+    return false;
+}
+
+BoolBinding AppSettings::alertBinding(Sensor sensor) {
+    // The binding may outlive the settings in a view; it then reads false and writes nothing.
+    QPointer<AppSettings> self(this);
+    return BoolBinding{
+        [self, sensor] { return self && self->alerts(sensor); },
+        [self, sensor](bool on) {
+            if (self) self->setAlerts(sensor, on);
+        },
+    };
+}
+
+} // namespace kv

@@ -1,0 +1,118 @@
+#include "sources/SpeakerGuard.h"
+#include "support/FakeAudioOutputSource.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+constexpr AudioDeviceId kSpeakers = 1, kHeadphones = 7, kUsbDac = 9, kOtherBuiltIn = 2;
+
+struct Guard {
+    FakeAudioOutputSource* source;
+    SpeakerGuard guard;
+    Guard() : Guard(std::make_unique<FakeAudioOutputSource>()) {}
+    explicit Guard(std::unique_ptr<FakeAudioOutputSource> s) : source(s.get()), guard(std::move(s)) {
+        source->builtIn = {kSpeakers, kOtherBuiltIn};
+    }
+};
+
+std::vector<QString>* g_messages = nullptr;
+void capture(QtMsgType, const QMessageLogContext&, const QString& msg) { g_messages->push_back(msg); }
+
+} // namespace
+
+TEST(SpeakerGuard, SwitchTable) {
+    struct Case {
+        const char* name;
+        AudioDeviceId from, to;
+        bool fromStillPresent;
+        bool mutes;
+    };
+    const std::vector<Case> cases{
+        {"headphones unplugged, speakers take over", kHeadphones, kSpeakers, false, true},
+        {"from an external device still present", kUsbDac, kSpeakers, true, true},
+        {"speakers to headphones", kSpeakers, kHeadphones, true, false},
+        {"between external devices", kHeadphones, kUsbDac, true, false},
+        {"between built-in devices", kOtherBuiltIn, kSpeakers, true, false},
+        {"from none", 0, kSpeakers, false, false},
+        {"unchanged", kSpeakers, kSpeakers, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Guard g;
+        g.source->current = c.from;
+        g.guard.start();
+        g.source->switchTo(c.to);
+        EXPECT_EQ(g.source->muted, c.mutes ? std::vector<AudioDeviceId>{c.to} : std::vector<AudioDeviceId>{});
+    }
+}
+
+TEST(SpeakerGuard, MutesOnceAndFollowsEveryChange) {
+    Guard g;
+    g.source->current = kHeadphones;
+    g.guard.start();
+    g.source->switchTo(kSpeakers);
+    g.source->switchTo(kSpeakers); // a notification without a change
+    g.source->switchTo(kHeadphones);
+    g.source->switchTo(kSpeakers); // back again: muted again
+    EXPECT_EQ(g.source->muted, (std::vector<AudioDeviceId>{kSpeakers, kSpeakers}));
+}
+
+TEST(SpeakerGuard, AGapWithoutDefaultOutputStillMutesTheSpeakers) {
+    Guard g;
+    g.source->current = kHeadphones;
+    g.guard.start();
+    g.source->switchTo(0);
+    g.source->switchTo(kSpeakers);
+    EXPECT_EQ(g.source->muted, std::vector<AudioDeviceId>{kSpeakers});
+}
+
+TEST(SpeakerGuard, IdleGuardDoesNothingAndStartIsOnce) {
+    Guard g;
+    g.source->current = kSpeakers; // already the default when turned on
+    g.guard.start();
+    g.guard.start();
+    EXPECT_EQ(g.source->listenerAdds, 1);
+    EXPECT_TRUE(g.source->muted.empty());
+
+    g.source->switchTo(kHeadphones);
+    g.guard.stop();
+    g.guard.stop();
+    EXPECT_EQ(g.source->listenerRemoves, 1);
+    g.source->switchTo(kSpeakers); // turned off: nothing
+    g.guard.start();               // starts from the speakers: nothing
+    EXPECT_TRUE(g.source->muted.empty());
+}
+
+TEST(SpeakerGuard, FailedRegistrationStaysIdleAndALaterStartRetries) {
+    Guard g;
+    g.source->canListen = false;
+    g.guard.start();
+    EXPECT_FALSE(g.guard.isListening());
+    g.source->canListen = true;
+    g.guard.start();
+    EXPECT_TRUE(g.guard.isListening());
+    EXPECT_EQ(g.source->listenerAdds, 2);
+}
+
+TEST(SpeakerGuard, LogsTheFixedLineWhenMutingFails) {
+    std::vector<QString> messages;
+    g_messages = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    Guard g;
+    g.source->muteWorks = false;
+    g.source->current = kHeadphones;
+    g.guard.start();
+    g.source->switchTo(kSpeakers);
+    g.source->switchTo(kSpeakers);
+    qInstallMessageHandler(previous);
+    g_messages = nullptr;
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("Kestravine could not mute the built-in output.")});
+}
