@@ -67,7 +67,9 @@ TEST(HistoryKill, EveryKillLeavesAbsentOrOneCompleteGeneration) {
     }
     EXPECT_EQ(kills, 120);
     EXPECT_GT(lastGeneration, 300) << "the saver did save";
-    EXPECT_LT(total.elapsed(), 60'000) << "bounded in time";
+    // About 10 s in a debug build; the bound only guards against a hang (sanitizer builds on a busy
+    // machine start each child far more slowly).
+    EXPECT_LT(total.elapsed(), 180'000) << "bounded in time";
 }
 
 } // namespace
