@@ -2,15 +2,20 @@
 # Both install what they need first (scripts/setup).
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test bench sanitize demo clean
+.PHONY: all setup build run test bench sanitize fuzz demo clean
 
 all: build
 
 setup:
 	@bash scripts/setup
 
+# Deleting the autogen stamps makes moc rescan for files that gained Q_OBJECT or a .moc include
+# since the last build (CMake 3.25 with Ninja misses those); moc still only reruns where needed.
+AUTOGEN_RESCAN = find $(1) -path '*_autogen/timestamp' -delete 2>/dev/null || true
+
 build: setup
 	@cmake --preset debug >/dev/null
+	@$(call AUTOGEN_RESCAN,build)
 	@cmake --build --preset debug -j $(JOBS)
 
 run: build
@@ -21,13 +26,24 @@ test: build
 
 bench: setup
 	@cmake --preset release >/dev/null
+	@$(call AUTOGEN_RESCAN,build-release)
 	@cmake --build --preset release -j $(JOBS)
 	@for b in build-release/bench/bench_*; do [ -x "$$b" ] || continue; "$$b" || exit 1; done
 
 sanitize: setup
 	@cmake --preset sanitize >/dev/null
+	@$(call AUTOGEN_RESCAN,build-sanitize)
 	@cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
+# libFuzzer under ASan + UBSan: a million inputs per target (FUZZ_RUNS=... for more).
+FUZZ_RUNS ?= 1000000
+fuzz: setup
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz --target fuzz_attribution fuzz_framing
+	@mkdir -p build-fuzz/corpus/line build-fuzz/corpus/framing
+	./build-fuzz/fuzz/fuzz_attribution -runs=$(FUZZ_RUNS) -max_len=4096 -dict=fuzz/line.dict build-fuzz/corpus/line fuzz/seeds/line
+	./build-fuzz/fuzz/fuzz_framing -runs=$(FUZZ_RUNS) -max_len=512 build-fuzz/corpus/framing
+
 clean:
-	rm -rf build build-release build-sanitize
+	rm -rf build build-release build-sanitize build-fuzz

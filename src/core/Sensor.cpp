@@ -16,6 +16,16 @@ QString toString(Sensor s) {
 
 std::optional<Sensor> sensorFromString(const QString& s) { return enumFromName(kAllSensors, s); }
 
+QString fullName(Sensor s) {
+    switch (s) {
+    case Sensor::mic: return QStringLiteral("Microphone");
+    case Sensor::camera: return QStringLiteral("Camera");
+    case Sensor::location: return QStringLiteral("Location");
+    case Sensor::screen: return QStringLiteral("Screen Recording");
+    }
+    return {};
+}
+
 QString toString(DeviceKind k) {
     switch (k) {
     case DeviceKind::lid: return QStringLiteral("lid");

@@ -14,6 +14,8 @@ inline constexpr std::array<Sensor, 4> kAllSensors{Sensor::mic, Sensor::camera, 
 
 QString toString(Sensor s);
 std::optional<Sensor> sensorFromString(const QString& s);
+// "Microphone", "Camera", "Location", "Screen Recording": the sensor's word in tooltips, alerts and pill rows.
+QString fullName(Sensor s);
 
 enum class DeviceKind { lid, keyboard, pointer, powerIn, powerOut, usb, screenshot, screenRecordingFile };
 

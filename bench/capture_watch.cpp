@@ -1,0 +1,77 @@
+// Starting the recursive watch over 10 000 folders, and one capture batch of 10 000 events.
+#include "platform/linux/InotifyWatcher.h"
+#include "sources/CaptureBatchWorker.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/xattr.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace kv;
+
+namespace {
+
+// A tree of 100 folders holding 100 folders each, built once under the working folder (a real disk).
+const std::string& tree() {
+    static const std::string root = [] {
+        const std::string r = fs::absolute("bench-capture-tree").string();
+        if (!fs::exists(r + "/99/99")) {
+            for (int i = 0; i < 100; ++i)
+                for (int j = 0; j < 100; ++j) fs::create_directories(r + "/" + std::to_string(i) + "/" + std::to_string(j));
+        }
+        return r;
+    }();
+    return root;
+}
+
+void BM_StartWatchOver10000Folders(benchmark::State& state) {
+    const std::string root = tree();
+    std::size_t watches = 0;
+    for (auto _ : state) {
+        InotifyWatcher w;
+        if (!w.start(root)) state.SkipWithError("inotify unavailable");
+        w.watchTree();
+        watches = w.watchCount();
+    }
+    std::ifstream limit("/proc/sys/fs/inotify/max_user_watches");
+    long max = 0;
+    limit >> max;
+    state.counters["watches"] = double(watches);
+    state.counters["limit"] = double(max);
+}
+BENCHMARK(BM_StartWatchOver10000Folders)->Unit(benchmark::kMillisecond);
+
+// A binary property list holding true.
+constexpr unsigned char kTrue[] = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0x09, 0x08, 0, 0, 0, 0, 0, 0, 1, 1,
+                                   0,   0,   0,   0,   0,   0,   0,   1,   0,    0,    0, 0, 0, 0, 0, 0, 0, 0,
+                                   0,   0,   0,   0,   0,   9};
+
+// 10 000 events: a tenth of them tagged screenshots, the rest files of other types.
+void BM_ProcessBatchOf10000Events(benchmark::State& state) {
+    const std::string root = fs::absolute("bench-capture-files").string();
+    fs::create_directories(root);
+    FileEventBatch batch;
+    for (int i = 0; i < 10'000; ++i) {
+        const bool shot = i % 10 == 0;
+        const std::string p = root + "/f" + std::to_string(i) + (shot ? ".png" : ".txt");
+        if (!fs::exists(p)) {
+            std::ofstream(p) << "x";
+            if (shot) ::setxattr(p.c_str(), "user.com.apple.metadata:kMDItemIsScreenCapture", kTrue, sizeof kTrue, 0);
+        }
+        batch.push_back({p, FileEventFlag::itemCreated | FileEventFlag::itemIsFile});
+    }
+    std::size_t records = 0;
+    for (auto _ : state) {
+        CaptureBatchWorker worker(root, {}, [&](auto files, auto, auto) { records = files.size(); });
+        worker.process(batch);
+    }
+    state.counters["records"] = double(records);
+}
+BENCHMARK(BM_ProcessBatchOf10000Events)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Asking every running instance of an application to quit.
+#include "platform/ProcessTable.h"
+
+#include <QString>
+
+#include <optional>
+#include <unistd.h>
+
+namespace kv {
+
+inline const QString kQuitUnavailable = QStringLiteral("That app is no longer available to quit.");
+inline const QString kQuitDeclined =
+    QStringLiteral("macOS declined at least one quit request. Check the app directly.");
+
+// Sends SIGTERM to every process of `table` whose application is exactly `bundleID`, except the
+// process `self`. Nothing when every request was sent; otherwise the sentence to show the user.
+std::optional<QString> requestQuitApp(const QString& bundleID, ProcessTable& table = ProcessTable::system(),
+                                      pid_t self = getpid());
+
+} // namespace kv

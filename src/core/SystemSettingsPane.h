@@ -1,0 +1,28 @@
+#pragma once
+// Links into the system settings: each destination is opened as a URL by whatever handler the
+// desktop has registered for it; where none exists nothing happens.
+#include <QString>
+
+namespace kv {
+
+class SystemSettingsPane {
+public:
+    // The Input Monitoring page.
+    static const SystemSettingsPane input;
+
+    // The pane's identifier, appended to the scheme to form its link.
+    QString identifier() const;
+    // "x-apple.systempreferences:" followed directly by the identifier.
+    QString link() const;
+    // Asks the desktop to open the link. Nothing is reported, also when nothing opens it.
+    void open() const;
+
+    bool operator==(const SystemSettingsPane&) const = default;
+
+private:
+    enum class Case { input };
+    explicit constexpr SystemSettingsPane(Case c) : case_(c) {}
+    Case case_;
+};
+
+} // namespace kv

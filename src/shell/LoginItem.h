@@ -1,0 +1,45 @@
+#pragma once
+// Whether the application starts at login, and a short notice when a change failed.
+#include "platform/LoginItemService.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace kv {
+
+class LoginItem : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kFailedNotice =
+        QStringLiteral("macOS could not change the login item. Check System Settings › Login Items.");
+    static inline const QString kApprovalNotice = QStringLiteral("Allow Kestravine in System Settings › Login Items.");
+
+    // Without a service, the XDG autostart entry of this executable.
+    explicit LoginItem(std::unique_ptr<LoginItemService> service = nullptr, QObject* parent = nullptr);
+    ~LoginItem() override;
+
+    bool isEnabled() const { return isEnabled_; }
+    void setIsEnabled(bool enabled);
+    std::optional<QString> notice() const { return notice_; }
+    void setNotice(std::optional<QString> notice);
+
+    // The service's status now; only `enabled` counts as enabled.
+    LoginItemStatus status() const { return service_->status(); }
+
+    // Registers (true) or unregisters (false) the application as a login item.
+    void set(bool enabled);
+
+signals:
+    void isEnabledChanged(bool enabled);
+    void noticeChanged(std::optional<QString> notice);
+
+private:
+    std::unique_ptr<LoginItemService> service_;
+    bool isEnabled_ = false;
+    std::optional<QString> notice_;
+};
+
+} // namespace kv

@@ -1,0 +1,373 @@
+#include "sources/CaptureBatchWorker.h"
+
+#include "platform/FileStatus.h"
+#include "platform/PropertyList.h"
+#include "platform/ScreenCaptureTag.h"
+#include "sources/CaptureClassifier.h"
+
+#include <QFile>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+namespace F = FileEventFlag;
+using Change = CaptureFile::Change;
+using Class = CaptureClassifier::ExtensionClass;
+
+constexpr std::uint32_t kFileChanges = 0x9F00;
+constexpr std::uint32_t kGone = F::itemRemoved | F::itemRenamed;
+
+std::string parentPath(const std::string& p) {
+    const auto slash = p.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+std::string lastComponent(const std::string& p) {
+    const auto slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::string join(const std::string& dir, const char* name) {
+    return dir == "/" ? "/" + std::string(name) : dir + "/" + name;
+}
+
+QString decoded(const std::string& p) { return QFile::decodeName(QByteArray::fromStdString(p)); }
+
+bool isDirectory(const std::string& p) {
+    const auto st = fileStatus(p);
+    return st && st->type == FileStatus::Type::directory;
+}
+
+bool isPermissionError(int err) { return err == EACCES || err == EPERM; }
+
+} // namespace
+
+CaptureBatchWorker::CaptureBatchWorker(std::string root, const QList<WatchEvent>& recentHistory, Deliver deliver,
+                                       const Clock& clock, FileReads reads)
+    : root_(std::move(root)), rootPrefix_(root_ == "/" ? "/" : root_ + "/"), clock_(clock), started_(clock.now()),
+      deliver_(std::move(deliver)), reads_(std::move(reads)) {
+    // Oldest first, so that the newest event of a path is the one that stays.
+    for (auto it = recentHistory.crbegin(); it != recentHistory.crend(); ++it) {
+        if (!it->captureFile) continue;
+        const CaptureFile& f = *it->captureFile;
+        const std::string path = QFile::encodeName(f.path).toStdString();
+        if (!isUnderRoot(path)) continue;
+        if (f.previousPath) known_.erase(QFile::encodeName(*f.previousPath).toStdString());
+        if (f.change == Change::deleted) known_.erase(path);
+        else known_[path] = Known{f, std::string(), it->start};
+    }
+}
+
+bool CaptureBatchWorker::isUnderRoot(const std::string& path) const {
+    return path == root_ || path.compare(0, rootPrefix_.size(), rootPrefix_) == 0;
+}
+
+void CaptureBatchWorker::beginBatch() {
+    results_.clear();
+    changedAccess_.clear();
+    problem_.reset();
+}
+
+void CaptureBatchWorker::endBatch() {
+    trimKnown();
+    if (!results_.isEmpty() || !changedAccess_.isEmpty() || problem_) deliver_(results_, changedAccess_, problem_);
+}
+
+void CaptureBatchWorker::process(const FileEventBatch& batch) {
+    beginBatch();
+    if (!pendingCreates_.empty()) {
+        const Date oldest = clock_.now() - kPendingLife;
+        std::erase_if(pendingCreates_, [&](const auto& e) { return e.second < oldest; });
+    }
+    std::vector<std::pair<std::string, Change>> vanished;
+    std::optional<std::unordered_set<std::string>> batchPaths;
+
+    for (const FileEvent& event : batch) {
+        const std::string& p = event.path;
+        const std::uint32_t f = event.flags;
+        if (!isUnderRoot(p)) continue;
+        if (f & F::rootChanged) {
+            deliver_(results_, changedAccess_, Problem::rootMoved);
+            return;
+        }
+        if (f & F::mustScanSubDirs) {
+            problem_ = Problem::dropped;
+            scan(p, true);
+        }
+        if (f & F::itemIsSymlink) continue;
+        if (f & F::itemIsDir) {
+            if ((f & F::itemCreated) && parentPath(p) == root_ && isDirectory(p) && !lastComponent(p).starts_with('.'))
+                reportAccess(p, Access::unchecked);
+            if ((f & F::itemRenamed) && isDirectory(p)) {
+                scan(p, false); // a folder moved into place under this name
+            } else if ((f & kGone) && !known_.empty()) {
+                const std::string prefix = p + "/";
+                for (const auto& [key, k] : known_)
+                    if (key.starts_with(prefix))
+                        vanished.emplace_back(key, (f & F::itemRemoved) ? Change::deleted : Change::renamed);
+            }
+            continue;
+        }
+        const bool isKnown = known_.count(p) != 0;
+        if (!(f & F::itemIsFile) && !isKnown) continue;
+        if (!(f & kFileChanges)) continue;
+        const QString ext = CaptureClassifier::lowercaseExtension(decoded(p));
+        bool rename = false;
+        Change change = Change::modified;
+        if (CaptureClassifier::classOf(ext) != Class::other || isKnown) {
+            if (f & F::itemRenamed) rename = true;
+            else change = (f & F::itemCreated) ? Change::created : Change::modified;
+        } else if ((f & F::itemRenamed) && !known_.empty()) {
+            rename = true;
+        } else {
+            continue;
+        }
+        bool atomicSave = false;
+        if (rename) {
+            change = Change::renamed;
+            if (f & F::itemCreated) {
+                atomicSave = true;
+            } else {
+                if (!batchPaths) {
+                    batchPaths.emplace();
+                    for (const FileEvent& e : batch) batchPaths->insert(e.path);
+                }
+                const std::string parent = parentPath(p);
+                atomicSave = batchPaths->count((parent == "/" ? "" : parent) + "/." + lastComponent(p)) != 0;
+            }
+        }
+        const bool exists = inspect(p, change, ext, atomicSave);
+        if (!exists && (f & kGone)) vanished.emplace_back(p, (f & F::itemRemoved) ? Change::deleted : Change::renamed);
+    }
+
+    for (const auto& [q, c] : vanished) {
+        int err = 0;
+        if (fileStatus(q, &err) || err != ENOENT) continue;
+        auto it = known_.find(q);
+        if (it == known_.end()) continue;
+        CaptureFile copy = it->second.file;
+        copy.change = c;
+        copy.previousPath.reset();
+        results_.push_back(copy);
+        known_.erase(it);
+        throttled_.erase(q);
+    }
+    endBatch();
+}
+
+void CaptureBatchWorker::trimKnown() {
+    if (known_.size() <= kMaxKnown) return;
+    std::vector<std::pair<std::string, Known>> entries(known_.begin(), known_.end());
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.second.lastReported > b.second.lastReported; });
+    entries.resize(kMaxKnown);
+    known_.clear();
+    for (auto& [path, k] : entries) known_.emplace(std::move(path), std::move(k));
+    std::erase_if(throttled_, [&](const auto& t) { return !known_.count(t.first); });
+}
+
+void CaptureBatchWorker::scan(const std::string& dir, bool recentOnly) {
+    if (!isDirectory(dir)) return;
+    struct Open {
+        DIR* handle;
+        std::string path;
+    };
+    std::vector<Open> stack;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        stack.push_back({d, dir});
+    } else {
+        if (errno != ENOENT) reportAccess(dir, Access::inaccessible);
+        return;
+    }
+    const Date now = clock_.now();
+    int handled = 0;
+    // Depth first, each folder's entries read as it is met, a folder's contents right after the folder.
+    while (!stack.empty()) {
+        const dirent* entry = ::readdir(stack.back().handle);
+        if (!entry) {
+            ::closedir(stack.back().handle);
+            stack.pop_back();
+            continue;
+        }
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        if (handled == kMaxScanEntries) {
+            problem_ = Problem::scanLimit;
+            break;
+        }
+        ++handled;
+        const std::string q = join(stack.back().path, entry->d_name);
+        const auto st = fileStatus(q);
+        const bool folder = st && st->type == FileStatus::Type::directory;
+        const QString ext = CaptureClassifier::lowercaseExtension(decoded(q));
+        if (!recentOnly) {
+            inspect(q, Change::renamed, ext, false);
+        } else if (!st || !st->modified || now - *st->modified <= kRescanAge) {
+            inspect(q, Change::modified, ext, false);
+        }
+        if (folder) {
+            if (DIR* d = ::opendir(q.c_str())) stack.push_back({d, q});
+            else if (errno != ENOENT) reportAccess(q, Access::inaccessible);
+        }
+    }
+    for (Open& o : stack) ::closedir(o.handle);
+}
+
+void CaptureBatchWorker::discoverTopLevelFolders() {
+    DIR* d = ::opendir(root_.c_str());
+    if (!d) return;
+    AccessMap found;
+    while (const dirent* entry = ::readdir(d)) {
+        if (found.size() == kMaxTopLevelFolders) break;
+        if (entry->d_name[0] == '.') continue; // hidden files, "." and ".." alike
+        const std::string path = join(root_, entry->d_name);
+        if (isDirectory(path)) found.insert(decoded(path), Access::unchecked);
+    }
+    ::closedir(d);
+    deliver_({}, found, std::nullopt);
+}
+
+void CaptureBatchWorker::reportAccess(const std::string& dir, Access a) {
+    auto it = reportedAccess_.find(dir);
+    if (it != reportedAccess_.end() && it->second == a) return;
+    if (reportedAccess_.size() >= kMaxFolders) return;
+    reportedAccess_[dir] = a;
+    changedAccess_.insert(decoded(dir), a);
+}
+
+std::optional<bool> CaptureBatchWorker::screenshotTag(const std::string& path) {
+    const ScreenCaptureTagRead read = reads_.tag(path);
+    if (read.error) {
+        if (isPermissionError(read.error)) {
+            reportAccess(parentPath(path), Access::inaccessible);
+            return std::nullopt;
+        }
+        return false;
+    }
+    if (read.value.isEmpty()) return false;
+    return propertyListBoolean(read.value).value_or(false);
+}
+
+bool CaptureBatchWorker::inspect(const std::string& p, Change c, const QString& ext, bool atomicSave) {
+    std::optional<Known> e;
+    if (auto it = known_.find(p); it != known_.end()) e = it->second;
+    const Class cls = CaptureClassifier::classOf(ext);
+    if (cls == Class::other && !e && !(c == Change::renamed && !known_.empty())) return true;
+
+    int err = 0;
+    const auto st = reads_.status(p, &err);
+    if (!st) {
+        if (isPermissionError(err)) reportAccess(parentPath(p), Access::inaccessible);
+        return false;
+    }
+    if (st->type != FileStatus::Type::regular) return true;
+
+    // The file this one was renamed from: a known file with the same identity whose path is gone.
+    std::optional<std::string> source;
+    if (c == Change::renamed) {
+        for (const auto& [key, k] : known_) {
+            if (key == p || k.identity != st->identity) continue;
+            int gone = 0;
+            if (!fileStatus(key, &gone) && gone == ENOENT) {
+                source = key;
+                break;
+            }
+        }
+    }
+    std::optional<Known> r = e;
+    if (!r && source) r = known_.at(*source);
+    if (cls == Class::other && !r) return true;
+
+    const std::optional<bool> tag = screenshotTag(p);
+    if (!tag) return true;
+
+    const QString name = decoded(p);
+    CaptureFile record;
+    if (r && r->identity == st->identity) {
+        record.kind = r->file.kind;
+        record.evidence = r->file.evidence;
+    } else if (*tag) {
+        record.kind = cls == Class::movie ? CaptureFile::Kind::recording : CaptureFile::Kind::screenshot;
+        record.evidence = CaptureFile::kTagEvidence;
+    } else if (cls == Class::movie && CaptureClassifier::isRecognizableRecordingName(name) && st->size > 0) {
+        record.kind = CaptureFile::Kind::recording;
+        record.evidence = CaptureFile::kNameEvidence;
+    } else {
+        if (e) {
+            known_.erase(p);
+            throttled_.erase(p);
+        }
+        const bool candidate = cls == Class::image ||
+                               (cls == Class::movie && CaptureClassifier::isRecognizableRecordingName(name));
+        if (c == Change::created && candidate && pendingCreates_.size() < kMaxPending)
+            pendingCreates_[p] = clock_.now();
+        return true;
+    }
+
+    const Date now = clock_.now();
+    const bool wasPending = pendingCreates_.erase(p) != 0;
+    const bool fresh = CaptureClassifier::isFresh(st->created, started_, now);
+    const bool sameFile = e && e->identity == st->identity;
+    Change k = c;
+    if (wasPending && c == Change::modified) k = Change::created;
+    else if (e) k = sameFile ? Change::modified : c;
+    else k = (atomicSave && fresh && !source) ? Change::created : c;
+
+    record.change = k;
+    record.path = name;
+    if (source) record.previousPath = decoded(*source);
+    record.createdAt = st->created;
+    record.modifiedAt = st->modified;
+    record.fileType = CaptureFile::fileTypeFor(ext);
+    record.byteCount = st->size;
+
+    if (source) {
+        known_.erase(*source);
+        throttled_.erase(*source);
+    }
+    if (sameFile) {
+        if (k != Change::modified) return true;
+        if (record.modifiedAt == e->file.modifiedAt && record.byteCount == e->file.byteCount) return true;
+        if (record.kind == CaptureFile::Kind::recording && e->file.change == Change::modified &&
+            now - e->lastReported < kGrowthThrottle) {
+            throttled_[p] = e->lastReported + kGrowthThrottle;
+            return true;
+        }
+    }
+    reportAccess(parentPath(p), Access::readable);
+    known_[p] = Known{record, st->identity, now};
+    throttled_.erase(p);
+    results_.push_back(record);
+    return true;
+}
+
+std::optional<Date> CaptureBatchWorker::nextWake() const {
+    std::optional<Date> next;
+    for (const auto& [path, due] : throttled_)
+        if (!next || due < *next) next = due;
+    return next;
+}
+
+void CaptureBatchWorker::wake() {
+    beginBatch();
+    const Date now = clock_.now();
+    std::vector<std::string> due;
+    for (const auto& [path, at] : throttled_)
+        if (at <= now) due.push_back(path);
+    for (const std::string& p : due) {
+        throttled_.erase(p);
+        if (known_.count(p)) inspect(p, Change::modified, CaptureClassifier::lowercaseExtension(decoded(p)), false);
+    }
+    endBatch();
+}
+
+} // namespace kv

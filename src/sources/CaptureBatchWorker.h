@@ -1,0 +1,97 @@
+#pragma once
+// Everything the capture monitor learns about the watched tree while one watch runs: known capture
+// files, folder access states and pending creations. Turns each batch of file events into at most
+// one delivery. Used only on the monitor thread after construction.
+#include "core/WatchEvent.h"
+#include "platform/Clock.h"
+#include "platform/FileEventSource.h"
+#include "platform/FileStatus.h"
+#include "platform/ScreenCaptureTag.h"
+#include "sources/CaptureFile.h"
+#include "sources/CaptureFileMonitor.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace kv {
+
+// How the worker examines a file; tests replace these to produce permission failures, which root never meets.
+struct CaptureFileReads {
+    std::function<std::optional<FileStatus>(const std::string&, int*)> status = &fileStatus;
+    std::function<ScreenCaptureTagRead(const std::string&)> tag = &readScreenCaptureTag;
+};
+
+class CaptureBatchWorker {
+public:
+    using Access = CaptureFileMonitor::Access;
+    using Problem = CaptureFileMonitor::Problem;
+    using AccessMap = CaptureFileMonitor::AccessMap;
+    using Deliver = CaptureFileMonitor::Deliver;
+
+    struct Known {
+        CaptureFile file;     // the last record reported for the path (or the one seeded from history)
+        std::string identity; // the file's identity then; empty for a seeded entry
+        Date lastReported;
+    };
+
+    static constexpr std::size_t kMaxKnown = 4096;
+    static constexpr std::size_t kMaxFolders = 256;
+    static constexpr std::size_t kMaxPending = 1024;
+    static constexpr int kMaxScanEntries = 4096;
+    static constexpr int kMaxTopLevelFolders = 128;
+    static constexpr Micros kPendingLife = Micros(15'000'000);
+    static constexpr Micros kRescanAge = Micros(120'000'000);
+    static constexpr Micros kGrowthThrottle = Micros(4'000'000);
+
+    using FileReads = CaptureFileReads;
+
+    // `root` is the resolved folder path.
+    CaptureBatchWorker(std::string root, const QList<WatchEvent>& recentHistory, Deliver deliver,
+                       const Clock& clock = Clock::system(), FileReads reads = {});
+
+    void process(const FileEventBatch& batch);
+    void discoverTopLevelFolders();
+
+    // A growing recording whose record was held back by the 4 s throttle is recorded once more when
+    // its window ends, so the history keeps its final size: `nextWake` says when, `wake` does it.
+    std::optional<Date> nextWake() const;
+    void wake();
+
+    // Judges one path named by an event or met by a scan; false only when the file cannot be examined.
+    bool inspect(const std::string& path, CaptureFile::Change change, const QString& ext, bool atomicSave);
+    // The screen-capture tag: true or false when it could be judged, no value after a permission error.
+    std::optional<bool> screenshotTag(const std::string& path);
+
+    const std::string& root() const { return root_; }
+    Date started() const { return started_; }
+    const std::unordered_map<std::string, Known>& known() const { return known_; }
+    const std::unordered_map<std::string, Date>& pendingCreates() const { return pendingCreates_; }
+
+private:
+    void beginBatch();
+    void endBatch();
+    void scan(const std::string& dir, bool recentOnly);
+    void reportAccess(const std::string& dir, Access a);
+    bool isUnderRoot(const std::string& path) const;
+    void trimKnown();
+
+    const std::string root_;
+    const std::string rootPrefix_;
+    const Clock& clock_;
+    const Date started_;
+    const Deliver deliver_;
+    const FileReads reads_;
+    std::unordered_map<std::string, Known> known_;
+    std::unordered_map<std::string, Access> reportedAccess_;
+    AccessMap changedAccess_;
+    QList<CaptureFile> results_;
+    std::optional<Problem> problem_;
+    std::unordered_map<std::string, Date> pendingCreates_;
+    std::unordered_map<std::string, Date> throttled_; // path -> end of its throttle window
+};
+
+} // namespace kv

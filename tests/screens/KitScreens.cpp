@@ -1,0 +1,207 @@
+// Renders the interface kit offscreen into KV_SCREENS_DIR: the icon set, the brand mark and the
+// symbol table at three sizes, and the toned buttons in every state. Fails only when a render
+// fails or comes out at the wrong size.
+#include "kit/GlyphView.h"
+#include "kit/IconChip.h"
+#include "kit/KestravineLogo.h"
+#include "kit/Symbol.h"
+#include "kit/Theme.h"
+#include "kit/ZfButton.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+constexpr int kScale = 2; // renders at twice the logical size, like a high-density screen
+
+QString screensDir() {
+    QDir().mkpath(KV_SCREENS_DIR);
+    return QString::fromLatin1(KV_SCREENS_DIR);
+}
+
+QImage canvas(QSize logical, const QColor& fill) {
+    QImage image(logical * kScale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(kScale);
+    image.fill(fill);
+    return image;
+}
+
+void save(const QImage& image, const QString& name, QSize logical) {
+    EXPECT_EQ(image.size(), logical * kScale) << name.toStdString();
+    EXPECT_TRUE(image.save(screensDir() + "/" + name)) << name.toStdString();
+}
+
+void drawCaption(QPainter& p, const QRectF& r, const QString& text, const QColor& color) {
+    QFont f = Theme::micro();
+    p.setFont(f);
+    p.setPen(color);
+    p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, text);
+}
+
+// One sheet per background: dark (the panels' scheme) and light.
+void renderContactSheet(const QString& name, const QColor& background, const QColor& ink,
+                        const QColor& captionColor) {
+    const int sizes[] = {16, 24, 48};
+    const int cell = 64;
+    const int columns = 8;
+    const int glyphRows = (int(kAllGlyphs.size()) + 1 + columns - 1) / columns; // + the brand mark
+    const int symbolRows = int((Symbol::table().size() + columns - 1) / columns);
+    const int band = cell + 16;
+    const QSize logical(columns * cell * 3 + 40, (glyphRows + symbolRows) * band + 80);
+    QImage image = canvas(logical, background);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    for (int s = 0; s < 3; ++s) {
+        const int size = sizes[s];
+        const qreal x0 = 20 + s * columns * cell;
+        drawCaption(p, QRectF(x0, 4, columns * cell, 16), QString("%1 px").arg(size), captionColor);
+        int i = 0;
+        for (Glyph g : kAllGlyphs) {
+            const QRectF box(x0 + (i % columns) * cell, 24 + (i / columns) * band, cell, cell);
+            GlyphView{g, qreal(size)}.paint(p, box, ink);
+            drawCaption(p, QRectF(box.left(), box.bottom() - 2, cell, 14), toString(g), captionColor);
+            ++i;
+        }
+        // The brand mark, its route stroked over the channel.
+        const QRectF box(x0 + (i % columns) * cell, 24 + (i / columns) * band, cell, cell);
+        const qreal scale = size / 80.0;
+        p.save();
+        p.translate(box.center() - QPointF(40 * scale, 39.5 * scale));
+        p.scale(scale, scale);
+        p.fillPath(KestravineLogo::mark(), Theme::vellin());
+        QPen pen(Theme::brandViolet(), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.strokePath(KestravineLogo::route(), pen);
+        p.restore();
+        drawCaption(p, QRectF(box.left(), box.bottom() - 2, cell, 14), "mark", captionColor);
+
+        int j = 0;
+        const qreal y0 = 24 + glyphRows * band + 16;
+        for (const Symbol::Entry& e : Symbol::table()) {
+            const QRectF sbox(x0 + (j % columns) * cell, y0 + (j / columns) * band, cell, cell);
+            // A symbol drawn beside text of `size` px.
+            EXPECT_TRUE(Symbol::paint(p, QString::fromLatin1(e.name), sbox, size / Symbol::kEmScale, ink));
+            drawCaption(p, QRectF(sbox.left() - 4, sbox.bottom() - 2, cell + 8, 14),
+                        QString::fromLatin1(e.name).section('.', 0, 1), captionColor);
+            ++j;
+        }
+    }
+    p.end();
+    save(image, name, logical);
+}
+
+TEST(KitScreens, IconContactSheets) {
+    renderContactSheet("kit-icons-dark.png", Theme::window(), Theme::textPrimary(), Theme::textSecondary());
+    renderContactSheet("kit-icons-light.png", QColor(0xFA, 0xF8, 0xFF), Theme::actionInk(), Theme::onWhite());
+}
+
+TEST(KitScreens, IconsLarge) {
+    // Each glyph at 96 px on a 24-unit grid, to judge weights and corners.
+    const int side = 96, pad = 12;
+    const QSize logical(5 * (side + pad) + pad, 3 * (side + pad) + pad);
+    QImage image = canvas(logical, Theme::window());
+    QPainter p(&image);
+    int i = 0;
+    for (Glyph g : kAllGlyphs) {
+        const QRectF box(pad + (i % 5) * (side + pad), pad + (i / 5) * (side + pad), side, side);
+        p.fillRect(box, Theme::tile());
+        GlyphView{g, qreal(side)}.paint(p, box, Theme::textPrimary());
+        ++i;
+    }
+    p.end();
+    save(image, "kit-icons-large.png", logical);
+}
+
+TEST(KitScreens, BrandMark) {
+    // The mark filled, with its route stroked through the channel, and the outline alone.
+    const QSize logical(400, 200);
+    QImage image = canvas(logical, Theme::window());
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.save();
+    p.translate(20, 20);
+    p.scale(2, 2);
+    p.fillPath(KestravineLogo::mark(), Theme::vellin());
+    p.strokePath(KestravineLogo::route(), QPen(Theme::brandViolet(), 4, Qt::SolidLine, Qt::RoundCap));
+    p.restore();
+    p.save();
+    p.translate(220, 20);
+    p.scale(2, 2);
+    p.strokePath(KestravineLogo::mark(), QPen(Theme::textPrimary(), 0.75));
+    p.strokePath(KestravineLogo::route(), QPen(Theme::vellin(), 0.75));
+    p.restore();
+    p.end();
+    save(image, "kit-mark.png", logical);
+}
+
+TEST(KitScreens, ButtonsInEveryToneAndState) {
+    QWidget host;
+    host.setAttribute(Qt::WA_StyledBackground);
+    host.setStyleSheet(QString("background: %1;").arg(Theme::window().name()));
+    auto* column = new QVBoxLayout(&host);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    const ButtonTone tones[] = {ButtonTone::primary, ButtonTone::success, ButtonTone::danger};
+    std::vector<ZfButton*> pressed;
+    for (ButtonTone tone : tones) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        auto add = [&](ZfButtonLabel label, bool press) {
+            auto* b = new ZfButton(std::move(label), {tone, false});
+            row->addWidget(b);
+            if (press) pressed.push_back(b);
+        };
+        add({"Export CSV", std::nullopt, QString("square.and.arrow.up")}, false);
+        add({"Clear", std::nullopt, QString("trash")}, false);
+        add({"History", Glyph::history, std::nullopt}, false);
+        add({"Title only", std::nullopt, std::nullopt}, false);
+        add({"Pressed", Glyph::stop, std::nullopt}, true);
+        row->addStretch();
+        column->addLayout(row);
+        auto* wide = new ZfButton({"Full width", Glyph::shield, std::nullopt}, {tone, true});
+        column->addWidget(wide);
+    }
+    // A long title squeezed into a narrow button stays on one line.
+    auto* squeezed = new ZfButton({"A very long title that cannot fit in this button", Glyph::moon, std::nullopt},
+                                  {ButtonTone::primary, false});
+    squeezed->setFixedWidth(150);
+    column->addWidget(squeezed);
+    // Icon tiles.
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(10);
+    const std::pair<Glyph, QColor> tiles[] = {{Glyph::mic, QColor(0xFF, 0xE2, 0x52)},
+                                              {Glyph::camera, QColor(0x30, 0xD1, 0x58)},
+                                              {Glyph::location, QColor(0x0A, 0x84, 0xFF)},
+                                              {Glyph::screen, QColor(0xFF, 0x45, 0x3A)},
+                                              {Glyph::usb, Theme::vellin()}};
+    for (const auto& [g, c] : tiles) {
+        QColor bg = c;
+        bg.setAlphaF(0.18f);
+        chips->addWidget(new IconChip(g, bg, c, 40));
+    }
+    chips->addWidget(new IconChip(Glyph::keyboard, Theme::tileRaised(), Theme::textPrimary(), 28));
+    chips->addWidget(new IconChip(Glyph::plug, Theme::tileRaised(), Theme::textPrimary(), 24));
+    chips->addStretch();
+    column->addLayout(chips);
+
+    const QSize logical(620, 380);
+    host.resize(logical);
+    host.show();
+    QCoreApplication::processEvents();
+    for (ZfButton* b : pressed) b->setDown(true);
+
+    QImage image = canvas(logical, Theme::window());
+    host.render(&image);
+    save(image, "kit-buttons.png", logical);
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,109 @@
+// The feed's restart logic, driven by launches that fail (no such executable) and virtual time.
+#include "sources/SensorLogMonitor.h"
+#include "sources/WarningCapture.h"
+#include "support/ManualClock.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace kv;
+using namespace kv::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct FailingFeed : ::testing::Test {
+    TempDir dir;
+    ManualClock clock;
+    ManualScheduler sched{clock};
+    WarningCapture warnings;
+    std::unique_ptr<SensorLogMonitor> feed =
+        std::make_unique<SensorLogMonitor>(dir.file("missing/log"), clock, sched);
+    int disconnects = 0;
+
+    void SetUp() override {
+        feed->onDisconnect = [this] { ++disconnects; };
+    }
+};
+
+} // namespace
+
+TEST(SensorLogMonitorArguments, TheFixedStreamRequest) {
+    const QStringList args = SensorLogMonitor::arguments();
+    ASSERT_EQ(args.size(), 7);
+    EXPECT_EQ(args.mid(0, 6), (QStringList{"stream", "--style", "ndjson", "--level", "default", "--predicate"}));
+    EXPECT_EQ(args[6], R"(process == "ControlCenter" AND eventMessage CONTAINS "activity attributions changed")");
+    EXPECT_EQ(args[6].size(), 84);
+    EXPECT_STREQ(KV_LOG_TOOL, "/usr/bin/log");
+}
+
+TEST_F(FailingFeed, LaunchFailureLogsDisconnectsBeforeStartReturnsAndSchedulesARestart) {
+    feed->start();
+    EXPECT_EQ(disconnects, 1);
+    ASSERT_EQ(warnings.lines().size(), 1);
+    EXPECT_TRUE(warnings.lines()[0].startsWith("Kestravine: couldn't start log stream: ")) << warnings.lines()[0].toStdString();
+    EXPECT_GT(warnings.lines()[0].size(), QString("Kestravine: couldn't start log stream: ").size());
+    EXPECT_FALSE(feed->isRunning());
+    EXPECT_TRUE(feed->isRestartPending());
+    EXPECT_EQ(sched.nextDue(), Micros(2s));
+    EXPECT_DOUBLE_EQ(feed->retryDelay(), 4.0);
+}
+
+TEST_F(FailingFeed, RestartsBackOffTo60Seconds) {
+    feed->start();
+    std::vector<Micros> delays;
+    for (int i = 0; i < 7; ++i) {
+        const Micros due = *sched.nextDue();
+        delays.push_back(due);
+        sched.advance(due - 1us);
+        EXPECT_EQ(disconnects, i + 1) << "restarted early";
+        sched.advance(1us);
+        EXPECT_EQ(disconnects, i + 2);
+    }
+    EXPECT_EQ(delays, (std::vector<Micros>{2s, 4s, 8s, 16s, 32s, 60s, 60s}));
+    EXPECT_EQ(warnings.lines().size(), 8u);
+}
+
+TEST_F(FailingFeed, StartWhileWaitingStartsAtOnceAndKeepsTheDoubledDelay) {
+    feed->start();
+    sched.advance(2.0); // second failure: the next restart waits 4 s, the one after 8 s
+    ASSERT_EQ(disconnects, 2);
+    ASSERT_EQ(sched.nextDue(), Micros(4s));
+    feed->start();
+    EXPECT_EQ(disconnects, 3);
+    EXPECT_EQ(sched.pendingCount(), 1u); // the earlier restart is gone
+    EXPECT_EQ(sched.nextDue(), Micros(8s));
+}
+
+TEST_F(FailingFeed, StopForgetsThePendingRestartAndResetsTheDelay) {
+    feed->start();
+    sched.advance(2.0);
+    feed->stop();
+    EXPECT_FALSE(feed->isRestartPending());
+    EXPECT_DOUBLE_EQ(feed->retryDelay(), 2.0);
+    sched.advance(600.0);
+    EXPECT_EQ(disconnects, 2); // stop() itself never reports
+    feed->start();
+    EXPECT_EQ(sched.nextDue(), Micros(2s));
+}
+
+TEST_F(FailingFeed, StopOrStartFromTheDisconnectCallbackWins) {
+    feed->onDisconnect = [this] {
+        ++disconnects;
+        feed->stop();
+    };
+    feed->start();
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_FALSE(feed->isRestartPending());
+    EXPECT_DOUBLE_EQ(feed->retryDelay(), 2.0);
+}
+
+TEST_F(FailingFeed, APendingRestartOfAReleasedFeedDoesNothing) {
+    feed->start();
+    feed.reset();
+    sched.advance(120.0);
+    EXPECT_EQ(disconnects, 1);
+}
