@@ -51,7 +51,16 @@ QByteArray HistoryFiles::escapeSlashes(const QByteArray& json) {
 }
 
 QByteArray HistoryFiles::encodeEvents(const QList<WatchEvent>& events) {
-    return escapeSlashes(QJsonDocument(WatchEvent::toJsonArray(events)).toJson(QJsonDocument::Compact));
+    // Entry by entry: growing one QJsonArray of 100 000 objects costs far more than joining their texts.
+    QByteArray out;
+    out.reserve(events.size() * 256 + 2);
+    out.append('[');
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (i > 0) out.append(',');
+        out.append(QJsonDocument(events[i].toJson()).toJson(QJsonDocument::Compact));
+    }
+    out.append(']');
+    return escapeSlashes(out);
 }
 
 std::optional<QList<WatchEvent>> HistoryFiles::decodeEvents(const QByteArray& bytes) {
