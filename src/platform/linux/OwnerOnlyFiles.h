@@ -16,12 +16,17 @@ struct OwnedRead {
 };
 
 // Opens `path` without following a final link and checks the open descriptor: a regular file owned by
-// the effective user (or by `owner` when given). Narrows the mode to 0600 when it is wider. Reads it whole.
+// the effective user (or by `owner` when given). Sets the mode to 0600 when it differs (a file that
+// cannot be set is unreadable). Reads it whole.
 OwnedRead readOwnedFile(const QString& path, std::optional<unsigned> owner = std::nullopt);
 inline std::optional<QByteArray> readOwnedRegularFile(const QString& path) { return readOwnedFile(path).bytes; }
 
 // Creates the folder (and its parents) when missing and sets it to 0700.
 bool ensureOwnerOnlyFolder(const QString& folder);
+
+// Creates the folder (and its parents, each 0700) when missing, then checks the folder itself without
+// following a link: a directory owned by the effective user (or `owner`). Sets it to 0700 when it differs.
+bool secureOwnedFolder(const QString& folder, std::optional<unsigned> owner = std::nullopt);
 
 // Writes `bytes` to `path` atomically (temporary file, fsync, rename) with mode 0600,
 // creating the parent folder 0700 when missing.

@@ -1,0 +1,262 @@
+#include "core/EventStore.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <limits>
+
+namespace kv {
+
+namespace {
+
+// The writer thread's label: the application's reverse-DNS prefix and the queue's own suffix.
+const QString kWriterName = QStringLiteral("app.kestravine.history");
+
+constexpr Micros kQuietDelay = seconds(0.75);
+constexpr Micros kLongestDelay = seconds(3.0);
+constexpr std::int64_t kMicrosPerDay = 86'400LL * 1'000'000LL;
+
+// Orders UTF-16 units so that the result follows code points: surrogates (U+D800...U+DFFF, which
+// stand for code points above U+FFFF) sort after U+E000...U+FFFF.
+char16_t codePointRank(char16_t u) {
+    if (u >= 0xE000) return char16_t(u - 0x800);
+    if (u >= 0xD800) return char16_t(u + 0x2000);
+    return u;
+}
+
+bool codePointLess(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x != y) return codePointRank(x) < codePointRank(y);
+    }
+    return a.size() < b.size();
+}
+
+QStringList sorted(const QSet<QString>& set) {
+    QStringList list(set.begin(), set.end());
+    std::sort(list.begin(), list.end(), codePointLess);
+    return list;
+}
+
+} // namespace
+
+EventStore::EventStore(const QString& directory, Clock& clock, Scheduler& scheduler,
+                       std::optional<unsigned> owner, QObject* parent)
+    : QObject(parent),
+      clock_(clock),
+      scheduler_(scheduler),
+      directory_(directory),
+      eventsPath_(QDir(directory).filePath(QLatin1StringView(HistoryFiles::kEventsName))),
+      statePath_(QDir(directory).filePath(QLatin1StringView(HistoryFiles::kStateName))),
+      writer_(kWriterName),
+      deferredSave_(&scheduler) {
+    load(owner);
+}
+
+EventStore::~EventStore() = default;
+
+void EventStore::load(std::optional<unsigned> owner) {
+    if (!HistoryFiles::secureFolder(directory_, owner)) {
+        canSave_ = false;
+        storageNotice_ = kFolderUnavailable;
+        return;
+    }
+    const auto note = [this](HistoryFiles::Load result) {
+        if (result == HistoryFiles::Load::unusable) {
+            canSave_ = false;
+            storageNotice_ = kUnreadable;
+        } else if (result == HistoryFiles::Load::recovered) {
+            recoveredHistory_ = true;
+            // While nothing can be saved, the notice keeps saying that changes are held in memory.
+            if (canSave_) storageNotice_ = kRecovered;
+        }
+    };
+
+    note(HistoryFiles::load(eventsPath_, owner, [this](const QByteArray& bytes) {
+        std::optional<QList<WatchEvent>> loaded = HistoryFiles::decodeEvents(bytes);
+        if (!loaded) return false;
+        std::stable_sort(loaded->begin(), loaded->end(),
+                         [](const WatchEvent& a, const WatchEvent& b) { return a.start > b.start; });
+        events_ = std::move(*loaded);
+        return true;
+    }));
+    note(HistoryFiles::load(statePath_, owner, [this](const QByteArray& bytes) {
+        std::optional<HistoryFiles::State> state = HistoryFiles::decodeState(bytes);
+        if (!state) return false;
+        trusted_ = QSet<QString>(state->trusted.begin(), state->trusted.end());
+        seen_ = QSet<QString>(state->seen.begin(), state->seen.end());
+        return true;
+    }));
+
+    // Entries left open by the last run end where they began, as interrupted. The next save writes
+    // them; loading alone marks nothing to be written.
+    for (WatchEvent& e : events_) {
+        if (e.end) continue;
+        e.end = e.start;
+        e.interrupted = true;
+    }
+}
+
+// -- Published state --------------------------------------------------------------------------
+
+void EventStore::setTrusted(QSet<QString> trusted) {
+    trusted_ = std::move(trusted);
+    emit trustedChanged(trusted_);
+}
+
+void EventStore::setStorageNotice(std::optional<QString> notice) {
+    storageNotice_ = std::move(notice);
+    emit storageNoticeChanged(storageNotice_);
+}
+
+// -- The history --------------------------------------------------------------------------------
+
+void EventStore::insert(const WatchEvent& event) {
+    const auto at = std::find_if(events_.cbegin(), events_.cend(),
+                                 [&](const WatchEvent& e) { return e.start <= event.start; });
+    events_.insert(at, event);
+    emit eventsChanged(events_);
+    markEventsDirty();
+}
+
+void EventStore::endEvent(const QUuid& id, Date at, bool interrupted) {
+    const auto found = std::find_if(events_.cbegin(), events_.cend(), [&](const WatchEvent& e) { return e.id == id; });
+    if (found == events_.cend()) return;
+    WatchEvent& e = events_[found - events_.cbegin()];
+    e.end = std::max(e.start, at);
+    e.interrupted = interrupted ? std::optional<bool>(true) : std::nullopt;
+    emit eventsChanged(events_);
+    markEventsDirty();
+}
+
+void EventStore::remove(const QSet<QUuid>& ids) {
+    if (ids.isEmpty()) return;
+    events_.removeIf([&](const WatchEvent& e) { return ids.contains(e.id); });
+    emit eventsChanged(events_);
+    markEventsDirty();
+}
+
+void EventStore::clear() {
+    events_.removeIf([](const WatchEvent& e) { return e.end.has_value(); });
+    emit eventsChanged(events_);
+    markEventsDirty();
+}
+
+void EventStore::prune(std::int64_t days, Date now) {
+    if (days < 1) return;
+    // Wide arithmetic: a huge number of days reaches before the earliest date there is, and then
+    // no entry can have ended before the cut-off.
+    const __int128 cutoff = static_cast<__int128>(now.time_since_epoch().count())
+                          - static_cast<__int128>(days) * kMicrosPerDay;
+    if (cutoff <= std::numeric_limits<Micros::rep>::min()) return;
+    const Date limit{Micros(static_cast<Micros::rep>(cutoff))};
+    if (events_.removeIf([&](const WatchEvent& e) { return e.end && *e.end < limit; }) == 0) return;
+    emit eventsChanged(events_);
+    markEventsDirty();
+}
+
+// -- The two sets -------------------------------------------------------------------------------
+
+bool EventStore::markSeen(const QString& key) {
+    if (seen_.contains(key)) return false;
+    seen_.insert(key);
+    stateDirty_ = true;
+    return true;
+}
+
+void EventStore::mute(const QString& bundleID) {
+    if (trusted_.contains(bundleID)) return;
+    QSet<QString> next = trusted_;
+    next.insert(bundleID);
+    setTrusted(std::move(next));
+    markStateDirty();
+}
+
+void EventStore::unmute(const QString& bundleID) {
+    if (!trusted_.contains(bundleID)) return;
+    QSet<QString> next = trusted_;
+    next.remove(bundleID);
+    setTrusted(std::move(next));
+    markStateDirty();
+}
+
+void EventStore::resetAlertPreferences() {
+    seen_.clear();
+    setTrusted({});
+    markStateDirty();
+}
+
+// -- Saving -------------------------------------------------------------------------------------
+
+void EventStore::markEventsDirty() {
+    eventsDirty_ = true;
+    scheduleSave();
+}
+
+void EventStore::markStateDirty() {
+    stateDirty_ = true;
+    scheduleSave();
+}
+
+void EventStore::scheduleSave() {
+    if (!canSave_) return;
+    const Uptime now = clock_.uptime();
+    if (!oldestUnsaved_) oldestUnsaved_ = now;
+    // 0.75 s after the latest change, but no later than 3 s after the oldest unsaved one.
+    const Micros delay = std::clamp(kLongestDelay - (now - *oldestUnsaved_), Micros(0), kQuietDelay);
+    deferredSave_.reset(scheduler_.after(delay, [this] { flush(false); }, this));
+}
+
+void EventStore::flush(bool wait) {
+    if (!canSave_) return;
+    deferredSave_.cancel();
+    oldestUnsaved_.reset();
+    const bool events = eventsDirty_ || wait;
+    const bool state = stateDirty_ || wait;
+    if (!events && !state) return;
+    eventsDirty_ = stateDirty_ = false;
+
+    // The job holds copies only; encoding runs on the writer thread.
+    HistoryWriter::Job job;
+    if (events) {
+        job.push_back({eventsPath_, [copy = events_]() -> std::optional<QByteArray> {
+                           return HistoryFiles::encodeEvents(copy);
+                       }});
+    }
+    if (state) {
+        HistoryFiles::State copy{sorted(trusted_), sorted(seen_)};
+        job.push_back({statePath_, [copy = std::move(copy)]() -> std::optional<QByteArray> {
+                           return HistoryFiles::encodeState(copy);
+                       }});
+    }
+    auto report = [this, events, state](const HistoryWriter::Outcome& o) { onWritten(events, state, o); };
+    if (wait)
+        writer_.submitAndWait(std::move(job), std::move(report));
+    else
+        writer_.submit(std::move(job), std::move(report));
+}
+
+void EventStore::onWritten(bool events, bool state, const HistoryWriter::Outcome& outcome) {
+    // Files are written in job order (events, then state); those at or after a failure were not saved.
+    std::size_t index = 0;
+    const auto settle = [&](bool inJob, bool& dirty, bool& unsaved) {
+        if (!inJob) return;
+        const bool saved = index++ < outcome.written;
+        unsaved = !saved;
+        // What failed stays in memory and is written whole by the next save.
+        if (!saved) dirty = true;
+    };
+    settle(events, eventsDirty_, eventsUnsaved_);
+    settle(state, stateDirty_, stateUnsaved_);
+    showSaveOutcome();
+}
+
+void EventStore::showSaveOutcome() {
+    if (eventsUnsaved_ || stateUnsaved_)
+        setStorageNotice(kSaveFailed);
+    else
+        setStorageNotice(recoveredHistory_ ? std::optional<QString>(kRecovered) : std::nullopt);
+}
+
+} // namespace kv

@@ -1,0 +1,105 @@
+#pragma once
+// The history in memory: newest-first entries, the muted apps and the app-and-sensor pairs already
+// seen, and one notice about the storage. Every change is saved, debounced, by a background writer.
+#include "core/HistoryFiles.h"
+#include "core/HistoryWriter.h"
+#include "core/WatchEvent.h"
+#include "platform/Clock.h"
+#include "platform/Scheduler.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <optional>
+
+namespace kv {
+
+class EventStore final : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kFolderUnavailable =
+        QStringLiteral("History folder is unavailable. Events are being held in memory.");
+    static inline const QString kUnreadable =
+        QStringLiteral("History is unreadable. Changes are being held in memory.");
+    static inline const QString kRecovered =
+        QStringLiteral("Damaged history was moved to a recovery file in the data folder.");
+    static inline const QString kSaveFailed =
+        QStringLiteral("History could not be saved. Check free space and access to the data folder.");
+
+    // Sets up `directory` (created 0700 when missing) and loads the history files from it.
+    // `owner` is the account the folder and files must belong to: the effective user when absent.
+    explicit EventStore(const QString& directory, Clock& clock = Clock::system(),
+                        Scheduler& scheduler = Scheduler::main(), std::optional<unsigned> owner = std::nullopt,
+                        QObject* parent = nullptr);
+    // Waits for the writes already handed to the writer; unsaved changes are not written.
+    ~EventStore() override;
+
+    // Published state.
+    const QList<WatchEvent>& events() const { return events_; }
+    const QSet<QString>& trusted() const { return trusted_; }
+    const std::optional<QString>& storageNotice() const { return storageNotice_; }
+
+    QString directory() const { return directory_; }
+    QString eventsPath() const { return eventsPath_; }
+    QString statePath() const { return statePath_; }
+    // False when the folder or a history file could not be used at start: nothing is written then.
+    bool canSave() const { return canSave_; }
+    // A damaged file was moved aside at start.
+    bool recoveredHistory() const { return recoveredHistory_; }
+
+    // The history.
+    void insert(const WatchEvent& event);
+    void endEvent(const QUuid& id, Date at, bool interrupted);
+    void remove(const QSet<QUuid>& ids);
+    void clear();
+    void prune(std::int64_t days, Date now);
+    // Hands what must be written to the writer now. `wait` writes both files and returns when done.
+    void flush(bool wait);
+
+    // The two sets.
+    bool markSeen(const QString& key);
+    void mute(const QString& bundleID);
+    void unmute(const QString& bundleID);
+    void resetAlertPreferences();
+
+signals:
+    void eventsChanged(const QList<WatchEvent>& events);
+    void trustedChanged(const QSet<QString>& trusted);
+    void storageNoticeChanged(const std::optional<QString>& notice);
+
+private:
+    void load(std::optional<unsigned> owner);
+    void setTrusted(QSet<QString> trusted);
+    void setStorageNotice(std::optional<QString> notice);
+    void markEventsDirty();
+    void markStateDirty();
+    void scheduleSave();
+    void onWritten(bool events, bool state, const HistoryWriter::Outcome& outcome);
+    void showSaveOutcome();
+
+    Clock& clock_;
+    Scheduler& scheduler_;
+    QList<WatchEvent> events_;
+    QSet<QString> trusted_;
+    std::optional<QString> storageNotice_;
+    QString directory_;
+    QSet<QString> seen_;
+    QString eventsPath_;
+    QString statePath_;
+    HistoryWriter writer_;
+    ScopedTimer deferredSave_;
+    std::optional<Uptime> oldestUnsaved_;
+    bool canSave_ = true;
+    bool recoveredHistory_ = false;
+    bool eventsDirty_ = false;
+    bool stateDirty_ = false;
+    // A file whose last write failed and that no later write has saved yet.
+    bool eventsUnsaved_ = false;
+    bool stateUnsaved_ = false;
+};
+
+} // namespace kv

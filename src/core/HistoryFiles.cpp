@@ -1,0 +1,114 @@
+#include "core/HistoryFiles.h"
+
+#include "core/UuidText.h"
+#include "platform/linux/OwnerOnlyFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <cstdio>
+#include <fcntl.h>
+
+namespace kv {
+
+namespace {
+
+QJsonArray toArray(const QStringList& list) {
+    QJsonArray a;
+    for (const QString& s : list) a.append(s);
+    return a;
+}
+
+std::optional<QStringList> stringArray(const QJsonValue& v) {
+    if (!v.isArray()) return std::nullopt;
+    QStringList out;
+    const QJsonArray a = v.toArray();
+    out.reserve(a.size());
+    for (const QJsonValue& item : a) {
+        if (!item.isString()) return std::nullopt;
+        out.append(item.toString());
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray HistoryFiles::escapeSlashes(const QByteArray& json) {
+    // In compact JSON a "/" can only stand inside a string, so every one of them is escaped.
+    const qsizetype n = json.count('/');
+    if (n == 0) return json;
+    QByteArray out;
+    out.reserve(json.size() + n);
+    for (const char c : json) {
+        if (c == '/') out.append('\\');
+        out.append(c);
+    }
+    return out;
+}
+
+QByteArray HistoryFiles::encodeEvents(const QList<WatchEvent>& events) {
+    // Entry by entry: growing one QJsonArray of 100 000 objects costs far more than joining their texts.
+    QByteArray out;
+    out.reserve(events.size() * 256 + 2);
+    out.append('[');
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (i > 0) out.append(',');
+        out.append(QJsonDocument(events[i].toJson()).toJson(QJsonDocument::Compact));
+    }
+    out.append(']');
+    return escapeSlashes(out);
+}
+
+std::optional<QList<WatchEvent>> HistoryFiles::decodeEvents(const QByteArray& bytes) {
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
+    return WatchEvent::fromJsonArray(doc.array());
+}
+
+QByteArray HistoryFiles::encodeState(const State& state) {
+    // Written by hand to keep the record's field order; QJsonObject would sort the keys.
+    const auto array = [](const QStringList& list) {
+        return QJsonDocument(toArray(list)).toJson(QJsonDocument::Compact);
+    };
+    return escapeSlashes("{\"trusted\":" + array(state.trusted) + ",\"seen\":" + array(state.seen) + "}");
+}
+
+std::optional<HistoryFiles::State> HistoryFiles::decodeState(const QByteArray& bytes) {
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    const QJsonObject o = doc.object();
+    std::optional<QStringList> trusted = stringArray(o.value(QLatin1StringView("trusted")));
+    std::optional<QStringList> seen = stringArray(o.value(QLatin1StringView("seen")));
+    if (!trusted || !seen) return std::nullopt;
+    return State{std::move(*trusted), std::move(*seen)};
+}
+
+bool HistoryFiles::secureFolder(const QString& folder, std::optional<unsigned> owner) {
+    return secureOwnedFolder(folder, owner);
+}
+
+QString HistoryFiles::recoveryPath(const QString& path) {
+    const QFileInfo info(path);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-recovery-")
+         + uuidText(QUuid::createUuid()) + QStringLiteral(".json");
+}
+
+HistoryFiles::Load HistoryFiles::load(const QString& path, std::optional<unsigned> owner,
+                                      const std::function<bool(const QByteArray&)>& decode) {
+    const OwnedRead read = readOwnedFile(path, owner);
+    if (!read.bytes) return read.refusal == ReadRefusal::missing ? Load::absent : Load::unusable;
+    if (decode(*read.bytes)) return Load::loaded;
+    // Moved, not copied: the damaged file is kept for the user and never read again.
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(recoveryPath(path));
+    const int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    return moved == 0 ? Load::recovered : Load::unusable;
+}
+
+} // namespace kv

@@ -1,0 +1,58 @@
+#pragma once
+// The disk side of the history: the data folder, "events.json" and "state.json", their JSON forms,
+// loading at start-up and moving damaged files aside.
+#include "core/WatchEvent.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace kv {
+
+class HistoryFiles {
+public:
+    static constexpr const char* kEventsName = "events.json";
+    static constexpr const char* kStateName = "state.json";
+
+    // The record of "state.json": muted apps and seen app-and-sensor keys, each sorted ascending.
+    struct State {
+        QStringList trusted;
+        QStringList seen;
+        bool operator==(const State&) const = default;
+    };
+
+    // "events.json": one compact JSON array of entries, in the order given.
+    static QByteArray encodeEvents(const QList<WatchEvent>& events);
+    // The whole array, or nothing when any part of it is not a valid history.
+    static std::optional<QList<WatchEvent>> decodeEvents(const QByteArray& bytes);
+
+    // "state.json": {"trusted":[...],"seen":[...]}, both keys required on reading, other keys ignored.
+    static QByteArray encodeState(const State& state);
+    static std::optional<State> decodeState(const QByteArray& bytes);
+
+    // Creates and secures the data folder: a directory of `owner` with mode 0700.
+    static bool secureFolder(const QString& folder, std::optional<unsigned> owner);
+
+    enum class Load {
+        absent,    // no such file: first run, or never written
+        loaded,    // read and decoded
+        recovered, // damaged: moved aside under a recovery name
+        unusable,  // not a regular file of ours, unreadable, or damaged and could not be moved
+    };
+    // Reads `path` (checked on the open descriptor, never through a link) and hands the bytes to
+    // `decode`, which answers whether they were a valid file.
+    static Load load(const QString& path, std::optional<unsigned> owner,
+                     const std::function<bool(const QByteArray&)>& decode);
+
+    // "events" + "-recovery-" + a new upper-case UUID + ".json", beside the damaged file.
+    static QString recoveryPath(const QString& path);
+
+    // JSON text with every "/" written as "\/", the escaping the files have always used.
+    static QByteArray escapeSlashes(const QByteArray& compactJson);
+};
+
+} // namespace kv

@@ -1,0 +1,242 @@
+#include "core/EventStore.h"
+#include "support/ManualClock.h"
+#include "support/TempDir.h"
+
+#include "HistoryTestSupport.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <unistd.h>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+class EventStoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<EventStore> open() {
+        return std::make_unique<EventStore>(dir.file("data"), clock, sched);
+    }
+    std::optional<QList<WatchEvent>> savedEvents() const {
+        return HistoryFiles::decodeEvents(readBytes(dir.file("data/events.json")));
+    }
+    std::optional<HistoryFiles::State> savedState() const {
+        return HistoryFiles::decodeState(readBytes(dir.file("data/state.json")));
+    }
+    QList<QString> titles(const EventStore& s) const {
+        QList<QString> out;
+        for (const WatchEvent& e : s.events()) out.append(e.title.value_or(QStringLiteral("-")));
+        return out;
+    }
+
+    TempDir dir;
+    ManualClock clock;
+    ManualScheduler sched{clock};
+};
+
+TEST_F(EventStoreTest, InsertKeepsNewestFirstAndPutsEqualStartsBeforeOlderInserts) {
+    auto store = open();
+    QSignalSpy changed(store.get(), &EventStore::eventsChanged);
+    store->insert(deviceEvent(10, "B"));
+    store->insert(deviceEvent(20, "A"));
+    store->insert(deviceEvent(10, "C")); // same start as B: stands before it
+    store->insert(deviceEvent(5, "D"));  // older than all: appended
+    EXPECT_EQ(titles(*store), (QList<QString>{"A", "C", "B", "D"}));
+    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(changed.last().at(0).value<QList<WatchEvent>>(), store->events());
+}
+
+TEST_F(EventStoreTest, EndEventClampsToStartSetsOrClearsInterruptedAndIgnoresUnknownIds) {
+    auto store = open();
+    WatchEvent live = liveSession(100);
+    store->insert(live);
+    store->flush(false);
+    ASSERT_EQ(sched.pendingCount(), 0u);
+
+    store->endEvent(QUuid::createUuid(), at(200), true);
+    EXPECT_EQ(sched.pendingCount(), 0u) << "an unknown id schedules no save";
+
+    store->endEvent(live.id, at(50), true);
+    EXPECT_EQ(store->events()[0].end, at(100)) << "an end before the start becomes the start";
+    EXPECT_EQ(store->events()[0].interrupted, std::optional<bool>(true));
+    EXPECT_EQ(sched.pendingCount(), 1u);
+
+    store->endEvent(live.id, at(300), false);
+    EXPECT_EQ(store->events()[0].end, at(300)) << "an entry with an end gets the new one";
+    EXPECT_EQ(store->events()[0].interrupted, std::nullopt) << "false makes it absent, not a present false";
+}
+
+TEST_F(EventStoreTest, RemoveAndClear) {
+    auto store = open();
+    const WatchEvent live = liveSession(40);
+    const WatchEvent a = deviceEvent(30, "a"), b = deviceEvent(20, "b"), c = deviceEvent(10, "c");
+    for (const auto& e : {a, b, c, live}) store->insert(e);
+    store->flush(false);
+
+    store->remove({});
+    EXPECT_EQ(sched.pendingCount(), 0u) << "an empty set does nothing";
+    store->remove({QUuid::createUuid()});
+    EXPECT_EQ(store->events().size(), 4);
+    EXPECT_EQ(sched.pendingCount(), 1u) << "unknown ids still schedule a save";
+    store->remove({b.id});
+    EXPECT_EQ(titles(*store), (QList<QString>{"-", "a", "c"}));
+
+    store->clear();
+    ASSERT_EQ(store->events().size(), 1);
+    EXPECT_EQ(store->events()[0].id, live.id) << "live entries survive clearing";
+}
+
+TEST_F(EventStoreTest, PruneKeepsTheCutOffLiveEntriesAndSurvivesHugeDayCounts) {
+    auto store = open();
+    const Date now = at(1'000'000);
+    WatchEvent exact = deviceEvent(0, "exact"), older = deviceEvent(0, "older"), live = liveSession(0);
+    exact.end = now - std::chrono::seconds(86'400);
+    older.end = now - std::chrono::seconds(86'401);
+    live.start = at(-10'000'000);
+    for (const auto& e : {exact, older, live}) store->insert(e);
+    store->flush(false);
+
+    for (std::int64_t days : {std::int64_t(0), std::int64_t(-5), std::int64_t(1'000'000'000'000'000),
+                              std::numeric_limits<std::int64_t>::max(), std::int64_t(110'000'000)}) {
+        store->prune(days, now);
+        EXPECT_EQ(store->events().size(), 3) << days;
+        EXPECT_EQ(sched.pendingCount(), 0u) << days << ": nothing changed, nothing to save";
+    }
+    store->prune(1, now);
+    EXPECT_EQ(titles(*store), (QList<QString>{"exact", "-"}));
+    EXPECT_EQ(sched.pendingCount(), 1u);
+}
+
+TEST_F(EventStoreTest, SaveComesAtMostThreeSecondsAfterTheOldestChange) {
+    auto store = open();
+    SaveReports reports(*store);
+    // A change every 0.5 s from time 0: the save is due at 3.0 s however often changes come.
+    for (int i = 0; i <= 5; ++i) {
+        store->insert(deviceEvent(i, QString::number(i)));
+        ASSERT_EQ(sched.nextDue(), i == 0 ? seconds(0.75) : std::min(seconds(0.75), seconds(3.0 - 0.5 * i))) << i;
+        sched.advance(0.5);
+    }
+    ASSERT_EQ(sched.pendingCount(), 0u) << "saved at 3.0 s";
+    ASSERT_TRUE(reports.waitFor(1));
+    EXPECT_EQ(savedEvents()->size(), 6) << "the save holds every change up to 2.5 s";
+    EXPECT_FALSE(QFileInfo::exists(dir.file("data/state.json"))) << "state was not changed";
+
+    // A single change saves 0.75 s later.
+    store->insert(deviceEvent(10));
+    EXPECT_EQ(sched.nextDue(), seconds(0.75));
+    sched.advance(0.74);
+    EXPECT_EQ(sched.pendingCount(), 1u);
+    sched.advance(0.01);
+    EXPECT_EQ(sched.pendingCount(), 0u);
+    ASSERT_TRUE(reports.waitFor(2));
+    EXPECT_EQ(savedEvents()->size(), 7);
+    EXPECT_EQ(store->storageNotice(), std::nullopt);
+}
+
+TEST_F(EventStoreTest, TheSetsScheduleSavesOnlyForRealChangesAndSaveSorted) {
+    auto store = open();
+    QSignalSpy trusted(store.get(), &EventStore::trustedChanged);
+    EXPECT_TRUE(store->markSeen("com.b|mic"));
+    EXPECT_FALSE(store->markSeen("com.b|mic"));
+    EXPECT_EQ(sched.pendingCount(), 0u) << "markSeen schedules nothing itself";
+
+    store->mute("com.b");
+    EXPECT_EQ(sched.pendingCount(), 1u);
+    store->flush(false);
+    store->mute("com.b");
+    store->unmute("com.other");
+    EXPECT_EQ(sched.pendingCount(), 0u) << "no change, no save";
+    EXPECT_EQ(trusted.count(), 1);
+
+    // Code-point order: U+FF21 (one UTF-16 unit) sorts before U+1F600 (a surrogate pair).
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"), wide = QString::fromUtf8("\xEF\xBC\xA1");
+    for (const QString& id : {emoji, wide, QStringLiteral("com.a"), QStringLiteral("Z")}) store->mute(id);
+    store->markSeen("com.a|camera");
+    store->flush(true);
+    ASSERT_TRUE(savedState());
+    EXPECT_EQ(savedState()->trusted, (QStringList{"Z", "com.a", "com.b", wide, emoji}));
+    EXPECT_EQ(savedState()->seen, (QStringList{"com.a|camera", "com.b|mic"}));
+
+    store->resetAlertPreferences();
+    store->resetAlertPreferences();
+    EXPECT_EQ(trusted.count(), 7) << "reset always publishes";
+    EXPECT_EQ(sched.pendingCount(), 1u);
+    EXPECT_TRUE(store->markSeen("com.b|mic")) << "every app counts as new again";
+    store->flush(true);
+    EXPECT_EQ(savedState(), (HistoryFiles::State{{}, {"com.b|mic"}}));
+}
+
+TEST_F(EventStoreTest, FlushWaitWritesBothFilesEvenWhenCleanAndOwnerOnly) {
+    auto store = open();
+    EXPECT_EQ(modeOf(dir.file("data")), 0700u);
+    store->flush(false);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("data/events.json"))) << "nothing dirty, nothing written";
+    store->flush(true); // returns only when written
+    EXPECT_EQ(readBytes(dir.file("data/events.json")), "[]");
+    EXPECT_EQ(readBytes(dir.file("data/state.json")), R"({"trusted":[],"seen":[]})");
+    EXPECT_EQ(modeOf(dir.file("data/events.json")), 0600u);
+    EXPECT_EQ(modeOf(dir.file("data/state.json")), 0600u);
+}
+
+// A folder in place of "events.json" makes its atomic replacement fail, also for root.
+TEST_F(EventStoreTest, AFailedWriteKeepsItsFileDirtyUntilAWriteOfThatFileSucceeds) {
+    auto store = open();
+    SaveReports reports(*store);
+    ASSERT_TRUE(QDir().mkpath(dir.file("data/events.json/blocker")));
+    store->insert(deviceEvent(1, "held"));
+    store->flush(false); // events fail
+    store->mute("com.x");
+    store->flush(false); // state alone succeeds, before the failure is reported
+    ASSERT_TRUE(reports.waitFor(2));
+    EXPECT_EQ(store->storageNotice(), EventStore::kSaveFailed)
+        << "saving the other file alone does not clear the failure";
+    EXPECT_EQ(savedState(), (HistoryFiles::State{{"com.x"}, {}}));
+
+    ASSERT_TRUE(QDir(dir.file("data/events.json")).removeRecursively());
+    store->unmute("com.x"); // a change of the state alone
+    sched.advance(0.75);
+    ASSERT_TRUE(reports.waitFor(3));
+    EXPECT_EQ(store->storageNotice(), std::nullopt);
+    ASSERT_TRUE(savedEvents());
+    EXPECT_EQ(*savedEvents(), store->events()) << "the held entry is written by the next save";
+}
+
+TEST_F(EventStoreTest, AnUnwritableFolderHoldsEverythingUntilTheNextSave) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into a folder without write permission";
+    auto store = open();
+    SaveReports reports(*store);
+    const QByteArray folder = QFile::encodeName(dir.file("data"));
+    ASSERT_EQ(::chmod(folder.constData(), 0500), 0);
+    store->insert(deviceEvent(1));
+    store->mute("com.y");
+    sched.advance(0.75);
+    ASSERT_TRUE(reports.waitFor(1));
+    EXPECT_EQ(store->storageNotice(), EventStore::kSaveFailed);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("data/events.json")));
+
+    ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
+    store->markSeen("com.y|mic");
+    store->insert(deviceEvent(2));
+    sched.advance(0.75);
+    ASSERT_TRUE(reports.waitFor(2));
+    EXPECT_EQ(store->storageNotice(), std::nullopt);
+    EXPECT_EQ(savedEvents()->size(), 2);
+    EXPECT_EQ(savedState(), (HistoryFiles::State{{"com.y"}, {"com.y|mic"}}));
+}
+
+TEST_F(EventStoreTest, AStoreThatIsGoneIsNotSavedAndDropsLateReports) {
+    auto store = open();
+    store->insert(deviceEvent(1));
+    store->flush(false);     // a job in flight; its report arrives after the store is gone
+    store->insert(deviceEvent(2));
+    store = nullptr;         // waits for the job in flight
+    sched.advance(5.0);      // the pending save does not run
+    QCoreApplication::processEvents();
+    EXPECT_EQ(savedEvents()->size(), 1);
+}
+
+} // namespace
