@@ -2,6 +2,7 @@
 // An activity model over doubles, virtual time and a real history store in a temporary folder.
 #include "FakeProcessTable.h"
 #include "ModelFakes.h"
+#include "support/FakeSoundPlayer.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
@@ -58,6 +59,10 @@ protected:
         parts.processes = &processes;
         parts.appName = [](const QString& id) { return QStringLiteral("Name of ") + id; };
         parts.openInputSettings = [this] { ++settingsPageOpened; };
+        auto sound = std::make_unique<FakeSoundPlayer>();
+        screenshotSound = sound.get();
+        parts.screenshotSound = std::move(sound);
+        parts.home = home;
         model = std::make_unique<AppModel>(settings, *store, std::move(parts));
         model->onAlert = [this](const SensorAlert& a) { alerts.push_back(a); };
         model->onActiveChange = [this] { ++activeChanges; };
@@ -103,6 +108,8 @@ protected:
     FakeDrives* usb = nullptr;
     FakeSpeaker* speaker = nullptr;
     FakeSystemEvents* system = nullptr;
+    FakeSoundPlayer* screenshotSound = nullptr;
+    QString home = QStringLiteral("/home/ann");
     std::unique_ptr<AppModel> model;
     std::vector<SensorAlert> alerts;
     int activeChanges = 0;
