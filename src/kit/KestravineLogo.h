@@ -10,10 +10,13 @@ class KestravineLogo {
 public:
     KestravineLogo() = delete;
 
-    // The filled mark: one bold closed outline spanning the whole box, with a channel that
-    // enters from the right edge, turns down and ends in a rounded foot.
+    // The filled mark: one bold closed outline spanning the whole box. A groove entering from the
+    // right edge under the top parts a 9-unit channel, running along the top and down the left
+    // side, from the rounded body it wraps; the channel joins the body below the groove's end.
     static const QPainterPath& mark();
-    // An open line through the channel, from the right edge to the end of the foot.
+    // An open line down the channel's centre: from the right edge (80, 4.5) left along the top,
+    // round the corner, down the left side at x 4.5, and a short bend into the foot. Drawers clip
+    // a light piece of it to the filled mark, so the channel holds the whole light.
     static const QPainterPath& route();
 
     static const char* const kMarkData;

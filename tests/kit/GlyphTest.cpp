@@ -6,8 +6,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QtMath>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
 
 namespace kv {
 namespace {
@@ -163,20 +167,69 @@ TEST(GlyphView, FillsTheSquareItIsGiven) {
 }
 
 TEST(KestravineLogo, MarkAndRouteParseWhole) {
-    const auto mark = SVGPath::parseReporting(QString::fromLatin1(KestravineLogo::kMarkData));
-    const auto route = SVGPath::parseReporting(QString::fromLatin1(KestravineLogo::kRouteData));
-    EXPECT_TRUE(mark.complete);
-    EXPECT_TRUE(route.complete);
-    EXPECT_EQ(lettersOf(QString::fromLatin1(KestravineLogo::kMarkData)), "MHCVZ");
-    EXPECT_EQ(lettersOf(QString::fromLatin1(KestravineLogo::kRouteData)), "MHCVQ");
-    EXPECT_EQ(QString::fromLatin1(KestravineLogo::kMarkData).count('M'), 1); // one closed outline
-    EXPECT_EQ(KestravineLogo::mark().boundingRect(), QRectF(0, 0, 80, 79));
+    const QString markData = QString::fromLatin1(KestravineLogo::kMarkData);
+    const QString routeData = QString::fromLatin1(KestravineLogo::kRouteData);
+    EXPECT_TRUE(SVGPath::parseReporting(markData).complete);
+    EXPECT_TRUE(SVGPath::parseReporting(routeData).complete);
+    EXPECT_TRUE(wellFormed(markData));
+    EXPECT_TRUE(wellFormed(routeData));
+    EXPECT_EQ(lettersOf(markData), "MHCVZ");
+    EXPECT_EQ(lettersOf(routeData), "MHCVQ");
     EXPECT_EQ(&KestravineLogo::mark(), &KestravineLogo::mark());
-    // The route starts on the right edge and stays inside the mark's channel, off its fill.
-    const QPainterPath& r = KestravineLogo::route();
-    EXPECT_EQ(r.elementAt(0).x, 80);
-    for (qreal t = 0.02; t < 1.0; t += 0.02)
-        EXPECT_FALSE(KestravineLogo::mark().contains(r.pointAtPercent(t))) << t;
+    EXPECT_EQ(&KestravineLogo::route(), &KestravineLogo::route());
+}
+
+int subpathsOf(const QPainterPath& path) {
+    int count = 0;
+    for (int i = 0; i < path.elementCount(); ++i)
+        if (path.elementAt(i).isMoveTo()) ++count;
+    return count;
+}
+
+TEST(KestravineLogo, MarkIsOneOutlineFillingTheBox) {
+    const QPainterPath& mark = KestravineLogo::mark();
+    EXPECT_EQ(QString::fromLatin1(KestravineLogo::kMarkData).count('M'), 1);
+    EXPECT_TRUE(QString::fromLatin1(KestravineLogo::kMarkData).endsWith('Z'));
+    // Once flattened into its filled area it is still one outline: no holes, no crossings.
+    EXPECT_EQ(subpathsOf(mark.simplified()), 1);
+    EXPECT_EQ(mark.boundingRect(), QRectF(0, 0, 80, 79));
+}
+
+TEST(KestravineLogo, RouteRunsThroughTheChannelFromTheTopRightEdge) {
+    const QPainterPath& mark = KestravineLogo::mark();
+    const QPainterPath& route = KestravineLogo::route();
+    // From the right edge, high on it, to 4.5 units from the left edge.
+    EXPECT_EQ(route.elementAt(0).x, 80);
+    EXPECT_LT(route.elementAt(0).y, 79 / 4.0);
+    const QRectF span = route.boundingRect();
+    EXPECT_DOUBLE_EQ(span.left(), 4.5);
+    EXPECT_DOUBLE_EQ(span.right(), 80);
+    // It ends in a vertical run and then a short quadratic bend.
+    const QString routeData = QString::fromLatin1(KestravineLogo::kRouteData);
+    const QString beforeBend = routeData.left(routeData.indexOf('Q')).trimmed();
+    EXPECT_EQ(routeData.count('Q'), 1);
+    EXPECT_EQ(beforeBend.section(' ', -1).at(0), 'V');
+    const qreal bend = 1 - SVGPath::parse(beforeBend).length() / route.length();
+    EXPECT_GT(bend, 0);
+    EXPECT_LT(bend, 0.15);
+
+    auto inner = [&](qreal t, qreal distance) { // across the route, towards the body
+        const qreal a = qDegreesToRadians(route.angleAtPercent(t)); // counter-clockwise, y up
+        return route.pointAtPercent(t) + distance * QPointF(-std::sin(a), -std::cos(a));
+    };
+    for (qreal t = 0.05; t <= 1.0; t += 0.01) {
+        // The band the route runs in holds a light a few units wide, all the way along...
+        const QPointF at = route.pointAtPercent(t);
+        for (int k = 0; k < 8; ++k) {
+            const qreal a = k * std::numbers::pi / 4;
+            EXPECT_TRUE(mark.contains(at + 3.5 * QPointF(std::cos(a), std::sin(a)))) << t << " at " << k;
+        }
+        // ...and an open groove runs beside it, parting the band from the body, up to the bend.
+        if (t < 1 - bend) {
+            EXPECT_FALSE(mark.contains(inner(t, 9))) << t;
+        }
+    }
+    EXPECT_TRUE(mark.contains(inner(0.2, 4.5 + 9 + 3))); // the body beyond the groove
 }
 
 } // namespace

@@ -1,12 +1,10 @@
 #include "platform/linux/DBusSystemEvents.h"
-#include "support/TempDir.h"
+#include "support/PrivateDBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
-#include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -56,40 +54,15 @@ public slots:
     QDBusObjectPath GetSession(const QString& id) { return QDBusObjectPath(id == QStringLiteral("auto") ? kSessionPath : QString()); }
 };
 
-// A dbus-daemon of the test's own on a socket in a temporary folder, with two connections to it: one
-// for the events under test and one for the fake services.
+// The events under test on a private bus, with two more connections to it: one for the fake services
+// and one for an intruder that owns none of them.
 class PrivateBus : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile config(dir.file(QStringLiteral("bus.conf")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)").arg(dir.file(QStringLiteral("bus"))).toUtf8());
-        config.close();
-        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
-                                                     QStringLiteral("--print-address"), QStringLiteral("--nofork")});
-        ASSERT_TRUE(daemon.waitForStarted(10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.canReadLine(); }, 10000));
-        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
-        const QString tag = QString::number(reinterpret_cast<quintptr>(this));
-        eventsName = QStringLiteral("events-") + tag;
-        servicesName = QStringLiteral("services-") + tag;
-        intruderName = QStringLiteral("intruder-") + tag;
-        events = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, eventsName));
-        services = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, servicesName));
-        intruder = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, intruderName));
+        ASSERT_TRUE(bus.start());
+        events = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("events")));
+        services = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("services")));
+        intruder = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("intruder")));
         ASSERT_TRUE(events->isConnected() && services->isConnected() && intruder->isConnected());
         ASSERT_TRUE(services->registerObject(QStringLiteral("/org/freedesktop/login1"), &logind, QDBusConnection::ExportAllSlots));
         for (const char* name : {"org.freedesktop.login1", "org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"})
@@ -110,11 +83,7 @@ protected:
         events.reset();
         services.reset();
         intruder.reset();
-        QDBusConnection::disconnectFromBus(eventsName);
-        QDBusConnection::disconnectFromBus(servicesName);
-        QDBusConnection::disconnectFromBus(intruderName);
-        daemon.terminate();
-        daemon.waitForFinished(10000);
+        bus.stop();
     }
 
     // Starts the events and waits until the session is found and the delay is taken.
@@ -140,9 +109,7 @@ protected:
         return QTest::qWaitFor([&] { return log == expected; }, 10000);
     }
 
-    TempDir dir;
-    QProcess daemon;
-    QString eventsName, servicesName, intruderName;
+    PrivateDBus bus;
     std::unique_ptr<QDBusConnection> events, services, intruder;
     FakeLogind logind;
     std::unique_ptr<DBusSystemEvents> sut;

@@ -13,7 +13,10 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -71,15 +74,13 @@ void renderContactSheet(const QString& name, const QColor& background, const QCo
             drawCaption(p, QRectF(box.left(), box.bottom() - 2, cell, 14), toString(g), captionColor);
             ++i;
         }
-        // The brand mark, its route stroked over the channel.
+        // The brand mark, still, as the menu bar and a paused header show it.
         const QRectF box(x0 + (i % columns) * cell, 24 + (i / columns) * band, cell, cell);
         const qreal scale = size / 80.0;
         p.save();
         p.translate(box.center() - QPointF(40 * scale, 39.5 * scale));
         p.scale(scale, scale);
-        p.fillPath(KestravineLogo::mark(), Theme::vellin());
-        QPen pen(Theme::brandViolet(), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.strokePath(KestravineLogo::route(), pen);
+        p.fillPath(KestravineLogo::mark(), ink);
         p.restore();
         drawCaption(p, QRectF(box.left(), box.bottom() - 2, cell, 14), "mark", captionColor);
 
@@ -120,9 +121,58 @@ TEST(KitScreens, IconsLarge) {
     save(image, "kit-icons-large.png", logical);
 }
 
+// The piece of `path` from fraction `from` to `to` of its length, as a fine polyline.
+QPainterPath trimmed(const QPainterPath& path, qreal from, qreal to) {
+    QPainterPath piece;
+    const int steps = 64;
+    for (int i = 0; i <= steps; ++i) {
+        const QPointF point = path.pointAtPercent(from + (to - from) * i / steps);
+        i == 0 ? piece.moveTo(point) : piece.lineTo(point);
+    }
+    return piece;
+}
+
+// The mark as the panel header draws it: on a violet tile, filled in vellin, with the light piece
+// of the route (sweep position `e`, below 0 for none) clipped to the filled mark.
+void drawHeaderMark(QPainter& p, const QRectF& tile, qreal e) {
+    const qreal w = tile.width();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath rounded;
+    rounded.addRoundedRect(tile, 0.27 * w, 0.27 * w);
+    p.fillPath(rounded, Theme::brandViolet());
+    const qreal inset = 0.17 * w;
+    const QRectF box = tile.adjusted(inset, inset, -inset, -inset);
+    const qreal s = std::min(box.width() / 80, box.height() / 79);
+    QTransform t;
+    t.translate(box.center().x() - 40 * s, box.center().y() - 39.5 * s);
+    t.scale(s, s);
+    const QPainterPath mark = t.map(KestravineLogo::mark());
+    p.fillPath(mark, Theme::vellin());
+    if (e >= 0 && e < 1.1) {
+        p.setClipPath(mark);
+        p.strokePath(trimmed(t.map(KestravineLogo::route()), std::max(0.0, e - 0.1), std::min(1.0, e)),
+                     QPen(QColor(255, 224, 173), 0.09 * w, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    }
+    p.restore();
+}
+
+// The mark as the menu bar draws it: fitted into a 14-unit square at (x, y).
+void drawStatusMark(QPainter& p, QPointF at, const QColor& ink) {
+    const qreal s = std::min(14.0 / 80, 14.0 / 79);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(at + QPointF(7 - 40 * s, 7 - 39.5 * s));
+    p.scale(s, s);
+    p.fillPath(KestravineLogo::mark(), ink);
+    p.restore();
+}
+
 TEST(KitScreens, BrandMark) {
-    // The mark filled, with its route stroked through the channel, and the outline alone.
-    const QSize logical(400, 200);
+    // Top: the mark filled with its route stroked through it, and the outlines alone. Middle: the
+    // header tile at three sizes, then the sweep of the light piece at 64. Bottom: the menu-bar
+    // icon on light and dark bars, at high density and (enlarged) at one pixel per point.
+    const QSize logical(620, 400);
     QImage image = canvas(logical, Theme::window());
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -130,7 +180,7 @@ TEST(KitScreens, BrandMark) {
     p.translate(20, 20);
     p.scale(2, 2);
     p.fillPath(KestravineLogo::mark(), Theme::vellin());
-    p.strokePath(KestravineLogo::route(), QPen(Theme::brandViolet(), 4, Qt::SolidLine, Qt::RoundCap));
+    p.strokePath(KestravineLogo::route(), QPen(Theme::brandViolet(), 2, Qt::SolidLine, Qt::RoundCap));
     p.restore();
     p.save();
     p.translate(220, 20);
@@ -138,6 +188,33 @@ TEST(KitScreens, BrandMark) {
     p.strokePath(KestravineLogo::mark(), QPen(Theme::textPrimary(), 0.75));
     p.strokePath(KestravineLogo::route(), QPen(Theme::vellin(), 0.75));
     p.restore();
+
+    qreal x = 20;
+    for (qreal side : {24.0, 32.0, 48.0}) {
+        drawHeaderMark(p, QRectF(x, 200 + 48 - side, side, side), -1);
+        x += side + 12;
+    }
+    x += 8;
+    for (qreal e : {0.1, 0.3, 0.5, 0.7, 0.9, 1.05}) {
+        drawHeaderMark(p, QRectF(x, 184, 64, 64), e);
+        x += 72;
+    }
+
+    const QColor bars[] = {QColor(0xEC, 0xEC, 0xEC), QColor(0x2A, 0x2A, 0x2E)};
+    const QColor inks[] = {QColor(0, 0, 0, 217), Qt::white};
+    for (int i = 0; i < 2; ++i) {
+        const QRectF bar(20 + i * 250, 280, 230, 18);
+        p.fillRect(bar, bars[i]);
+        drawStatusMark(p, bar.topLeft() + QPointF(8, 2), inks[i]);
+        // The same icon rendered at one pixel per point, then shown four times as large.
+        QImage small(24, 18, QImage::Format_ARGB32_Premultiplied);
+        small.fill(bars[i]);
+        {
+            QPainter sp(&small);
+            drawStatusMark(sp, QPointF(5, 2), inks[i]);
+        }
+        p.drawImage(QRectF(20 + i * 250, 310, 96, 72), small);
+    }
     p.end();
     save(image, "kit-mark.png", logical);
 }
