@@ -1,0 +1,97 @@
+// Latency inside the activity model from one snapshot of 1 000 new (sensor, app) keys to its alerts:
+// sessions begun in key order, history events inserted, pills timed and alerts raised.
+#include "../tests/core/ModelFakes.h"
+
+#include "core/AppModel.h"
+#include "core/AppSettings.h"
+#include "core/EventStore.h"
+#include "platform/DefaultsStore.h"
+#include "updater/UpdateManager.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+
+namespace {
+
+using namespace kv;
+
+// Timers are taken and never fired: the benchmark measures the snapshot's own work.
+class IdleScheduler final : public Scheduler {
+public:
+    TimerId after(Micros, std::function<void()>, QObject*) override { return ++next_; }
+    TimerId every(Micros, std::function<void()>, QObject*, Micros) override { return ++next_; }
+    void cancel(TimerId) override {}
+    bool isActive(TimerId) const override { return false; }
+
+private:
+    TimerId next_ = 0;
+};
+
+QSet<SensorLogMonitor::Key> keys(int count) {
+    QSet<SensorLogMonitor::Key> out;
+    for (int i = 0; out.size() < count; ++i)
+        out.insert({kAllSensors[i % 4], QStringLiteral("com.example.app%1").arg(i / 4, 4, 10, QChar(u'0'))});
+    return out;
+}
+
+void SnapshotToAlerts(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+
+    const auto snapshot = SensorLogMonitor::Snapshot::activity(keys(int(state.range(0))));
+    IdleScheduler sched;
+    InMemoryDefaultsStore defaults;
+    AppSettings settings(defaults);
+    test::CallLog log;
+    double firstAlertSeconds = 0;
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        EventStore store(dir.path(), Clock::system(), sched);
+        AppModel::Parts parts;
+        parts.scheduler = &sched;
+        auto feed = std::make_unique<test::FakeSensorFeed>(log, QStringLiteral("sensors"));
+        test::FakeSensorFeed* sensors = feed.get();
+        parts.sensors = std::move(feed);
+        parts.captureMonitor = std::make_unique<test::FakeCaptureWatcher>(log);
+        parts.lid = std::make_unique<test::FakeLid>(log, QStringLiteral("lid"));
+        parts.input = std::make_unique<test::FakeInput>(log, QStringLiteral("input"));
+        parts.power = std::make_unique<test::FakePower>(log, QStringLiteral("power"));
+        parts.usb = std::make_unique<test::FakeDrives>(log, QStringLiteral("usb"));
+        parts.speaker = std::make_unique<test::FakeSpeaker>(log, QStringLiteral("speaker"));
+        parts.systemEvents = std::make_unique<test::FakeSystemEvents>(log);
+        parts.updates = std::make_unique<UpdateManager>(defaults, Clock::system(), sched);
+        parts.appName = [](const QString& id) { return id; };
+        AppModel model(settings, store, std::move(parts));
+        int alerts = 0;
+        std::chrono::steady_clock::time_point began, first;
+        model.onAlert = [&](const SensorAlert&) {
+            if (alerts++ == 0) first = std::chrono::steady_clock::now();
+        };
+        model.start();
+        state.ResumeTiming();
+
+        began = std::chrono::steady_clock::now();
+        sensors->onSnapshot(snapshot, Clock::system().now());
+
+        state.PauseTiming();
+        if (alerts != snapshot.keys().size()) state.SkipWithError("not every key raised an alert");
+        firstAlertSeconds += std::chrono::duration<double>(first - began).count();
+        model.shutdown();
+        state.ResumeTiming();
+    }
+    state.counters["firstAlert_us"] =
+        benchmark::Counter(firstAlertSeconds * 1e6, benchmark::Counter::kAvgIterations);
+}
+
+} // namespace
+
+BENCHMARK(SnapshotToAlerts)->Arg(1000)->Unit(benchmark::kMillisecond);

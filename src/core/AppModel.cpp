@@ -1,0 +1,245 @@
+// The activity model's building, start, shutdown, sleep and wake, lock state and away monitors.
+#include "core/AppModel.h"
+
+#include "core/AppInfo.h"
+#include "core/AppSettings.h"
+#include "core/EventStore.h"
+#include "core/SystemSettingsPane.h"
+#include "platform/ProcessTable.h"
+#include "updater/UpdateManager.h"
+
+namespace kv {
+
+namespace {
+
+template <typename T>
+std::unique_ptr<T> required(std::unique_ptr<T> p) {
+    Q_ASSERT(p);
+    return p;
+}
+
+} // namespace
+
+AppModel::AppModel(AppSettings& settings, EventStore& store, Parts parts, QObject* parent)
+    : QObject(parent),
+      settings_(settings),
+      store_(store),
+      clock_(*parts.clock),
+      scheduler_(*parts.scheduler),
+      updates_(required(std::move(parts.updates))),
+      sensors_(required(std::move(parts.sensors))),
+      captureMonitor_(required(std::move(parts.captureMonitor))),
+      lid_(required(std::move(parts.lid))),
+      input_(required(std::move(parts.input))),
+      power_(required(std::move(parts.power))),
+      usb_(required(std::move(parts.usb))),
+      speaker_(required(std::move(parts.speaker))),
+      systemEvents_(required(std::move(parts.systemEvents))),
+      processes_(parts.processes ? *parts.processes : ProcessTable::system()),
+      appName_(parts.appName ? std::move(parts.appName) : std::function<QString(const QString&)>(&AppInfo::name)),
+      openInputSettings_(parts.openInputSettings ? std::move(parts.openInputSettings)
+                                                 : std::function<void()>([] { SystemSettingsPane::input.open(); })),
+      pillExpiry_(parts.scheduler),
+      pruneTimer_(parts.scheduler) {
+    // Pill settings and muted apps: any change re-evaluates the pills on a later turn of the main loop,
+    // when every property already holds its new value.
+    const auto pillSettingsChanged = [this] {
+        scheduler_.after(Micros(0), [this] {
+            schedulePillExpiry();
+            activeChange();
+        }, this);
+    };
+    connect(&settings_, &AppSettings::mutedPillDurationChanged, this, pillSettingsChanged);
+    connect(&settings_, &AppSettings::unmutedPillDurationChanged, this, pillSettingsChanged);
+    connect(&store_, &EventStore::trustedChanged, this, pillSettingsChanged);
+}
+
+AppModel::~AppModel() {
+    // Members are released in reverse order, so the sources outlive the session state: unhook them first.
+    sensors_->onSnapshot = nullptr;
+    sensors_->onDisconnect = nullptr;
+    forgetSystemEvents();
+}
+
+void AppModel::forgetSystemEvents() {
+    systemEvents_->onLock = nullptr;
+    systemEvents_->onUnlock = nullptr;
+    systemEvents_->onWillSleep = nullptr;
+    systemEvents_->onDidWake = nullptr;
+}
+
+void AppModel::start() {
+    if (started_ || shutDown_) return;
+    started_ = true;
+
+    // Sensor feed.
+    sensors_->onSnapshot = [this](const Snapshot& snapshot, Date date) { handleSnapshot(snapshot, date); };
+    sensors_->onDisconnect = [this] { pauseSensorHistory(MonitorStatus::reconnecting, clock_.now()); };
+    sensors_->start();
+
+    // Away toggles: the monitors follow on the next turn of the main loop.
+    const auto awayToggled = [this] { scheduler_.after(Micros(0), [this] { updateAwayMonitors(); }, this); };
+    connect(&settings_, &AppSettings::awayModeChanged, this, awayToggled);
+    connect(&settings_, &AppSettings::trackLidChanged, this, awayToggled);
+    connect(&settings_, &AppSettings::trackKeyboardChanged, this, awayToggled);
+    connect(&settings_, &AppSettings::trackPointerChanged, this, awayToggled);
+    connect(&settings_, &AppSettings::trackPowerChanged, this, awayToggled);
+    connect(&settings_, &AppSettings::trackUSBChanged, this, awayToggled);
+
+    // Speaker guard.
+    if (settings_.speakerGuard()) speaker_->start();
+    connect(&settings_, &AppSettings::speakerGuardChanged, this, [this](bool on) {
+        if (on) speaker_->start();
+        else speaker_->stop();
+    });
+
+    // History length.
+    connect(&settings_, &AppSettings::historyDaysChanged, this,
+            [this](qint64 days) { store_.prune(days, clock_.now()); });
+
+    // Updates.
+    updates_->configureAutomaticChecks(settings_.checkForUpdatesAutomatically());
+    connect(&settings_, &AppSettings::checkForUpdatesAutomaticallyChanged, this,
+            [this](bool on) { updates_->configureAutomaticChecks(on); });
+
+    // Screen lock, then sleep and wake. The source reports each on a later turn of the main loop.
+    systemEvents_->onLock = [this] {
+        refreshInputAccess();
+        locked();
+    };
+    systemEvents_->onUnlock = [this] { unlocked(); };
+    systemEvents_->onWillSleep = [this] { goingToSleep(); };
+    systemEvents_->onDidWake = [this] { woke(); };
+    systemEvents_->start();
+
+    setInputAccessGranted(input_->hasAccess());
+    prune();
+    pruneTimer_.reset(scheduler_.every(kPruneInterval, [this] { prune(); }, this, kPruneTolerance));
+}
+
+void AppModel::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    sensors_->stop();
+    captureMonitor_->stop();
+    stopAwayMonitors();
+    speaker_->stop();
+    updates_->stop();
+    pruneTimer_.cancel();
+    systemEvents_->stop();
+    forgetSystemEvents();
+    pauseSensorHistory(MonitorStatus::waiting, clock_.now());
+    store_.flush(true);
+}
+
+void AppModel::reconnectSensors() {
+    sensors_->stop();
+    pauseSensorHistory(MonitorStatus::waiting, clock_.now());
+    sensors_->start();
+}
+
+void AppModel::checkCaptureAccess(const QString& path) { captureMonitor_->checkAccess(path); }
+
+void AppModel::goingToSleep() {
+    sensors_->stop();
+    stopAwayMonitors();
+    pauseSensorHistory(MonitorStatus::waiting, clock_.now());
+    store_.flush(false);
+}
+
+void AppModel::woke() {
+    sensors_->start();
+    updateAwayMonitors();
+    prune();
+}
+
+void AppModel::prune() { store_.prune(settings_.historyDays(), clock_.now()); }
+
+void AppModel::locked() {
+    if (isLocked_) return;
+    setIsLocked(true);
+    lockStart_ = clock_.now();
+    updateAwayMonitors();
+}
+
+void AppModel::unlocked() {
+    setIsLocked(false);
+    updateAwayMonitors();
+    lockStart_.reset();
+}
+
+void AppModel::updateAwayMonitors() {
+    const bool away = isLocked_ && settings_.awayMode();
+    const auto follow = [](Switchable& monitor, bool& running, bool wanted) {
+        if (wanted == running) return;
+        if (wanted) monitor.start();
+        else monitor.stop();
+        running = wanted;
+    };
+    follow(*lid_, lidRunning_, away && settings_.trackLid());
+    follow(*input_, inputRunning_, away && (settings_.trackKeyboard() || settings_.trackPointer()));
+    follow(*power_, powerRunning_, away && settings_.trackPower());
+    follow(*usb_, usbRunning_, away && settings_.trackUSB());
+}
+
+void AppModel::stopAwayMonitors() {
+    const auto stop = [](Switchable& monitor, bool& running) {
+        if (!running) return;
+        monitor.stop();
+        running = false;
+    };
+    stop(*lid_, lidRunning_);
+    stop(*input_, inputRunning_);
+    stop(*power_, powerRunning_);
+    stop(*usb_, usbRunning_);
+}
+
+void AppModel::setMonitorStatus(MonitorStatus status) {
+    monitorStatus_ = status;
+    emit monitorStatusChanged(status);
+}
+
+void AppModel::appendActive(ActiveUse use) {
+    liveKeys_.insert(use.key);
+    active_.append(std::move(use));
+    emit activeChanged(active_);
+}
+
+void AppModel::removeActive(qsizetype index) {
+    liveKeys_.remove(active_.at(index).key);
+    active_.removeAt(index);
+    emit activeChanged(active_);
+}
+
+void AppModel::clearActive() {
+    liveKeys_.clear();
+    active_.clear();
+    emit activeChanged(active_);
+}
+
+void AppModel::setHiddenPillSessions(QSet<QUuid> hidden) {
+    hiddenPillSessions_ = std::move(hidden);
+    emit hiddenPillSessionsChanged(hiddenPillSessions_);
+}
+
+void AppModel::setIsLocked(bool locked) {
+    isLocked_ = locked;
+    emit isLockedChanged(locked);
+}
+
+void AppModel::setInputAccessGranted(bool granted) {
+    inputAccessGranted_ = granted;
+    emit inputAccessGrantedChanged(granted);
+}
+
+QString toString(AppModel::MonitorStatus s) {
+    switch (s) {
+    case AppModel::MonitorStatus::waiting: return QStringLiteral("waiting");
+    case AppModel::MonitorStatus::reporting: return QStringLiteral("reporting");
+    case AppModel::MonitorStatus::reconnecting: return QStringLiteral("reconnecting");
+    case AppModel::MonitorStatus::limited: return QStringLiteral("limited");
+    }
+    return {};
+}
+
+} // namespace kv
