@@ -165,7 +165,9 @@ void AppModel::goingToSleep() {
     sensors_->stop();
     stopAwayMonitors();
     pauseSensorHistory(MonitorStatus::waiting, clock_.now());
-    store_.flush(false);
+    // The system holds the suspend until this handler returns, so the history is written now rather
+    // than handed to the writer thread, which might not run before the machine sleeps.
+    store_.flush(true);
 }
 
 void AppModel::woke() {

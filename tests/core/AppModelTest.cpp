@@ -113,8 +113,8 @@ TEST_F(AppModelTest, SleepEndsSessionsAndWakeResumes) {
     ASSERT_EQ(sessions().size(), 1);
     EXPECT_EQ(sessions()[0].end, at(3));
     EXPECT_EQ(sessions()[0].interrupted, true);
-    // Written without waiting: the writer gets it at once, not after the save delay.
-    QTRY_COMPARE_WITH_TIMEOUT(eventsOnDisk().size(), 1, 10000);
+    // Written before the sleep handler returns, so it is on disk before the machine suspends.
+    EXPECT_EQ(eventsOnDisk().size(), 1);
 
     log.calls.clear();
     const QUuid aging = insertAgingEvent(60);
