@@ -39,6 +39,7 @@ protected:
         parts.scheduler = &sched;
         auto f = std::make_unique<FakeSensorFeed>(log, QStringLiteral("sensors"));
         auto c = std::make_unique<FakeCaptureWatcher>(log);
+        std::unique_ptr<CaptureWatcher> watcher = std::move(captureWatcher);
         auto l = std::make_unique<FakeLid>(log, QStringLiteral("lid"));
         auto i = std::make_unique<FakeInput>(log, QStringLiteral("input"));
         auto p = std::make_unique<FakePower>(log, QStringLiteral("power"));
@@ -48,7 +49,12 @@ protected:
         feed = f.get(); capture = c.get(); lid = l.get(); input = i.get();
         power = p.get(); usb = u.get(); speaker = s.get(); system = e.get();
         parts.sensors = std::move(f);
-        parts.captureMonitor = std::move(c);
+        if (watcher) {
+            capture = nullptr;
+            parts.captureMonitor = std::move(watcher);
+        } else {
+            parts.captureMonitor = std::move(c);
+        }
         parts.lid = std::move(l);
         parts.input = std::move(i);
         parts.power = std::move(p);
@@ -101,7 +107,8 @@ protected:
     CallLog log;
     FakeProcessTable processes;
     FakeSensorFeed* feed = nullptr;
-    FakeCaptureWatcher* capture = nullptr;
+    FakeCaptureWatcher* capture = nullptr;     // null when the model was given `captureWatcher`
+    std::unique_ptr<CaptureWatcher> captureWatcher; // the next model's watcher in place of the double
     FakeLid* lid = nullptr;
     FakeInput* input = nullptr;
     FakePower* power = nullptr;
