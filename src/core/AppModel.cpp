@@ -1,10 +1,12 @@
-// The activity model's building, start, shutdown, sleep and wake, lock state and away monitors.
+// The activity model's building, start, shutdown, sleep and wake.
 #include "core/AppModel.h"
 
 #include "core/AppInfo.h"
 #include "core/AppSettings.h"
 #include "core/EventStore.h"
 #include "core/SystemSettingsPane.h"
+#include "platform/DataFolders.h"
+#include "platform/SoundPlayer.h"
 #include "platform/ProcessTable.h"
 #include "updater/UpdateManager.h"
 
@@ -39,6 +41,8 @@ AppModel::AppModel(AppSettings& settings, EventStore& store, Parts parts, QObjec
       appName_(parts.appName ? std::move(parts.appName) : std::function<QString(const QString&)>(&AppInfo::name)),
       openInputSettings_(parts.openInputSettings ? std::move(parts.openInputSettings)
                                                  : std::function<void()>([] { SystemSettingsPane::input.open(); })),
+      screenshotSound_(std::move(parts.screenshotSound)),
+      home_(parts.home.isEmpty() ? homeFolder() : parts.home),
       pillExpiry_(parts.scheduler),
       pruneTimer_(parts.scheduler) {
     // Pill settings and muted apps: any change re-evaluates the pills on a later turn of the main loop,
@@ -58,6 +62,13 @@ AppModel::~AppModel() {
     // Members are released in reverse order, so the sources outlive the session state: unhook them first.
     sensors_->onSnapshot = nullptr;
     sensors_->onDisconnect = nullptr;
+    captureMonitor_->onEvents = nullptr;
+    captureMonitor_->onAccess = nullptr;
+    captureMonitor_->onProblem = nullptr;
+    power_->onChange = nullptr;
+    usb_->onDisk = nullptr;
+    lid_->onEvent = nullptr;
+    input_->onActivity = nullptr;
     forgetSystemEvents();
 }
 
@@ -77,6 +88,17 @@ void AppModel::start() {
     sensors_->onDisconnect = [this] { pauseSensorHistory(MonitorStatus::reconnecting, clock_.now()); };
     sensors_->start();
 
+    // Capture watcher, its first root, and the root following the two capture settings. The handlers
+    // pass the value they receive.
+    connectCaptureWatcher();
+    configureCaptureMonitor(std::nullopt, std::nullopt, false);
+    connect(&settings_, &AppSettings::screenshotFolderChanged, this, [this](const QString& folder) {
+        configureCaptureMonitor(folder, settings_.watchHomeForCaptures(), false);
+    });
+    connect(&settings_, &AppSettings::watchHomeForCapturesChanged, this, [this](bool home) {
+        configureCaptureMonitor(settings_.screenshotFolder(), home, false);
+    });
+
     // Away toggles: the monitors follow on the next turn of the main loop.
     const auto awayToggled = [this] { scheduler_.after(Micros(0), [this] { updateAwayMonitors(); }, this); };
     connect(&settings_, &AppSettings::awayModeChanged, this, awayToggled);
@@ -85,6 +107,7 @@ void AppModel::start() {
     connect(&settings_, &AppSettings::trackPointerChanged, this, awayToggled);
     connect(&settings_, &AppSettings::trackPowerChanged, this, awayToggled);
     connect(&settings_, &AppSettings::trackUSBChanged, this, awayToggled);
+    connectAwayMonitors();
 
     // Speaker guard.
     if (settings_.speakerGuard()) speaker_->start();
@@ -138,8 +161,6 @@ void AppModel::reconnectSensors() {
     sensors_->start();
 }
 
-void AppModel::checkCaptureAccess(const QString& path) { captureMonitor_->checkAccess(path); }
-
 void AppModel::goingToSleep() {
     sensors_->stop();
     stopAwayMonitors();
@@ -156,45 +177,6 @@ void AppModel::woke() {
 }
 
 void AppModel::prune() { store_.prune(settings_.historyDays(), clock_.now()); }
-
-void AppModel::locked() {
-    if (isLocked_) return;
-    setIsLocked(true);
-    lockStart_ = clock_.now();
-    updateAwayMonitors();
-}
-
-void AppModel::unlocked() {
-    setIsLocked(false);
-    updateAwayMonitors();
-    lockStart_.reset();
-}
-
-void AppModel::updateAwayMonitors() {
-    const bool away = isLocked_ && settings_.awayMode();
-    const auto follow = [](Switchable& monitor, bool& running, bool wanted) {
-        if (wanted == running) return;
-        if (wanted) monitor.start();
-        else monitor.stop();
-        running = wanted;
-    };
-    follow(*lid_, lidRunning_, away && settings_.trackLid());
-    follow(*input_, inputRunning_, away && (settings_.trackKeyboard() || settings_.trackPointer()));
-    follow(*power_, powerRunning_, away && settings_.trackPower());
-    follow(*usb_, usbRunning_, away && settings_.trackUSB());
-}
-
-void AppModel::stopAwayMonitors() {
-    const auto stop = [](Switchable& monitor, bool& running) {
-        if (!running) return;
-        monitor.stop();
-        running = false;
-    };
-    stop(*lid_, lidRunning_);
-    stop(*input_, inputRunning_);
-    stop(*power_, powerRunning_);
-    stop(*usb_, usbRunning_);
-}
 
 void AppModel::setMonitorStatus(MonitorStatus status) {
     monitorStatus_ = status;
@@ -232,6 +214,36 @@ void AppModel::setIsLocked(bool locked) {
 void AppModel::setInputAccessGranted(bool granted) {
     inputAccessGranted_ = granted;
     emit inputAccessGrantedChanged(granted);
+}
+
+void AppModel::setCaptureRoot(std::optional<QString> root) {
+    captureRoot_ = std::move(root);
+    emit captureRootChanged(captureRoot_);
+}
+
+void AppModel::setCaptureProblem(std::optional<QString> problem) {
+    captureProblem_ = std::move(problem);
+    emit captureProblemChanged(captureProblem_);
+}
+
+void AppModel::setCaptureCoverage(Coverage coverage) {
+    captureCoverage_ = std::move(coverage);
+    emit captureCoverageChanged(captureCoverage_);
+}
+
+void AppModel::setCaptureStreamRunning(bool running) {
+    captureStreamRunning_ = running;
+    emit captureStreamRunningChanged(running);
+}
+
+void AppModel::setAwayEvents(QList<WatchEvent> events) {
+    awayEvents_ = std::move(events);
+    emit awayEventsChanged(awayEvents_);
+}
+
+void AppModel::setAwayDuration(double seconds) {
+    awayDuration_ = seconds;
+    emit awayDurationChanged(seconds);
 }
 
 QString toString(AppModel::MonitorStatus s) {

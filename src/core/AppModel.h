@@ -4,16 +4,21 @@
 //
 // Its operations are spread over a few files: AppModel.cpp (building, start, shutdown, sleep and
 // wake), SensorSessions.cpp (snapshots into sessions), PillTiming.cpp (which pills show and the one
-// pill timer) and ModelRequests.cpp (the views' queries, quitting an app, the input permission).
+// pill timer), ModelRequests.cpp (the views' queries, quitting an app, the input permission),
+// AppModelCapture.cpp (the capture root, saved captures) and AppModelAway.cpp (lock, unlock, device
+// events, input bursts and the away report).
+#include "core/InputBurst.h"
 #include "core/ModelPorts.h"
 #include "core/SensorAlert.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "platform/SoundPlayer.h"
 #include "platform/SystemEvents.h"
 #include "sources/SensorLogMonitor.h"
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -39,6 +44,9 @@ class AppModel final : public QObject {
 public:
     using Key = SensorLogMonitor::Key;
     using Snapshot = SensorLogMonitor::Snapshot;
+    using Access = CaptureFileMonitor::Access;
+    using Problem = CaptureFileMonitor::Problem;
+    using Coverage = QMap<QString, Access>;
 
     // Health of the sensor feed.
     enum class MonitorStatus { waiting, reporting, reconnecting, limited };
@@ -86,6 +94,8 @@ public:
         ProcessTable* processes = nullptr;            // the real process table when empty
         std::function<QString(const QString&)> appName; // AppInfo::name when empty
         std::function<void()> openInputSettings;        // opens the input-permission settings page
+        std::unique_ptr<SoundPlayer> screenshotSound;   // the theme's sound, made on first use, when empty
+        QString home;                                   // the user's home folder when empty
 
         // The real monitors and services of this machine; `defaults` keeps the updater's state.
         static Parts system(DefaultsStore& defaults);
@@ -105,6 +115,12 @@ public:
     const QList<ActiveUse>& active() const { return active_; }
     bool isLocked() const { return isLocked_; }
     bool inputAccessGranted() const { return inputAccessGranted_; }
+    const std::optional<QString>& captureRoot() const { return captureRoot_; }
+    const std::optional<QString>& captureProblem() const { return captureProblem_; }
+    const Coverage& captureCoverage() const { return captureCoverage_; }
+    bool captureStreamRunning() const { return captureStreamRunning_; }
+    const QList<WatchEvent>& awayEvents() const { return awayEvents_; }
+    double awayDuration() const { return awayDuration_; }
 
     // Callback slots, filled by the shell before start(); an empty slot is skipped.
     std::function<void()> openHistory;
@@ -124,8 +140,11 @@ public:
     void shutdown();
     // Restarts the sensor feed; live sessions end as interrupted.
     void reconnectSensors();
-    // Asks the capture watcher to probe one folder.
+    // Asks the capture watcher to probe one folder; the answer updates the coverage.
     void checkCaptureAccess(const QString& path);
+    // Chooses the folder the capture watcher watches and (re)starts it. An absent folder or home flag
+    // is read from the settings; unless `force`, an unchanged root leaves the running watch alone.
+    void configureCaptureMonitor(std::optional<QString> folder, std::optional<bool> home, bool force);
 
     // Pill timing.
     QList<ActiveUse> visiblePillUses() const;
@@ -147,6 +166,12 @@ public:
     static constexpr Micros kEndGrace = std::chrono::seconds(2);
     static constexpr Micros kPruneInterval = std::chrono::seconds(3600);
     static constexpr Micros kPruneTolerance = std::chrono::seconds(300);
+    // The newest capture events handed to the capture watcher when it starts.
+    static constexpr qsizetype kRecentCaptures = 4096;
+    static inline const QString kStreamFailed = QStringLiteral("The file event stream could not start.");
+    // The folders directly in the home folder listed in the coverage when the whole home is watched.
+    static inline const std::array<const char*, 7> kHomeFolders{"Desktop", "Documents", "Downloads", "Pictures",
+                                                                 "Movies", "Music", "Library"};
 
 signals:
     void monitorStatusChanged(kv::AppModel::MonitorStatus status);
@@ -155,6 +180,12 @@ signals:
     void inputAccessGrantedChanged(bool granted);
     // The event ids of live sessions whose pill is over or dismissed.
     void hiddenPillSessionsChanged(const QSet<QUuid>& hidden);
+    void captureRootChanged(const std::optional<QString>& root);
+    void captureProblemChanged(const std::optional<QString>& problem);
+    void captureCoverageChanged(const kv::AppModel::Coverage& coverage);
+    void captureStreamRunningChanged(bool running);
+    void awayEventsChanged(const QList<kv::WatchEvent>& events);
+    void awayDurationChanged(double seconds);
 
 private:
     // A live session in its end grace.
@@ -176,13 +207,30 @@ private:
     // When the session's pill is over: its start plus the pill length its app's mute state asks for.
     Uptime pillDeadline(const ActiveUse& use) const;
 
+    // Captures.
+    void connectCaptureWatcher();
+    void recordCapture(const CaptureFile& file);
+    void accessReported(const QString& path, Access access);
+    void problemReported(Problem problem);
+    // The coverage entry of a folder: the path the watcher reports it under (links resolved).
+    static QString coverageKey(const QString& folder);
+    void playScreenshotSound();
+
     // Lock, sleep and the away monitors.
+    void connectAwayMonitors();
     void locked();
     void unlocked();
     void goingToSleep();
     void woke();
     void updateAwayMonitors();
     void stopAwayMonitors();
+    void recordDevice(DeviceKind kind, const QString& title, const QString& detail);
+    void powerChanged(bool ac, std::optional<int> percent, std::optional<bool> charging);
+    void inputActivity(DeviceKind kind, const QString& name, Date at);
+    // Whether a report of this kind is recorded now: locked, Away mode on, the kind tracked.
+    bool recordsAway(DeviceKind kind) const;
+    // Runs `work` on a later turn of the main loop, as long as the model lives.
+    void later(std::function<void()> work);
     void prune();
     void forgetSystemEvents();
 
@@ -193,6 +241,12 @@ private:
     void setHiddenPillSessions(QSet<QUuid> hidden);
     void setIsLocked(bool locked);
     void setInputAccessGranted(bool granted);
+    void setCaptureRoot(std::optional<QString> root);
+    void setCaptureProblem(std::optional<QString> problem);
+    void setCaptureCoverage(Coverage coverage);
+    void setCaptureStreamRunning(bool running);
+    void setAwayEvents(QList<WatchEvent> events);
+    void setAwayDuration(double seconds);
     void activeChange() const { if (onActiveChange) onActiveChange(); }
 
     AppSettings& settings_;
@@ -211,6 +265,9 @@ private:
     ProcessTable& processes_;
     std::function<QString(const QString&)> appName_;
     std::function<void()> openInputSettings_;
+    std::unique_ptr<SoundPlayer> screenshotSound_;
+    bool screenshotSoundMade_ = false;
+    QString home_;
 
     MonitorStatus monitorStatus_ = MonitorStatus::waiting;
     QList<ActiveUse> active_;
@@ -219,6 +276,14 @@ private:
     ScopedTimer pillExpiry_;
     bool isLocked_ = false;
     bool inputAccessGranted_ = false;
+    std::optional<QString> captureRoot_;
+    std::optional<QString> captureProblem_;
+    Coverage captureCoverage_;
+    bool captureStreamRunning_ = false;
+    std::optional<QString> configuredCaptureRoot_;
+    QList<WatchEvent> awayEvents_;
+    double awayDuration_ = 0;
+    QHash<QString, InputBurst> bursts_; // open input bursts by kind and device label
     QHash<Key, PendingEnd> pendingEnds_;
     std::uint64_t graceSerial_ = 0;
     ScopedTimer pruneTimer_;

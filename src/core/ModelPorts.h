@@ -3,6 +3,7 @@
 // The real monitors are wrapped by thin adapters (SystemModelParts); tests hand the model doubles.
 #include "core/Sensor.h"
 #include "platform/Date.h"
+#include "sources/CaptureFileMonitor.h"
 #include "sources/SensorLogMonitor.h"
 
 #include <QString>
@@ -27,13 +28,23 @@ public:
     std::function<void()> onDisconnect;
 };
 
-// The capture-file watcher, as far as the model's lifecycle reaches it.
+// The capture-file watcher: saved captures, folder access states and problems, on the main thread.
 class CaptureWatcher {
 public:
+    using Access = CaptureFileMonitor::Access;
+    using Problem = CaptureFileMonitor::Problem;
+
     virtual ~CaptureWatcher() = default;
+    // Watches the folder tree at `root`; `recentHistory` holds recent capture events, newest first.
+    // True when watching runs.
+    virtual bool start(const QString& root, const QList<WatchEvent>& recentHistory) = 0;
     virtual void stop() = 0;
-    // Probes one folder; the answer comes back through the watcher's access report.
+    // Probes one folder; the answer comes back through `onAccess`.
     virtual void checkAccess(const QString& path) = 0;
+
+    std::function<void(const QList<CaptureFile>&)> onEvents;
+    std::function<void(const QString& path, Access)> onAccess;
+    std::function<void(Problem)> onProblem;
 };
 
 // Lid movements, reported as a title and a detail.

@@ -2,10 +2,10 @@
 // listens to. The adapters only forward calls and callbacks.
 #include "core/AppModel.h"
 
+#include "core/CaptureFileWatch.h"
 #include "core/SensorLogFeed.h"
 #include "platform/linux/DBusSystemEvents.h"
 #include "platform/linux/EvdevInputSource.h"
-#include "sources/CaptureFileMonitor.h"
 #include "sources/InputActivityMonitor.h"
 #include "sources/LidMonitor.h"
 #include "sources/PowerMonitor.h"
@@ -69,15 +69,6 @@ public:
     }
 };
 
-class Capture final : public CaptureWatcher {
-public:
-    void stop() override { monitor_.stop(); }
-    void checkAccess(const QString& path) override { monitor_.checkAccess(path); }
-
-private:
-    CaptureFileMonitor monitor_;
-};
-
 class Speaker final : public Owning<Switchable, SpeakerGuard> {
 public:
     Speaker() : Owning(nullptr) {}
@@ -88,7 +79,7 @@ public:
 AppModel::Parts AppModel::Parts::system(DefaultsStore& defaults) {
     Parts parts;
     parts.sensors = std::make_unique<SensorLogFeed>(std::make_unique<SensorLogMonitor>());
-    parts.captureMonitor = std::make_unique<Capture>();
+    parts.captureMonitor = std::make_unique<CaptureFileWatch>();
     parts.lid = std::make_unique<Lid>();
     parts.input = std::make_unique<Input>();
     parts.power = std::make_unique<Power>();

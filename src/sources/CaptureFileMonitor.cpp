@@ -2,6 +2,7 @@
 
 #include "sources/CaptureBatchWorker.h"
 #include "sources/CaptureMonitorQueue.h"
+#include "platform/RealPath.h"
 
 #include <QFile>
 
@@ -78,10 +79,11 @@ bool CaptureFileMonitor::start(const QUrl& root, const QList<WatchEvent>& recent
     endSession();
 
     const QString path = root.isLocalFile() ? root.toLocalFile() : root.toString();
-    char resolved[PATH_MAX];
-    if (path.isEmpty() || !::realpath(QFile::encodeName(path).constData(), resolved)) return false;
+    const auto resolvedPath = realPath(path);
+    if (!resolvedPath) return false;
+    const std::string resolved = QFile::encodeName(*resolvedPath).toStdString();
     struct stat st {};
-    if (::lstat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (::lstat(resolved.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
 
     Deliver deliver = [this, g](QList<CaptureFile> files, AccessMap access, std::optional<Problem> problem) {
         QMetaObject::invokeMethod(

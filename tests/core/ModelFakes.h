@@ -63,9 +63,18 @@ public:
 class FakeCaptureWatcher final : public CaptureWatcher {
 public:
     explicit FakeCaptureWatcher(CallLog& log) : log_(log) {}
+    bool start(const QString& root, const QList<WatchEvent>& recentHistory) override {
+        log_.add(QStringLiteral("capture"), "start");
+        roots.append(root);
+        recent = recentHistory;
+        return startSucceeds;
+    }
     void stop() override { log_.add(QStringLiteral("capture"), "stop"); }
     void checkAccess(const QString& path) override { probed.append(path); }
     QStringList probed;
+    QStringList roots;          // every root it was started on
+    QList<WatchEvent> recent;   // the history handed to the latest start
+    bool startSucceeds = true;
 
 private:
     CallLog& log_;

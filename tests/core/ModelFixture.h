@@ -2,6 +2,7 @@
 // An activity model over doubles, virtual time and a real history store in a temporary folder.
 #include "FakeProcessTable.h"
 #include "ModelFakes.h"
+#include "support/FakeSoundPlayer.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
@@ -38,6 +39,7 @@ protected:
         parts.scheduler = &sched;
         auto f = std::make_unique<FakeSensorFeed>(log, QStringLiteral("sensors"));
         auto c = std::make_unique<FakeCaptureWatcher>(log);
+        std::unique_ptr<CaptureWatcher> watcher = std::move(captureWatcher);
         auto l = std::make_unique<FakeLid>(log, QStringLiteral("lid"));
         auto i = std::make_unique<FakeInput>(log, QStringLiteral("input"));
         auto p = std::make_unique<FakePower>(log, QStringLiteral("power"));
@@ -47,7 +49,12 @@ protected:
         feed = f.get(); capture = c.get(); lid = l.get(); input = i.get();
         power = p.get(); usb = u.get(); speaker = s.get(); system = e.get();
         parts.sensors = std::move(f);
-        parts.captureMonitor = std::move(c);
+        if (watcher) {
+            capture = nullptr;
+            parts.captureMonitor = std::move(watcher);
+        } else {
+            parts.captureMonitor = std::move(c);
+        }
         parts.lid = std::move(l);
         parts.input = std::move(i);
         parts.power = std::move(p);
@@ -58,6 +65,10 @@ protected:
         parts.processes = &processes;
         parts.appName = [](const QString& id) { return QStringLiteral("Name of ") + id; };
         parts.openInputSettings = [this] { ++settingsPageOpened; };
+        auto sound = std::make_unique<FakeSoundPlayer>();
+        screenshotSound = sound.get();
+        parts.screenshotSound = std::move(sound);
+        parts.home = home;
         model = std::make_unique<AppModel>(settings, *store, std::move(parts));
         model->onAlert = [this](const SensorAlert& a) { alerts.push_back(a); };
         model->onActiveChange = [this] { ++activeChanges; };
@@ -96,13 +107,16 @@ protected:
     CallLog log;
     FakeProcessTable processes;
     FakeSensorFeed* feed = nullptr;
-    FakeCaptureWatcher* capture = nullptr;
+    FakeCaptureWatcher* capture = nullptr;     // null when the model was given `captureWatcher`
+    std::unique_ptr<CaptureWatcher> captureWatcher; // the next model's watcher in place of the double
     FakeLid* lid = nullptr;
     FakeInput* input = nullptr;
     FakePower* power = nullptr;
     FakeDrives* usb = nullptr;
     FakeSpeaker* speaker = nullptr;
     FakeSystemEvents* system = nullptr;
+    FakeSoundPlayer* screenshotSound = nullptr;
+    QString home = QStringLiteral("/home/ann");
     std::unique_ptr<AppModel> model;
     std::vector<SensorAlert> alerts;
     int activeChanges = 0;

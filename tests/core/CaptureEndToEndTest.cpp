@@ -1,0 +1,81 @@
+// A screenshot saved into a watched folder, through real inotify and the capture monitor's thread,
+// becomes a history event, a sound and an alert in the model.
+#include "ModelFixture.h"
+#include "sources/CaptureWorkerFixture.h"
+
+#include "core/CaptureFileWatch.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <filesystem>
+
+namespace kv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class Pred>
+bool waitFor(Pred pred, int ms = 10'000) {
+    QDeadlineTimer deadline(ms);
+    while (!pred() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return pred();
+}
+
+// The real clock a second behind: file birth times come from the kernel's coarse clock, and a file
+// saved just after the watch began could otherwise seem born before it.
+struct LaggingClock final : Clock {
+    Date now() const override { return Clock::system().now() - std::chrono::seconds(1); }
+    Uptime uptime() const override { return Clock::system().uptime(); }
+};
+
+class CaptureEndToEndTest : public ModelFixture {
+protected:
+    CaptureEndToEndTest() {
+        home = QString::fromStdString(fs::canonical(dir.path().toStdString()).string()) + "/home";
+        fs::create_directories((home + "/Pictures/Screenshots").toStdString());
+        captureWatcher = std::make_unique<CaptureFileWatch>(
+            std::make_unique<CaptureFileMonitor>(monitorClock, Micros(100'000)));
+        makeModel();
+        model->start();
+    }
+    // Saved as screenshot tools do: written hidden, tagged, then renamed into place.
+    static void saveShot(const QString& path) {
+        const fs::path p = path.toStdString();
+        const std::string hidden = (p.parent_path() / ("." + p.filename().string())).string();
+        writeFile(hidden, "png bytes");
+        setTag(hidden, true);
+        fs::rename(hidden, p);
+    }
+    LaggingClock monitorClock;
+};
+
+TEST_F(CaptureEndToEndTest, ASavedScreenshotBecomesAnEventASoundAndAnAlert) {
+    const QString folder = home + "/Pictures/Screenshots";
+    // Given through a link and with a trailing "/": the coverage still has one entry for the folder.
+    const QString link = home + "/shots";
+    fs::create_directory_symlink(folder.toStdString(), link.toStdString());
+    settings.setScreenshotFolder(link + "/");
+    ASSERT_TRUE(model->captureStreamRunning()) << model->captureProblem().value_or("").toStdString();
+    model->checkCaptureAccess(folder);
+    ASSERT_TRUE(waitFor([&] { return model->captureCoverage().value(folder) == AppModel::Access::readable; }));
+    EXPECT_EQ(model->captureCoverage().keys(), QStringList{folder});
+
+    saveShot(folder + "/Screenshot 1.png");
+    ASSERT_TRUE(waitFor([&] { return !store->events().isEmpty(); }));
+    const WatchEvent e = store->events().first();
+    EXPECT_EQ(e.device, DeviceKind::screenshot);
+    EXPECT_EQ(e.title, "Screenshot saved");
+    EXPECT_EQ(e.detail, "~/Pictures/Screenshots/Screenshot 1.png");
+    ASSERT_TRUE(e.captureFile);
+    EXPECT_EQ(e.captureFile->path, folder + "/Screenshot 1.png");
+    EXPECT_EQ(e.captureFile->evidence, CaptureFile::kTagEvidence);
+    EXPECT_EQ(e.start, clock.now());
+    EXPECT_EQ(screenshotSound->plays, 1);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].captureKind, CaptureFile::Kind::screenshot);
+    EXPECT_EQ(alerts[0].title(), "Screenshot saved");
+}
+
+} // namespace
+} // namespace kv::test
