@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 
 namespace {
@@ -111,27 +112,75 @@ void BM_Load(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// What a debounced save costs the main thread: the writer thread encodes and writes.
-void BM_FlushOnMainThread(benchmark::State& state) {
+// Decoding beside the plain JSON parse of the same bytes, in one run: each iteration times both
+// (in alternating order), and `ratio` is decode time / parse time over the whole run.
+void BM_DecodeVsParse(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const QByteArray& bytes = encoded(int(state.range(0)));
+    double parse = 0, decode = 0;
+    bool parseFirst = true;
+    for (auto _ : state) {
+        const auto timeParse = [&] {
+            const auto t = Clock::now();
+            benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes));
+            parse += std::chrono::duration<double>(Clock::now() - t).count();
+        };
+        const auto timeDecode = [&] {
+            const auto t = Clock::now();
+            benchmark::DoNotOptimize(HistoryFiles::decodeEvents(bytes));
+            decode += std::chrono::duration<double>(Clock::now() - t).count();
+        };
+        if (parseFirst) { timeParse(); timeDecode(); } else { timeDecode(); timeParse(); }
+        parseFirst = !parseFirst;
+    }
+    state.counters["parse_ms"] = 1000 * parse / double(state.iterations());
+    state.counters["decode_ms"] = 1000 * decode / double(state.iterations());
+    state.counters["ratio"] = decode / parse;
+}
+
+// What a save costs the main thread: a new entry, the debounced flush handing the history to the
+// writer, and the next entry arriving while the writer is still encoding. The writer is idle
+// before each measured cycle.
+void BM_SaveCycleOnMainThread(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     ensureApp();
     QTemporaryDir dir;
     QtScheduler scheduler;
-    EventStore store(dir.path(), Clock::system(), scheduler);
+    EventStore store(dir.path(), kv::Clock::system(), scheduler);
     for (const WatchEvent& e : history(int(state.range(0)))) store.insert(e);
-    store.flush(true);
     const Date base(std::chrono::seconds(1'741'944'413));
-    for (auto _ : state) {
-        state.PauseTiming();
-        store.flush(true); // the writer is idle before each measured save
+    double firstInsert = 0, flush = 0, nextInsert = 0;
+    int k = 0;
+    const auto entry = [&] {
         WatchEvent e;
         e.id = QUuid::createUuid();
-        e.start = base + std::chrono::seconds(1);
+        e.start = base + std::chrono::seconds(++k);
+        return e;
+    };
+    // Once, before measuring: the first entry at the front makes room there for all later ones.
+    store.insert(entry());
+    store.flush(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.flush(true);
+        const WatchEvent first = entry(), second = entry();
         state.ResumeTiming();
-        store.insert(e); // a new entry at the top, as the model adds them
+        const auto t0 = Clock::now();
+        store.insert(first); // a new entry at the top, as the model adds them
+        const auto t1 = Clock::now();
         store.flush(false);
+        const auto t2 = Clock::now();
+        store.insert(second);
+        const auto t3 = Clock::now();
+        firstInsert += std::chrono::duration<double>(t1 - t0).count();
+        flush += std::chrono::duration<double>(t2 - t1).count();
+        nextInsert += std::chrono::duration<double>(t3 - t2).count();
     }
     store.flush(true);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    const auto perCycle = [&](double total) { return 1000 * total / double(state.iterations()); };
+    state.counters["insert_ms"] = perCycle(firstInsert);
+    state.counters["flush_ms"] = perCycle(flush);
+    state.counters["next_insert_ms"] = perCycle(nextInsert);
 }
 
 } // namespace
@@ -141,4 +190,5 @@ BENCHMARK(BM_Save)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonParseOnly)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10'000)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlushOnMainThread)->Arg(10'000)->Arg(100'000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeVsParse)->Arg(10'000)->Arg(100'000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCycleOnMainThread)->Arg(10'000)->Arg(100'000)->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -96,6 +96,13 @@ void EventStore::load(std::optional<unsigned> owner) {
         e.end = e.start;
         e.interrupted = true;
     }
+    writerView_.assign(events_);
+    // New entries go to the front. The loaded list has no room there, so the first of them would move
+    // the whole history; making that room now puts the move into the start-up instead.
+    if (!events_.isEmpty()) {
+        events_.prepend(WatchEvent{});
+        events_.removeFirst();
+    }
 }
 
 // -- Published state --------------------------------------------------------------------------
@@ -115,6 +122,7 @@ void EventStore::setStorageNotice(std::optional<QString> notice) {
 void EventStore::insert(const WatchEvent& event) {
     const auto at = std::find_if(events_.cbegin(), events_.cend(),
                                  [&](const WatchEvent& e) { return e.start <= event.start; });
+    writerView_.insert(at - events_.cbegin(), event);
     events_.insert(at, event);
     emit eventsChanged(events_);
     markEventsDirty();
@@ -123,22 +131,28 @@ void EventStore::insert(const WatchEvent& event) {
 void EventStore::endEvent(const QUuid& id, Date at, bool interrupted) {
     const auto found = std::find_if(events_.cbegin(), events_.cend(), [&](const WatchEvent& e) { return e.id == id; });
     if (found == events_.cend()) return;
-    WatchEvent& e = events_[found - events_.cbegin()];
+    const qsizetype index = found - events_.cbegin();
+    WatchEvent& e = events_[index];
     e.end = std::max(e.start, at);
     e.interrupted = interrupted ? std::optional<bool>(true) : std::nullopt;
+    writerView_.replace(index, e);
     emit eventsChanged(events_);
     markEventsDirty();
 }
 
 void EventStore::remove(const QSet<QUuid>& ids) {
     if (ids.isEmpty()) return;
-    events_.removeIf([&](const WatchEvent& e) { return ids.contains(e.id); });
+    const auto listed = [&](const WatchEvent& e) { return ids.contains(e.id); };
+    events_.removeIf(listed);
+    writerView_.removeIf(listed);
     emit eventsChanged(events_);
     markEventsDirty();
 }
 
 void EventStore::clear() {
-    events_.removeIf([](const WatchEvent& e) { return e.end.has_value(); });
+    const auto ended = [](const WatchEvent& e) { return e.end.has_value(); };
+    events_.removeIf(ended);
+    writerView_.removeIf(ended);
     emit eventsChanged(events_);
     markEventsDirty();
 }
@@ -151,7 +165,9 @@ void EventStore::prune(std::int64_t days, Date now) {
                           - static_cast<__int128>(days) * kMicrosPerDay;
     if (cutoff <= std::numeric_limits<Micros::rep>::min()) return;
     const Date limit{Micros(static_cast<Micros::rep>(cutoff))};
-    if (events_.removeIf([&](const WatchEvent& e) { return e.end && *e.end < limit; }) == 0) return;
+    const auto old = [&](const WatchEvent& e) { return e.end && *e.end < limit; };
+    if (events_.removeIf(old) == 0) return;
+    writerView_.removeIf(old);
     emit eventsChanged(events_);
     markEventsDirty();
 }
@@ -217,11 +233,13 @@ void EventStore::flush(bool wait) {
     if (!events && !state) return;
     eventsDirty_ = stateDirty_ = false;
 
-    // The job holds copies only; encoding runs on the writer thread.
+    // The job holds copies only; encoding runs on the writer thread. The history goes as its shared
+    // pieces, which no later change alters, so the main thread never copies the whole list for it.
     HistoryWriter::Job job;
     if (events) {
-        job.push_back({eventsPath_, [copy = events_]() -> std::optional<QByteArray> {
-                           return HistoryFiles::encodeEvents(copy);
+        Q_ASSERT(writerView_.size() == events_.size());
+        job.push_back({eventsPath_, [pieces = writerView_.pieces()]() -> std::optional<QByteArray> {
+                           return HistoryFiles::encodeEvents(pieces);
                        }});
     }
     if (state) {

@@ -2,6 +2,7 @@
 // The history in memory: newest-first entries, the muted apps and the app-and-sensor pairs already
 // seen, and one notice about the storage. Every change is saved, debounced, by a background writer.
 #include "core/HistoryFiles.h"
+#include "core/HistoryPieces.h"
 #include "core/HistoryWriter.h"
 #include "core/WatchEvent.h"
 #include "platform/Clock.h"
@@ -84,6 +85,8 @@ private:
     Clock& clock_;
     Scheduler& scheduler_;
     QList<WatchEvent> events_;
+    // The same entries in the pieces a save hands to the writer (changed alike with events_).
+    HistoryPieces writerView_;
     QSet<QString> trusted_;
     std::optional<QString> storageNotice_;
     QString directory_;

@@ -10,7 +10,9 @@
 #include <QJsonObject>
 #include <QUuid>
 
+#include <array>
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 
 namespace kv {
@@ -50,17 +52,39 @@ QByteArray HistoryFiles::escapeSlashes(const QByteArray& json) {
     return out;
 }
 
-QByteArray HistoryFiles::encodeEvents(const QList<WatchEvent>& events) {
-    // Entry by entry: growing one QJsonArray of 100 000 objects costs far more than joining their texts.
+namespace {
+
+// Entry by entry: growing one QJsonArray of 100 000 objects costs far more than joining their texts.
+template <typename Lists>
+QByteArray encodeEntries(const Lists& lists, qsizetype count) {
     QByteArray out;
-    out.reserve(events.size() * 256 + 2);
+    out.reserve(count * 256 + 2);
     out.append('[');
-    for (qsizetype i = 0; i < events.size(); ++i) {
-        if (i > 0) out.append(',');
-        out.append(QJsonDocument(events[i].toJson()).toJson(QJsonDocument::Compact));
+    bool first = true;
+    for (const QList<WatchEvent>& list : lists) {
+        for (const WatchEvent& e : list) {
+            if (!first) out.append(',');
+            first = false;
+            out.append(QJsonDocument(e.toJson()).toJson(QJsonDocument::Compact));
+        }
     }
     out.append(']');
-    return escapeSlashes(out);
+    return HistoryFiles::escapeSlashes(out);
+}
+
+} // namespace
+
+QByteArray HistoryFiles::encodeEvents(const QList<WatchEvent>& events) {
+    return encodeEntries(std::array{std::cref(events)}, events.size());
+}
+
+QByteArray HistoryFiles::encodeEvents(const std::vector<HistoryPieces::Piece>& pieces) {
+    qsizetype count = 0;
+    for (const HistoryPieces::Piece& piece : pieces) count += piece->size();
+    std::vector<std::reference_wrapper<const QList<WatchEvent>>> lists;
+    lists.reserve(pieces.size());
+    for (const HistoryPieces::Piece& piece : pieces) lists.push_back(std::cref(*piece));
+    return encodeEntries(lists, count);
 }
 
 std::optional<QList<WatchEvent>> HistoryFiles::decodeEvents(const QByteArray& bytes) {

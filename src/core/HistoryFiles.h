@@ -1,6 +1,7 @@
 #pragma once
 // The disk side of the history: the data folder, "events.json" and "state.json", their JSON forms,
 // loading at start-up and moving damaged files aside.
+#include "core/HistoryPieces.h"
 #include "core/WatchEvent.h"
 
 #include <QByteArray>
@@ -27,6 +28,8 @@ public:
 
     // "events.json": one compact JSON array of entries, in the order given.
     static QByteArray encodeEvents(const QList<WatchEvent>& events);
+    // The same text for the entries of `pieces`, in order.
+    static QByteArray encodeEvents(const std::vector<HistoryPieces::Piece>& pieces);
     // The whole array, or nothing when any part of it is not a valid history.
     static std::optional<QList<WatchEvent>> decodeEvents(const QByteArray& bytes);
 

@@ -22,8 +22,7 @@ inline bool fail(QString* error, QLatin1StringView key, const char* what) {
 
 // Convert: (const QJsonValue&) -> std::optional<T>, no value for a wrong type or text.
 template <typename T, typename Convert>
-bool readRequired(const QJsonObject& o, QLatin1StringView key, T& out, Convert convert, QString* error) {
-    const QJsonValue v = o.value(key);
+bool readRequired(const QJsonValue& v, QLatin1StringView key, T& out, Convert convert, QString* error) {
     if (v.isUndefined() || v.isNull()) return fail(error, key, "is missing");
     std::optional<T> value = convert(v);
     if (!value) return fail(error, key, "has a value that is not allowed");
@@ -32,9 +31,8 @@ bool readRequired(const QJsonObject& o, QLatin1StringView key, T& out, Convert c
 }
 
 template <typename T, typename Convert>
-bool readOptional(const QJsonObject& o, QLatin1StringView key, std::optional<T>& out, Convert convert,
+bool readOptional(const QJsonValue& v, QLatin1StringView key, std::optional<T>& out, Convert convert,
                   QString* error) {
-    const QJsonValue v = o.value(key);
     if (v.isUndefined() || v.isNull()) {
         out.reset();
         return true;
@@ -42,6 +40,45 @@ bool readOptional(const QJsonObject& o, QLatin1StringView key, std::optional<T>&
     out = convert(v);
     return out ? true : fail(error, key, "has a value that is not allowed");
 }
+
+template <typename T, typename Convert>
+bool readRequired(const QJsonObject& o, QLatin1StringView key, T& out, Convert convert, QString* error) {
+    return readRequired(o.value(key), key, out, convert, error);
+}
+
+template <typename T, typename Convert>
+bool readOptional(const QJsonObject& o, QLatin1StringView key, std::optional<T>& out, Convert convert,
+                  QString* error) {
+    return readOptional(o.value(key), key, out, convert, error);
+}
+
+// Reads the keys of one record, each key at most once. Once every key the object holds has been
+// read, the keys still asked for are known to be absent and are not looked up: a record with few
+// of its optional keys costs few look-ups.
+class RecordReader {
+public:
+    explicit RecordReader(const QJsonObject& o) : o_(o), unread_(o.size()) {}
+
+    template <typename T, typename Convert>
+    bool required(QLatin1StringView key, T& out, Convert convert, QString* error) {
+        return readRequired(take(key), key, out, convert, error);
+    }
+    template <typename T, typename Convert>
+    bool optional(QLatin1StringView key, std::optional<T>& out, Convert convert, QString* error) {
+        return readOptional(take(key), key, out, convert, error);
+    }
+
+private:
+    QJsonValue take(QLatin1StringView key) {
+        if (unread_ == 0) return QJsonValue(QJsonValue::Undefined);
+        QJsonValue v = o_.value(key);
+        if (!v.isUndefined()) --unread_;
+        return v;
+    }
+
+    const QJsonObject& o_;
+    qsizetype unread_;
+};
 
 inline std::optional<QString> asString(const QJsonValue& v) {
     if (!v.isString()) return std::nullopt;

@@ -42,31 +42,44 @@ QJsonObject WatchEvent::toJson() const {
     return o;
 }
 
-std::optional<WatchEvent> WatchEvent::fromJson(const QJsonObject& o, QString* error) {
+namespace {
+
+// Reads one entry into `e` (a default entry), so a whole history is filled in place.
+bool readEntry(const QJsonObject& o, WatchEvent& e, QString* error) {
     using namespace json;
-    WatchEvent e;
     QString captureError; // the capture record says which of its own keys failed
     const auto asCaptureFile = [&](const QJsonValue& v) -> std::optional<CaptureFile> {
         if (!v.isObject()) return std::nullopt;
         return CaptureFile::fromJson(v.toObject(), error ? &captureError : nullptr);
     };
-    const bool ok = readRequired(o, keys::id, e.id, asUuid, error) &&
-                    readOptional(o, keys::sensor, e.sensor, asName<sensorFromString>, error) &&
-                    readOptional(o, keys::device, e.device, asName<deviceKindFromString>, error) &&
-                    readOptional(o, keys::bundleID, e.bundleID, asString, error) &&
-                    readOptional(o, keys::appName, e.appName, asString, error) &&
-                    readOptional(o, keys::title, e.title, asString, error) &&
-                    readOptional(o, keys::detail, e.detail, asString, error) &&
-                    readRequired(o, keys::start, e.start, asDate, error) &&
-                    readOptional(o, keys::end, e.end, asDate, error) &&
-                    readRequired(o, keys::whileAway, e.whileAway, asBool, error) &&
-                    readRequired(o, keys::firstTime, e.firstTime, asBool, error) &&
-                    readOptional(o, keys::interrupted, e.interrupted, asBool, error) &&
-                    readOptional(o, keys::captureFile, e.captureFile, asCaptureFile, error);
-    if (!ok) {
-        if (error && !captureError.isEmpty()) *error += QStringLiteral(": ") + captureError;
-        return std::nullopt;
-    }
+    // Required keys and "end" first, then the keys of the entry's kind: the keys an entry leaves
+    // out are then mostly never looked up.
+    RecordReader r(o);
+    bool ok = r.required(keys::id, e.id, asUuid, error) && r.required(keys::start, e.start, asDate, error) &&
+              r.optional(keys::end, e.end, asDate, error) &&
+              r.required(keys::whileAway, e.whileAway, asBool, error) &&
+              r.required(keys::firstTime, e.firstTime, asBool, error) &&
+              r.optional(keys::sensor, e.sensor, asName<sensorFromString>, error);
+    const auto app = [&] {
+        return r.optional(keys::bundleID, e.bundleID, asString, error) &&
+               r.optional(keys::appName, e.appName, asString, error);
+    };
+    const auto device = [&] {
+        return r.optional(keys::device, e.device, asName<deviceKindFromString>, error) &&
+               r.optional(keys::title, e.title, asString, error) && r.optional(keys::detail, e.detail, asString, error);
+    };
+    ok = ok && (e.sensor ? app() && device() : device() && app()) &&
+         r.optional(keys::interrupted, e.interrupted, asBool, error) &&
+         r.optional(keys::captureFile, e.captureFile, asCaptureFile, error);
+    if (!ok && error && !captureError.isEmpty()) *error += QStringLiteral(": ") + captureError;
+    return ok;
+}
+
+} // namespace
+
+std::optional<WatchEvent> WatchEvent::fromJson(const QJsonObject& o, QString* error) {
+    WatchEvent e;
+    if (!readEntry(o, e, error)) return std::nullopt;
     return e;
 }
 
@@ -77,18 +90,19 @@ QJsonArray WatchEvent::toJsonArray(const QList<WatchEvent>& events) {
 }
 
 std::optional<QList<WatchEvent>> WatchEvent::fromJsonArray(const QJsonArray& a, QString* error) {
-    QList<WatchEvent> events;
-    events.reserve(a.size());
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const QJsonValue v = a.at(i);
-        std::optional<WatchEvent> e;
-        if (v.isObject()) e = fromJson(v.toObject(), error);
+    // Every entry is read straight into its place: no entry is built, wrapped and moved.
+    QList<WatchEvent> events(a.size());
+    WatchEvent* out = events.data();
+    qsizetype i = 0;
+    for (const QJsonValueConstRef v : a) {
+        bool ok = false;
+        if (v.isObject()) ok = readEntry(v.toObject(), out[i], error);
         else if (error) *error = QStringLiteral("not an object");
-        if (!e) {
+        if (!ok) {
             if (error) *error = QStringLiteral("entry %1: %2").arg(i).arg(*error);
             return std::nullopt;
         }
-        events.append(std::move(*e));
+        ++i;
     }
     return events;
 }

@@ -104,15 +104,16 @@ QJsonObject CaptureFile::toJson() const {
 std::optional<CaptureFile> CaptureFile::fromJson(const QJsonObject& o, QString* error) {
     using namespace json;
     CaptureFile f;
-    const bool ok = readRequired(o, keys::kind, f.kind, asName<captureKindFromString>, error) &&
-                    readRequired(o, keys::change, f.change, asName<captureChangeFromString>, error) &&
-                    readRequired(o, keys::path, f.path, asString, error) &&
-                    readOptional(o, keys::previousPath, f.previousPath, asString, error) &&
-                    readOptional(o, keys::createdAt, f.createdAt, asDate, error) &&
-                    readOptional(o, keys::modifiedAt, f.modifiedAt, asDate, error) &&
-                    readRequired(o, keys::fileType, f.fileType, asString, error) &&
-                    readRequired(o, keys::byteCount, f.byteCount, asInt64, error) &&
-                    readRequired(o, keys::evidence, f.evidence, asString, error);
+    RecordReader r(o);
+    const bool ok = r.required(keys::kind, f.kind, asName<captureKindFromString>, error) &&
+                    r.required(keys::change, f.change, asName<captureChangeFromString>, error) &&
+                    r.required(keys::path, f.path, asString, error) &&
+                    r.required(keys::fileType, f.fileType, asString, error) &&
+                    r.required(keys::byteCount, f.byteCount, asInt64, error) &&
+                    r.required(keys::evidence, f.evidence, asString, error) &&
+                    r.optional(keys::createdAt, f.createdAt, asDate, error) &&
+                    r.optional(keys::modifiedAt, f.modifiedAt, asDate, error) &&
+                    r.optional(keys::previousPath, f.previousPath, asString, error);
     if (!ok) return std::nullopt;
     return f;
 }
