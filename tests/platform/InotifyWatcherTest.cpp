@@ -142,6 +142,20 @@ TEST_F(WatchedTree, AFolderTakingTheNameOfOneMovedOutStaysWatched) {
     EXPECT_EQ(w.watchCount(), watches);
 }
 
+// The folder is made and renamed before its creation is read: the creation finds nothing to watch,
+// so the folder is watched where it arrived.
+TEST_F(WatchedTree, AFolderMadeAndRenamedBeforeItsEventsAreReadIsWatched) {
+    fs::create_directories(at("tmp/sub"));
+    fs::rename(at("tmp"), at("final"));
+    auto batch = byPath(w.takeBatch());
+    EXPECT_EQ(batch[at("final")], F::itemRenamed | F::itemIsDir);
+    writeFile(at("final/shot.png"));
+    writeFile(at("final/sub/deep.png"));
+    auto later = byPath(w.takeBatch());
+    EXPECT_TRUE(later.count(at("final/shot.png")));
+    EXPECT_TRUE(later.count(at("final/sub/deep.png")));
+}
+
 TEST_F(WatchedTree, LinksAreNeverFollowed) {
     const std::string target = fs::path(root).parent_path().string() + "/target";
     fs::create_directories(target);
