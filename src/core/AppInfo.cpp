@@ -38,15 +38,16 @@ QString withoutAppSuffix(QString name) {
     return name;
 }
 
-// The last dot-separated piece, first letter of each word upper-case and the rest lower-case.
+// The last dot-separated piece, first letter of each word upper-case and the rest lower-case. A
+// word is a run of letters, so a letter after a digit or a dash starts one ("3dviewer" → "3Dviewer").
 QString fallbackName(const QString& bundleID) {
     const QStringList pieces = bundleID.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     if (pieces.isEmpty()) return bundleID;
     QString out = pieces.last().toLower();
     bool wordStart = true;
     for (QChar& c : out) {
-        if (c.isLetterOrNumber()) {
-            if (wordStart && c.isLetter()) c = c.toUpper();
+        if (c.isLetter()) {
+            if (wordStart) c = c.toUpper();
             wordStart = false;
         } else {
             wordStart = true;

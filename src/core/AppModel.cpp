@@ -92,38 +92,36 @@ void AppModel::start() {
     // pass the value they receive.
     connectCaptureWatcher();
     configureCaptureMonitor(std::nullopt, std::nullopt, false);
-    connect(&settings_, &AppSettings::screenshotFolderChanged, this, [this](const QString& folder) {
+    follow(&AppSettings::screenshotFolderChanged, [this](const QString& folder) {
         configureCaptureMonitor(folder, settings_.watchHomeForCaptures(), false);
     });
-    connect(&settings_, &AppSettings::watchHomeForCapturesChanged, this, [this](bool home) {
+    follow(&AppSettings::watchHomeForCapturesChanged, [this](bool home) {
         configureCaptureMonitor(settings_.screenshotFolder(), home, false);
     });
 
     // Away toggles: the monitors follow on the next turn of the main loop.
-    const auto awayToggled = [this] { scheduler_.after(Micros(0), [this] { updateAwayMonitors(); }, this); };
-    connect(&settings_, &AppSettings::awayModeChanged, this, awayToggled);
-    connect(&settings_, &AppSettings::trackLidChanged, this, awayToggled);
-    connect(&settings_, &AppSettings::trackKeyboardChanged, this, awayToggled);
-    connect(&settings_, &AppSettings::trackPointerChanged, this, awayToggled);
-    connect(&settings_, &AppSettings::trackPowerChanged, this, awayToggled);
-    connect(&settings_, &AppSettings::trackUSBChanged, this, awayToggled);
+    const auto awayToggled = [this] { later([this] { updateAwayMonitors(); }); };
+    follow(&AppSettings::awayModeChanged, awayToggled);
+    follow(&AppSettings::trackLidChanged, awayToggled);
+    follow(&AppSettings::trackKeyboardChanged, awayToggled);
+    follow(&AppSettings::trackPointerChanged, awayToggled);
+    follow(&AppSettings::trackPowerChanged, awayToggled);
+    follow(&AppSettings::trackUSBChanged, awayToggled);
     connectAwayMonitors();
 
     // Speaker guard.
     if (settings_.speakerGuard()) speaker_->start();
-    connect(&settings_, &AppSettings::speakerGuardChanged, this, [this](bool on) {
+    follow(&AppSettings::speakerGuardChanged, [this](bool on) {
         if (on) speaker_->start();
         else speaker_->stop();
     });
 
     // History length.
-    connect(&settings_, &AppSettings::historyDaysChanged, this,
-            [this](qint64 days) { store_.prune(days, clock_.now()); });
+    follow(&AppSettings::historyDaysChanged, [this](qint64 days) { store_.prune(days, clock_.now()); });
 
     // Updates.
     updates_->configureAutomaticChecks(settings_.checkForUpdatesAutomatically());
-    connect(&settings_, &AppSettings::checkForUpdatesAutomaticallyChanged, this,
-            [this](bool on) { updates_->configureAutomaticChecks(on); });
+    follow(&AppSettings::checkForUpdatesAutomaticallyChanged, [this](bool on) { updates_->configureAutomaticChecks(on); });
 
     // Screen lock, then sleep and wake. The source reports each on a later turn of the main loop.
     systemEvents_->onLock = [this] {
@@ -151,6 +149,9 @@ void AppModel::shutdown() {
     pruneTimer_.cancel();
     systemEvents_->stop();
     forgetSystemEvents();
+    // The settings no longer steer anything, so closing windows cannot start a monitor again.
+    for (const QMetaObject::Connection& c : std::as_const(subscriptions_)) disconnect(c);
+    subscriptions_.clear();
     pauseSensorHistory(MonitorStatus::waiting, clock_.now());
     store_.flush(true);
 }

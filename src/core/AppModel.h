@@ -229,8 +229,13 @@ private:
     void inputActivity(DeviceKind kind, const QString& name, Date at);
     // Whether a report of this kind is recorded now: locked, Away mode on, the kind tracked.
     bool recordsAway(DeviceKind kind) const;
-    // Runs `work` on a later turn of the main loop, as long as the model lives.
+    // Runs `work` on a later turn of the main loop, as long as the model lives and is not shut down.
     void later(std::function<void()> work);
+    // Follows a setting from start() until shutdown().
+    template <typename Signal, typename Handler>
+    void follow(Signal signal, Handler handler) {
+        subscriptions_.append(connect(&settings_, signal, this, std::move(handler)));
+    }
     void prune();
     void forgetSystemEvents();
 
@@ -292,6 +297,7 @@ private:
     bool inputRunning_ = false;
     bool powerRunning_ = false;
     bool usbRunning_ = false;
+    QList<QMetaObject::Connection> subscriptions_; // the settings start() follows
     bool started_ = false;
     bool shutDown_ = false;
 };

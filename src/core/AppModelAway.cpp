@@ -9,7 +9,12 @@
 
 namespace kv {
 
-void AppModel::later(std::function<void()> work) { scheduler_.after(Micros(0), std::move(work), this); }
+void AppModel::later(std::function<void()> work) {
+    // Work still queued when the model shuts down is dropped: nothing runs after shutdown().
+    scheduler_.after(Micros(0), [this, work = std::move(work)] {
+        if (!shutDown_) work();
+    }, this);
+}
 
 void AppModel::connectAwayMonitors() {
     // Each report is handled on a later turn of the main loop, so an unlock handled first drops it.

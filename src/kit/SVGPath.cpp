@@ -1,6 +1,7 @@
 #include "kit/SVGPath.h"
 
-#include <charconv>
+#include <clocale>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -71,7 +72,8 @@ public:
     }
 
 private:
-    // The whole text must be a decimal number in the C locale; other numerals fail.
+    // The whole text must be a decimal number in the C locale; other numerals fail. A value
+    // beyond the range of a double still converts, rounded to zero or infinity like any other.
     static std::optional<double> convert(const std::u32string& text) {
         std::string ascii;
         ascii.reserve(text.size());
@@ -79,15 +81,10 @@ private:
             if (c > 0x7F) return std::nullopt;
             ascii += char(c);
         }
-        std::string_view view(ascii);
-        if (!view.empty() && view.front() == '+') {
-            view.remove_prefix(1);
-            if (!view.empty() && view.front() == '-') return std::nullopt;
-        }
-        if (view.empty()) return std::nullopt;
-        double value = 0;
-        const auto [end, ec] = std::from_chars(view.data(), view.data() + view.size(), value);
-        if (ec != std::errc() || end != view.data() + view.size()) return std::nullopt;
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        char* end = nullptr;
+        const double value = strtod_l(ascii.c_str(), &end, cLocale);
+        if (ascii.empty() || end != ascii.c_str() + ascii.size()) return std::nullopt;
         return value;
     }
 

@@ -56,6 +56,8 @@ void UpdateManager::stop() {
 }
 
 void UpdateManager::checkForUpdates(bool manual) {
+    // Asking by hand brings back an offer the user dismissed earlier.
+    if (manual) setDismissedVersion(std::nullopt);
     // The release manifest check is not part of this build; a check finds nothing new.
 }
 

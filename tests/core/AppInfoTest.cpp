@@ -84,6 +84,7 @@ TEST_F(AppInfoTest, NamesFromDesktopEntriesAndFallbacks) {
         {"a.b.notes", "Notes", false},
         {"a.b.myApp", "Myapp", false},
         {"a.b.my-app", "My-App", false},
+        {"org.ex.3dviewer", "3Dviewer", false},     // a word's first letter, also after digits
         {"", "", false},
         {"...", "...", false},
         {"../applications/org.ex.Notes", "Notes", false}, // an identifier is never a path

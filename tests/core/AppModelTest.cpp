@@ -100,6 +100,31 @@ TEST_F(AppModelTest, ShutdownStopsEverythingInOrderAndWritesTheInterruptedSessio
     EXPECT_EQ(log.calls.size(), 8);
 }
 
+TEST_F(AppModelTest, NothingStartsOrRecordsAfterShutdown) {
+    model->start();
+    lockWithAllAwayMonitors();
+    // Work still queued when the application quits: a lid report and an away toggle.
+    lid->onEvent(QStringLiteral("Lid opened"), QStringLiteral("Display on"));
+    settings.setTrackLid(true);
+    model->shutdown();
+    const qsizetype eventsAtShutdown = store->events().size();
+    log.calls.clear();
+
+    sched.runDue();
+    // Settings changed while the windows close.
+    settings.setSpeakerGuard(true);
+    settings.setScreenshotFolder(dir.path());
+    settings.setWatchHomeForCaptures(true);
+    settings.setAwayMode(true);
+    settings.setHistoryDays(1);
+    settings.setCheckForUpdatesAutomatically(true);
+    sched.advance(1.0);
+
+    EXPECT_TRUE(log.calls.isEmpty()) << log.calls.join(u' ').toStdString();
+    EXPECT_FALSE(lid->running || input->running || power->running || usb->running || speaker->running);
+    EXPECT_EQ(store->events().size(), eventsAtShutdown);
+}
+
 TEST_F(AppModelTest, SleepEndsSessionsAndWakeResumes) {
     model->start();
     lockWithAllAwayMonitors();

@@ -68,6 +68,8 @@ const Case kCases[] = {
     {"point after an exponent starts a new number", "M2e3.5", [](QPainterPath& p) { p.moveTo(2000, 0.5); }, true},
     {"leading point with sign", "M-.5 +.25", [](QPainterPath& p) { p.moveTo(-0.5, 0.25); }, true},
     {"trailing point", "M5. 1", [](QPainterPath& p) { p.moveTo(5, 1); }, true},
+    {"numbers beyond a double's range still convert", "M1e-400 5 L-1e-310 1",
+     [](QPainterPath& p) { p.moveTo(0, 5); p.lineTo(0, 1); }, true},
     {"lone sign", "M- 1", [](QPainterPath&) {}, false},
     {"lone point", "M0 0 L. 1", [](QPainterPath& p) { p.moveTo(0, 0); }, false},
     {"non-ASCII numeral", QStringLiteral("M0 0 L1\u0662 3"), [](QPainterPath& p) { p.moveTo(0, 0); }, false},

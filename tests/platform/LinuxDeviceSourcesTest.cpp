@@ -221,14 +221,14 @@ struct FakeInputTree {
     QString sys() const { return tmp.path() + "/sys"; }
     // An event node as a FIFO with its sysfs description.
     void add(const QString& node, const QByteArray& name, const QByteArray& bus, const QByteArray& ev,
-             const QByteArray& key, const QByteArray& rel = "0") {
+             const QByteArray& key, const QByteArray& rel = "0", const QByteArray& abs = "0") {
         const QString d = sys() + "/class/input/" + node + "/device/";
         write(d + "name", name + "\n");
         write(d + "id/bustype", bus + "\n");
         write(d + "capabilities/ev", ev + "\n");
         write(d + "capabilities/key", key + "\n");
         write(d + "capabilities/rel", rel + "\n");
-        write(d + "capabilities/abs", "0\n");
+        write(d + "capabilities/abs", abs + "\n");
         QDir().mkpath(dev() + "/input");
         ASSERT_EQ(::mkfifo(QFile::encodeName(dev() + "/input/" + node).constData(), 0600), 0);
     }
@@ -260,6 +260,8 @@ TEST(EvdevInputSource, DescribesKeyboardsAndPointersFromSysfs) {
     t.add("event1", "Logitech USB Optical Mouse", "0003", kMouseEv, kMouseKeys, kMouseRel);
     t.add("event2", "Power Button", "0019", "3", "10000000000000 0");
     t.add("event3", "MX Keys", "0005", kKeyboardEv, kKeyboardKeys);
+    // A laptop's touchpad on the SMBus through RMI4: EV_SYN|EV_KEY|EV_ABS, BTN_LEFT and BTN_TOUCH, ABS_X|ABS_Y.
+    t.add("event4", "Synaptics TM3276-022", "001d", "b", "400 10000 0 0 0 0", "0", "3");
     ManualClock clock;
     EvdevInputSource src(t.dev(), t.sys(), clock, {}, false);
 
@@ -276,6 +278,10 @@ TEST(EvdevInputSource, DescribesKeyboardsAndPointersFromSysfs) {
     EXPECT_FALSE(src.describe("event2")); // neither keyboard nor pointer
     EXPECT_EQ(src.describe("event3")->transport, QStringLiteral("Bluetooth"));
     EXPECT_NE(src.describe("event0")->id, src.describe("event3")->id);
+    const auto touchpad = src.describe("event4");
+    ASSERT_TRUE(touchpad);
+    EXPECT_FALSE(touchpad->keyboard);
+    EXPECT_EQ(touchpad->builtIn, true);
 }
 
 TEST(EvdevInputSource, IdleTimesAndDevicesFromEventRecords) {

@@ -71,6 +71,14 @@ TEST_F(UpdateManagerTest, BannerShowsAnOfferThatWasNotDismissed) {
     }
 }
 
+TEST_F(UpdateManagerTest, AManualCheckForgetsTheDismissedVersion) {
+    updates->setDismissedVersion(QStringLiteral("1.5"));
+    updates->checkForUpdates(false); // an automatic check keeps it
+    EXPECT_EQ(updates->dismissedVersion(), QStringLiteral("1.5"));
+    updates->checkForUpdates(true);
+    EXPECT_EQ(updates->dismissedVersion(), std::nullopt);
+}
+
 TEST_F(UpdateManagerTest, InstallStartsOnlyFromAStateWithAReleaseAndCancelReturnsToTheOffer) {
     const struct {
         UM::State from;

@@ -97,8 +97,9 @@ std::optional<InputDevice> EvdevInputSource::describe(const QString& node) const
     const unsigned bus = readSysfsText(dev + QStringLiteral("/id/bustype")).value_or(QString()).toUInt(&ok, 16);
     if (ok) {
         d.transport = transportOf(bus);
-        // The keyboard controller and the host's own bus carry the machine's built-in devices.
-        if (bus == BUS_I8042 || bus == BUS_HOST) d.builtIn = true;
+        // The keyboard controller, the host's own bus and RMI4 (touchpads on the SMBus) carry the
+        // machine's built-in devices.
+        if (bus == BUS_I8042 || bus == BUS_HOST || bus == BUS_RMI) d.builtIn = true;
     }
     // Identity: the node together with what the device says of itself, so that a node number
     // reused by another device names another device.
