@@ -115,6 +115,47 @@ TEST_F(WatchedTree, FoldersMovedOutAreDroppedAndFoldersMovedInAreWatched) {
     EXPECT_TRUE(later.count(at("in/sub/new.png")));
 }
 
+// A folder that leaves and another that takes its name before the batch is made: the newcomer stays
+// watched, whether it is made anew, moved in, or is the same folder coming back.
+TEST_F(WatchedTree, AFolderTakingTheNameOfOneMovedOutStaysWatched) {
+    const std::string outside = fs::path(root).parent_path().string() + "/outside";
+    fs::create_directories(outside + "/other/sub");
+    const std::size_t watches = w.watchCount();
+
+    fs::rename(at("a"), outside + "/a");
+    fs::create_directories(at("a/b"));
+    w.takeBatch();
+    writeFile(at("a/b/made.png"));
+    EXPECT_TRUE(byPath(w.takeBatch()).count(at("a/b/made.png")));
+
+    fs::rename(at("a"), outside + "/a2");
+    fs::rename(outside + "/other", at("a"));
+    w.takeBatch();
+    writeFile(at("a/sub/movedIn.png"));
+    EXPECT_TRUE(byPath(w.takeBatch()).count(at("a/sub/movedIn.png")));
+
+    fs::rename(at("a"), outside + "/back");
+    fs::rename(outside + "/back", at("a"));
+    w.takeBatch();
+    writeFile(at("a/sub/back.png"));
+    EXPECT_TRUE(byPath(w.takeBatch()).count(at("a/sub/back.png")));
+    EXPECT_EQ(w.watchCount(), watches);
+}
+
+// The folder is made and renamed before its creation is read: the creation finds nothing to watch,
+// so the folder is watched where it arrived.
+TEST_F(WatchedTree, AFolderMadeAndRenamedBeforeItsEventsAreReadIsWatched) {
+    fs::create_directories(at("tmp/sub"));
+    fs::rename(at("tmp"), at("final"));
+    auto batch = byPath(w.takeBatch());
+    EXPECT_EQ(batch[at("final")], F::itemRenamed | F::itemIsDir);
+    writeFile(at("final/shot.png"));
+    writeFile(at("final/sub/deep.png"));
+    auto later = byPath(w.takeBatch());
+    EXPECT_TRUE(later.count(at("final/shot.png")));
+    EXPECT_TRUE(later.count(at("final/sub/deep.png")));
+}
+
 TEST_F(WatchedTree, LinksAreNeverFollowed) {
     const std::string target = fs::path(root).parent_path().string() + "/target";
     fs::create_directories(target);

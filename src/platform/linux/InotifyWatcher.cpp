@@ -128,6 +128,8 @@ int InotifyWatcher::addWatch(const std::string& dir) {
     }
     paths_[wd] = dir;
     wds_[dir] = wd;
+    // A folder that left and came back (under any name) is in the tree again.
+    for (auto& [cookie, departure] : movedFrom_) std::erase(departure.wds, wd);
     return wd;
 }
 
@@ -172,17 +174,13 @@ void InotifyWatcher::renameSubtree(const std::string& from, const std::string& t
     }
 }
 
-void InotifyWatcher::dropSubtree(const std::string& dir) {
-    std::vector<int> gone;
-    if (auto it = wds_.find(dir); it != wds_.end()) gone.push_back(it->second);
+std::vector<int> InotifyWatcher::subtreeWatches(const std::string& dir) const {
+    std::vector<int> found;
+    if (auto it = wds_.find(dir); it != wds_.end()) found.push_back(it->second);
     const std::string prefix = dir + "/";
     for (auto it = wds_.lower_bound(prefix); it != wds_.end() && hasPrefix(it->first, prefix); ++it)
-        gone.push_back(it->second);
-    for (int wd : gone) {
-        if (wd == rootWd_) continue;
-        forget(wd);
-        ::inotify_rm_watch(fd_, wd);
-    }
+        found.push_back(it->second);
+    return found;
 }
 
 void InotifyWatcher::forget(int wd) {
@@ -253,11 +251,14 @@ void InotifyWatcher::handle(int wd, std::uint32_t mask, std::uint32_t cookie, co
     if (mask & IN_CREATE) {
         addTree(path, true);
     } else if (mask & IN_MOVED_FROM) {
-        movedFrom_[cookie] = path;
+        movedFrom_[cookie] = Departure{path, subtreeWatches(path)};
     } else if (mask & IN_MOVED_TO) {
         if (auto from = movedFrom_.find(cookie); from != movedFrom_.end()) {
-            renameSubtree(from->second, path);
+            renameSubtree(from->second.path, path);
             movedFrom_.erase(from);
+            // Folders made inside it, or the folder itself, may have moved before their creation was
+            // read, when there was nothing left to watch under the old name.
+            addTree(path, false);
         } else {
             addTree(path, false); // moved in from outside: watched from now on, its contents left to the consumer
         }
@@ -266,8 +267,15 @@ void InotifyWatcher::handle(int wd, std::uint32_t mask, std::uint32_t cookie, co
 
 FileEventBatch InotifyWatcher::takeBatch() {
     readEvents();
-    // A folder that left without arriving elsewhere in the tree has moved out: stop watching it.
-    for (const auto& [cookie, path] : movedFrom_) dropSubtree(path);
+    // A folder that left without arriving elsewhere in the tree has moved out: stop watching it. Only
+    // its own watches go: another folder may have taken its name in the meantime.
+    for (const auto& [cookie, departure] : movedFrom_) {
+        for (int wd : departure.wds) {
+            if (wd == rootWd_) continue;
+            forget(wd);
+            ::inotify_rm_watch(fd_, wd);
+        }
+    }
     movedFrom_.clear();
 
     FileEventBatch batch;

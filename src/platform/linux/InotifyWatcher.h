@@ -50,7 +50,7 @@ private:
     void addTree(const std::string& dir, bool reportContents);
     int addWatch(const std::string& dir);
     void renameSubtree(const std::string& from, const std::string& to);
-    void dropSubtree(const std::string& dir);
+    std::vector<int> subtreeWatches(const std::string& dir) const;
     void forget(int wd);
     void handle(int wd, std::uint32_t mask, std::uint32_t cookie, const char* name);
     void watchAncestors();
@@ -62,7 +62,12 @@ private:
     std::unordered_map<int, std::string> paths_;   // folder watch -> folder path
     std::map<std::string, int> wds_;               // folder path -> watch (ordered: subtrees are ranges)
     std::unordered_map<int, std::string> ancestors_; // ancestor watch -> name of the next folder toward the root
-    std::unordered_map<std::uint32_t, std::string> movedFrom_; // rename cookie -> folder path it left
+    // A folder that left its place, until it arrives elsewhere in the tree or the batch is made.
+    struct Departure {
+        std::string path;     // where it was
+        std::vector<int> wds; // its watches and those below it, unless watched again since
+    };
+    std::unordered_map<std::uint32_t, Departure> movedFrom_; // rename cookie -> departure
     std::vector<std::string> order_;
     std::unordered_map<std::string, Pending> pending_;
 
