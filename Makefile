@@ -28,7 +28,7 @@ bench: setup
 	@cmake --preset release >/dev/null
 	@$(call AUTOGEN_RESCAN,build-release)
 	@cmake --build --preset release -j $(JOBS)
-	@for b in build-release/bench/bench_*; do [ -x "$$b" ] || continue; "$$b" || exit 1; done
+	@for b in build-release/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; "$$b" || exit 1; done
 
 sanitize: setup
 	@cmake --preset sanitize >/dev/null
