@@ -16,10 +16,20 @@ using namespace kv;
 
 namespace {
 
+// Scratch trees live beside the benchmark program, on the build's disk (user extended attributes work
+// there, unlike on some tmpfs mounts), and never in the folder the benchmark is started from.
+std::string scratch(const char* name) {
+    return (fs::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+} // namespace
+
+namespace {
+
 // A tree of 100 folders holding 100 folders each, built once under the working folder (a real disk).
 const std::string& tree() {
     static const std::string root = [] {
-        const std::string r = fs::absolute("bench-capture-tree").string();
+        const std::string r = scratch("bench-capture-tree");
         if (!fs::exists(r + "/99/99")) {
             for (int i = 0; i < 100; ++i)
                 for (int j = 0; j < 100; ++j) fs::create_directories(r + "/" + std::to_string(i) + "/" + std::to_string(j));
@@ -53,7 +63,7 @@ constexpr unsigned char kTrue[] = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0x09,
 
 // 10 000 events: a tenth of them tagged screenshots, the rest files of other types.
 void BM_ProcessBatchOf10000Events(benchmark::State& state) {
-    const std::string root = fs::absolute("bench-capture-files").string();
+    const std::string root = scratch("bench-capture-files");
     fs::create_directories(root);
     FileEventBatch batch;
     for (int i = 0; i < 10'000; ++i) {
