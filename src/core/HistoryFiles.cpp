@@ -1,5 +1,6 @@
 #include "core/HistoryFiles.h"
 
+#include "core/FlatJson.h"
 #include "core/UuidText.h"
 #include "platform/linux/OwnerOnlyFiles.h"
 
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -87,7 +89,26 @@ QByteArray HistoryFiles::encodeEvents(const std::vector<HistoryPieces::Piece>& p
     return encodeEntries(lists, count);
 }
 
+std::optional<QList<WatchEvent>> HistoryFiles::decodeEventsDirectly(QByteArrayView bytes) {
+    QList<WatchEvent> events;
+    // Room for every entry at once: growing a list of 100 000 entries step by step moves each of
+    // them several times. Each entry has one "{", a capture file one more; and even the shortest
+    // entry (its four required keys) takes over 100 bytes, so text full of "{" reserves little.
+    constexpr qsizetype kShortestEntry = 100;
+    events.reserve(std::min(bytes.count('{'), bytes.size() / kShortestEntry));
+    json::FlatArrayReader reader;
+    const bool ok = reader.read(bytes, [&](const json::FlatObject& o) {
+        return WatchEvent::fromJson(o, events.emplace_back());
+    });
+    if (!ok) return std::nullopt;
+    return events;
+}
+
 std::optional<QList<WatchEvent>> HistoryFiles::decodeEvents(const QByteArray& bytes) {
+    // The file as it is written is read directly; whatever the direct reader is unsure of (a
+    // hand-edited or damaged file) is read the general way, which gives the same entries for all
+    // the direct reader accepts.
+    if (std::optional<QList<WatchEvent>> events = decodeEventsDirectly(bytes)) return events;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;

@@ -32,6 +32,9 @@ public:
     static QByteArray encodeEvents(const std::vector<HistoryPieces::Piece>& pieces);
     // The whole array, or nothing when any part of it is not a valid history.
     static std::optional<QList<WatchEvent>> decodeEvents(const QByteArray& bytes);
+    // The fast path of decodeEvents: no value also for valid files outside the form the direct
+    // reader takes (core/FlatJson.h); whenever it gives a value, it is decodeEvents' value.
+    static std::optional<QList<WatchEvent>> decodeEventsDirectly(QByteArrayView bytes);
 
     // "state.json": {"trusted":[...],"seen":[...]}, both keys required on reading, other keys ignored.
     static QByteArray encodeState(const State& state);

@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace kv::json {
 
@@ -20,9 +22,11 @@ inline bool fail(QString* error, QLatin1StringView key, const char* what) {
     return false;
 }
 
-// Convert: (const QJsonValue&) -> std::optional<T>, no value for a wrong type or text.
-template <typename T, typename Convert>
-bool readRequired(const QJsonValue& v, QLatin1StringView key, T& out, Convert convert, QString* error) {
+// V is QJsonValue or FlatValue (core/FlatJson.h): both answer isUndefined, isNull, isString,
+// toString, isBool, toBool, isDouble, toInteger, isObject and toObject alike.
+// Convert: (const V&) -> std::optional<T>, no value for a wrong type or text.
+template <typename T, typename V, typename Convert>
+bool readRequired(const V& v, QLatin1StringView key, T& out, Convert convert, QString* error) {
     if (v.isUndefined() || v.isNull()) return fail(error, key, "is missing");
     std::optional<T> value = convert(v);
     if (!value) return fail(error, key, "has a value that is not allowed");
@@ -30,9 +34,8 @@ bool readRequired(const QJsonValue& v, QLatin1StringView key, T& out, Convert co
     return true;
 }
 
-template <typename T, typename Convert>
-bool readOptional(const QJsonValue& v, QLatin1StringView key, std::optional<T>& out, Convert convert,
-                  QString* error) {
+template <typename T, typename V, typename Convert>
+bool readOptional(const V& v, QLatin1StringView key, std::optional<T>& out, Convert convert, QString* error) {
     if (v.isUndefined() || v.isNull()) {
         out.reset();
         return true;
@@ -41,23 +44,13 @@ bool readOptional(const QJsonValue& v, QLatin1StringView key, std::optional<T>& 
     return out ? true : fail(error, key, "has a value that is not allowed");
 }
 
-template <typename T, typename Convert>
-bool readRequired(const QJsonObject& o, QLatin1StringView key, T& out, Convert convert, QString* error) {
-    return readRequired(o.value(key), key, out, convert, error);
-}
-
-template <typename T, typename Convert>
-bool readOptional(const QJsonObject& o, QLatin1StringView key, std::optional<T>& out, Convert convert,
-                  QString* error) {
-    return readOptional(o.value(key), key, out, convert, error);
-}
-
-// Reads the keys of one record, each key at most once. Once every key the object holds has been
-// read, the keys still asked for are known to be absent and are not looked up: a record with few
-// of its optional keys costs few look-ups.
+// Reads the keys of one record (a QJsonObject or a FlatObject), each key at most once. Once every
+// key the object holds has been read, the keys still asked for are known to be absent and are not
+// looked up: a record with few of its optional keys costs few look-ups.
+template <typename Object>
 class RecordReader {
 public:
-    explicit RecordReader(const QJsonObject& o) : o_(o), unread_(o.size()) {}
+    explicit RecordReader(const Object& o) : o_(o), unread_(o.size()) {}
 
     template <typename T, typename Convert>
     bool required(QLatin1StringView key, T& out, Convert convert, QString* error) {
@@ -69,52 +62,64 @@ public:
     }
 
 private:
-    QJsonValue take(QLatin1StringView key) {
-        if (unread_ == 0) return QJsonValue(QJsonValue::Undefined);
-        QJsonValue v = o_.value(key);
+    using Value = decltype(std::declval<const Object&>().value(QLatin1StringView()));
+
+    Value take(QLatin1StringView key) {
+        if (unread_ == 0) {
+            if constexpr (std::is_same_v<Value, QJsonValue>) return QJsonValue(QJsonValue::Undefined);
+            else return Value();
+        }
+        Value v = o_.value(key);
         if (!v.isUndefined()) --unread_;
         return v;
     }
 
-    const QJsonObject& o_;
+    const Object& o_;
     qsizetype unread_;
 };
 
-inline std::optional<QString> asString(const QJsonValue& v) {
+// The text of a string value, without a copy where the value can lend it.
+template <typename V>
+auto textOf(const V& v) {
+    if constexpr (requires { v.toStringView(); }) return v.toStringView();
+    else return v.toString();
+}
+
+inline constexpr auto asString = [](const auto& v) -> std::optional<QString> {
     if (!v.isString()) return std::nullopt;
     return v.toString();
-}
+};
 
-inline std::optional<bool> asBool(const QJsonValue& v) {
+inline constexpr auto asBool = [](const auto& v) -> std::optional<bool> {
     if (!v.isBool()) return std::nullopt;
     return v.toBool();
-}
+};
 
 // A JSON number with an integral value that fits a signed 64-bit integer (12 and 12.0, not 12.5).
-inline std::optional<qint64> asInt64(const QJsonValue& v) {
+inline constexpr auto asInt64 = [](const auto& v) -> std::optional<qint64> {
     if (!v.isDouble()) return std::nullopt;
     // toInteger answers its default for anything that is not an integer in range; two different
     // defaults tell that apart from a stored value equal to one of them.
     const qint64 a = v.toInteger(1), b = v.toInteger(2);
     if (a != b) return std::nullopt;
     return a;
-}
+};
 
-inline std::optional<Date> asDate(const QJsonValue& v) {
+inline constexpr auto asDate = [](const auto& v) -> std::optional<Date> {
     if (!v.isString()) return std::nullopt;
-    return HistoryDate::parse(v.toString());
-}
+    return HistoryDate::parse(textOf(v));
+};
 
-inline std::optional<QUuid> asUuid(const QJsonValue& v) {
+inline constexpr auto asUuid = [](const auto& v) -> std::optional<QUuid> {
     if (!v.isString()) return std::nullopt;
-    return uuidFromText(v.toString());
-}
+    return uuidFromText(textOf(v));
+};
 
 // For enumerations read by their exact case names: fromName is e.g. sensorFromString.
 template <auto fromName>
-decltype(fromName(QString())) asName(const QJsonValue& v) {
+inline constexpr auto asName = [](const auto& v) -> decltype(fromName(QStringView())) {
     if (!v.isString()) return std::nullopt;
-    return fromName(v.toString());
-}
+    return fromName(textOf(v));
+};
 
 } // namespace kv::json

@@ -14,7 +14,7 @@ QString toString(Sensor s) {
     return {};
 }
 
-std::optional<Sensor> sensorFromString(const QString& s) { return enumFromName(kAllSensors, s); }
+std::optional<Sensor> sensorFromString(QStringView s) { return enumFromName(kAllSensors, s); }
 
 QString fullName(Sensor s) {
     switch (s) {
@@ -40,6 +40,6 @@ QString toString(DeviceKind k) {
     return {};
 }
 
-std::optional<DeviceKind> deviceKindFromString(const QString& s) { return enumFromName(kAllDeviceKinds, s); }
+std::optional<DeviceKind> deviceKindFromString(QStringView s) { return enumFromName(kAllDeviceKinds, s); }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 // The four watched capabilities and the kinds of events that are not sensor sessions.
 // The case name is the stored form, read back exactly and case-sensitively.
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <optional>
@@ -13,7 +14,7 @@ enum class Sensor { mic, camera, location, screen };
 inline constexpr std::array<Sensor, 4> kAllSensors{Sensor::mic, Sensor::camera, Sensor::location, Sensor::screen};
 
 QString toString(Sensor s);
-std::optional<Sensor> sensorFromString(const QString& s);
+std::optional<Sensor> sensorFromString(QStringView s);
 // "Microphone", "Camera", "Location", "Screen Recording": the sensor's word in tooltips, alerts and pill rows.
 QString fullName(Sensor s);
 
@@ -24,6 +25,6 @@ inline constexpr std::array<DeviceKind, 8> kAllDeviceKinds{
     DeviceKind::powerOut, DeviceKind::usb,      DeviceKind::screenshot, DeviceKind::screenRecordingFile};
 
 QString toString(DeviceKind k);
-std::optional<DeviceKind> deviceKindFromString(const QString& s);
+std::optional<DeviceKind> deviceKindFromString(QStringView s);
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "core/WatchEvent.h"
 
+#include "core/FlatJson.h"
 #include "core/HistoryDate.h"
 #include "core/JsonFields.h"
 #include "core/UuidText.h"
@@ -45,10 +46,11 @@ QJsonObject WatchEvent::toJson() const {
 namespace {
 
 // Reads one entry into `e` (a default entry), so a whole history is filled in place.
-bool readEntry(const QJsonObject& o, WatchEvent& e, QString* error) {
+template <typename Object>
+bool readEntry(const Object& o, WatchEvent& e, QString* error) {
     using namespace json;
     QString captureError; // the capture record says which of its own keys failed
-    const auto asCaptureFile = [&](const QJsonValue& v) -> std::optional<CaptureFile> {
+    const auto asCaptureFile = [&](const auto& v) -> std::optional<CaptureFile> {
         if (!v.isObject()) return std::nullopt;
         return CaptureFile::fromJson(v.toObject(), error ? &captureError : nullptr);
     };
@@ -81,6 +83,10 @@ std::optional<WatchEvent> WatchEvent::fromJson(const QJsonObject& o, QString* er
     WatchEvent e;
     if (!readEntry(o, e, error)) return std::nullopt;
     return e;
+}
+
+bool WatchEvent::fromJson(const json::FlatObject& o, WatchEvent& e, QString* error) {
+    return readEntry(o, e, error);
 }
 
 QJsonArray WatchEvent::toJsonArray(const QList<WatchEvent>& events) {

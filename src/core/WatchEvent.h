@@ -16,6 +16,10 @@
 
 namespace kv {
 
+namespace json {
+class FlatObject;
+}
+
 struct WatchEvent {
     QUuid id;
     std::optional<Sensor> sensor;
@@ -42,6 +46,9 @@ struct WatchEvent {
     // No value when a required key is missing or null, a value has the wrong JSON type, a sensor
     // or device names no case, a date or id is not in its strict form; *error then says where.
     static std::optional<WatchEvent> fromJson(const QJsonObject& o, QString* error = nullptr);
+    // The same rules over a record of the direct history reader (core/FlatJson.h), read into `e`,
+    // a default entry.
+    static bool fromJson(const json::FlatObject& o, WatchEvent& e, QString* error = nullptr);
 
     // A whole history: one array of entries. One bad entry makes the whole array unreadable;
     // *error then names its position.

@@ -2,6 +2,7 @@
 
 #include "core/HistoryDate.h"
 #include "core/EnumNames.h"
+#include "core/FlatJson.h"
 #include "core/JsonFields.h"
 
 #include <array>
@@ -52,7 +53,7 @@ QString toString(CaptureFile::Kind k) {
     return {};
 }
 
-std::optional<CaptureFile::Kind> captureKindFromString(const QString& s) { return enumFromName(kKinds, s); }
+std::optional<CaptureFile::Kind> captureKindFromString(QStringView s) { return enumFromName(kKinds, s); }
 
 QString toString(CaptureFile::Change c) {
     switch (c) {
@@ -64,7 +65,7 @@ QString toString(CaptureFile::Change c) {
     return {};
 }
 
-std::optional<CaptureFile::Change> captureChangeFromString(const QString& s) { return enumFromName(kChanges, s); }
+std::optional<CaptureFile::Change> captureChangeFromString(QStringView s) { return enumFromName(kChanges, s); }
 
 QString CaptureFile::title() const {
     const QString kindWord =
@@ -101,7 +102,10 @@ QJsonObject CaptureFile::toJson() const {
     return o;
 }
 
-std::optional<CaptureFile> CaptureFile::fromJson(const QJsonObject& o, QString* error) {
+namespace {
+
+template <typename Object>
+std::optional<CaptureFile> readCaptureFile(const Object& o, QString* error) {
     using namespace json;
     CaptureFile f;
     RecordReader r(o);
@@ -116,6 +120,16 @@ std::optional<CaptureFile> CaptureFile::fromJson(const QJsonObject& o, QString* 
                     r.optional(keys::previousPath, f.previousPath, asString, error);
     if (!ok) return std::nullopt;
     return f;
+}
+
+} // namespace
+
+std::optional<CaptureFile> CaptureFile::fromJson(const QJsonObject& o, QString* error) {
+    return readCaptureFile(o, error);
+}
+
+std::optional<CaptureFile> CaptureFile::fromJson(const json::FlatObject& o, QString* error) {
+    return readCaptureFile(o, error);
 }
 
 } // namespace kv

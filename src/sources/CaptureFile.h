@@ -12,6 +12,10 @@
 
 namespace kv {
 
+namespace json {
+class FlatObject;
+}
+
 struct CaptureFile {
     enum class Kind { screenshot, recording };
     enum class Change { created, modified, renamed, deleted };
@@ -43,11 +47,13 @@ struct CaptureFile {
     // value of the wrong type or a kind or change outside its cases; *error then says which key.
     QJsonObject toJson() const;
     static std::optional<CaptureFile> fromJson(const QJsonObject& o, QString* error = nullptr);
+    // The same rules over a record of the direct history reader (core/FlatJson.h).
+    static std::optional<CaptureFile> fromJson(const json::FlatObject& o, QString* error = nullptr);
 };
 
 QString toString(CaptureFile::Kind k);
-std::optional<CaptureFile::Kind> captureKindFromString(const QString& s);
+std::optional<CaptureFile::Kind> captureKindFromString(QStringView s);
 QString toString(CaptureFile::Change c);
-std::optional<CaptureFile::Change> captureChangeFromString(const QString& s);
+std::optional<CaptureFile::Change> captureChangeFromString(QStringView s);
 
 } // namespace kv
