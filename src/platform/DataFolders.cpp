@@ -27,7 +27,9 @@ QString homeFolder() {
 
 QString configHome() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 
-QString dataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share") + QStringLiteral("/Kestravine"); }
+QString dataHome() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+QString dataFolder() { return dataHome() + QStringLiteral("/Kestravine"); }
 
 QString configFolder() { return configHome() + QStringLiteral("/Kestravine"); }
 

@@ -10,6 +10,8 @@ QString dataFolder();
 QString configFolder();
 // $XDG_CONFIG_HOME, normally ~/.config.
 QString configHome();
+// $XDG_DATA_HOME, normally ~/.local/share.
+QString dataHome();
 // The user's home folder.
 QString homeFolder();
 

@@ -7,10 +7,9 @@
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -29,14 +28,6 @@ void write(const QString& path, const QByteArray& text) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text);
-}
-
-// Processes events until `done` holds, for at most 10 s.
-template <typename F>
-bool waitFor(F done) {
-    QDeadlineTimer deadline(10'000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
 }
 
 } // namespace
@@ -303,13 +294,13 @@ TEST(EvdevInputSource, IdleTimesAndDevicesFromEventRecords) {
     EXPECT_TRUE(std::isinf(src.secondsSinceLastEvent(InputEventType::keyDown)));
 
     send(kbd, {{EV_KEY, KEY_A, 1}, {EV_SYN, SYN_REPORT, 0}, {EV_KEY, KEY_A, 0}});
-    ASSERT_TRUE(waitFor([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 1; }, 10'000));
     EXPECT_TRUE(seen[0].keyboard);
     clock.advance(seconds(1.5));
     EXPECT_DOUBLE_EQ(src.secondsSinceLastEvent(InputEventType::keyDown), 1.5);
 
     send(mouse, {{EV_KEY, BTN_LEFT, 1}, {EV_REL, REL_X, 4}, {EV_KEY, BTN_LEFT, 0}, {EV_REL, REL_WHEEL, -1}});
-    ASSERT_TRUE(waitFor([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 10'000));
     EXPECT_FALSE(seen[1].keyboard);
     EXPECT_EQ(src.secondsSinceLastEvent(InputEventType::leftMouseDown), 0.0);
     EXPECT_EQ(src.secondsSinceLastEvent(InputEventType::leftMouseDragged), 0.0);
@@ -321,13 +312,13 @@ TEST(EvdevInputSource, IdleTimesAndDevicesFromEventRecords) {
     send(kbd, {{EV_KEY, KEY_B, 0}, {EV_SYN, SYN_REPORT, 0}});
     clock.advance(seconds(1.0));
     send(mouse, {{EV_REL, REL_Y, 1}});
-    ASSERT_TRUE(waitFor([&] { return seen.size() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 3; }, 10'000));
     EXPECT_DOUBLE_EQ(src.secondsSinceLastEvent(InputEventType::keyDown), 2.5);
     EXPECT_EQ(src.secondsSinceLastEvent(InputEventType::mouseMoved), 0.0);
 
     // A device that goes away is dropped.
     ::close(kbd);
-    ASSERT_TRUE(waitFor([&] { return src.openNodes() == QStringList{"event1"}; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return src.openNodes() == QStringList{"event1"}; }, 10'000));
     src.close();
     EXPECT_TRUE(src.openNodes().isEmpty());
     EXPECT_TRUE(std::isinf(src.secondsSinceLastEvent(InputEventType::mouseMoved)));

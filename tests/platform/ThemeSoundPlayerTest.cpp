@@ -4,10 +4,9 @@
 
 #include "platform/linux/ThemeSoundPlayer.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,13 +21,6 @@ void touch(const QString& path) {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-}
-
-template <class Pred>
-bool waitFor(Pred pred, int ms = 10'000) {
-    QDeadlineTimer deadline(ms);
-    while (!pred() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
 }
 
 struct ThemeSoundPlayerTest : ::testing::Test {
@@ -72,22 +64,24 @@ TEST_F(ThemeSoundPlayerTest, PlaysThroughTheFirstPlayerFoundWithItsVolumeOption)
                             {{tmp.file("no-such-player"), ThemeSoundPlayer::VolumeOption::pipewire},
                              {kPlayer, ThemeSoundPlayer::VolumeOption::pulse}});
     player.play();
-    ASSERT_TRUE(waitFor([&] { return runs().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs().size() == 1; }, 10'000));
     EXPECT_EQ(runs()[0], "--volume=14418\t--\t" + stereo(system) + "screen-capture.oga");
     // While it plays, another request does not start a second player.
     player.play();
     QFile::remove(hold);
-    ASSERT_TRUE(waitFor([&] {
-        player.play();
-        return runs().size() == 2;
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            player.play();
+            return runs().size() == 2;
+        },
+        10'000));
 }
 
 TEST_F(ThemeSoundPlayerTest, PipeWireTakesTheVolumeAsAFactor) {
     touch(stereo(user) + "screen-capture.ogg");
     ThemeSoundPlayer player("screen-capture", 0.22, {user}, {{kPlayer, ThemeSoundPlayer::VolumeOption::pipewire}});
     player.play();
-    ASSERT_TRUE(waitFor([&] { return runs().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs().size() == 1; }, 10'000));
     EXPECT_EQ(runs()[0], "--volume\t0.22\t--\t" + stereo(user) + "screen-capture.ogg");
 }
 
@@ -103,6 +97,6 @@ TEST_F(ThemeSoundPlayerTest, AMissingSoundOrPlayerStaysSilentAndIsNotLookedUpAga
     // A player that works, started after them: its run is the only one.
     ThemeSoundPlayer control("screen-capture", 1.0, {user}, {{kPlayer, ThemeSoundPlayer::VolumeOption::pulse}});
     control.play();
-    ASSERT_TRUE(waitFor([&] { return !runs().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runs().isEmpty(); }, 10'000));
     EXPECT_EQ(runs(), QStringList{"--volume=65536\t--\t" + stereo(user) + "screen-capture.oga"});
 }

@@ -54,7 +54,6 @@ void ManualScheduler::advance(Micros d) {
                 best = it;
         }
         if (best == timers_.end()) break;
-        const TimerId id = best->first;
         Entry& e = best->second;
         if (e.due > clock_.uptime()) clock_.advance(e.due - clock_.uptime());
         if (e.hasContext && !e.context) {
@@ -69,7 +68,6 @@ void ManualScheduler::advance(Micros d) {
             timers_.erase(best);
         }
         fn();
-        (void)id;
     }
     if (target > clock_.uptime()) clock_.advance(target - clock_.uptime());
 }

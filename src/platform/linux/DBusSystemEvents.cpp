@@ -28,6 +28,13 @@ const ScreenSaver kScreenSavers[] = {
     {QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")},
 };
 
+// Connects a signal to a slot, or with `on` false disconnects exactly that connection again.
+void link(bool on, QDBusConnection& bus, const QString& service, const QString& path, const QString& iface,
+          const QString& name, QObject* receiver, const char* slot) {
+    if (on) bus.connect(service, path, iface, name, receiver, slot);
+    else bus.disconnect(service, path, iface, name, receiver, slot);
+}
+
 } // namespace
 
 DBusSystemEvents::DBusSystemEvents(QDBusConnection systemBus, QDBusConnection sessionBus, QObject* parent)
@@ -55,14 +62,10 @@ void DBusSystemEvents::stop() {
 }
 
 void DBusSystemEvents::connectSignals(bool on) {
-    auto link = [on](QDBusConnection& bus, const QString& service, const QString& path, const QString& iface,
-                     const QString& name, QObject* receiver, const char* slot) {
-        if (on) bus.connect(service, path, iface, name, receiver, slot);
-        else bus.disconnect(service, path, iface, name, receiver, slot);
-    };
-    link(system_, kLogin, kLoginPath, kManager, QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
+    link(on, system_, kLogin, kLoginPath, kManager, QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
     for (const ScreenSaver& s : kScreenSavers)
-        link(session_, s.service, s.path, s.interface, QStringLiteral("ActiveChanged"), this, SLOT(onScreenSaverActive(bool)));
+        link(on, session_, s.service, s.path, s.interface, QStringLiteral("ActiveChanged"), this,
+             SLOT(onScreenSaverActive(bool)));
 }
 
 void DBusSystemEvents::takeSleepDelay() {
@@ -107,18 +110,15 @@ void DBusSystemEvents::findSession() {
 }
 
 void DBusSystemEvents::watchSession(const QString& path) {
-    if (!sessionPath_.isEmpty()) {
-        system_.disconnect(kLogin, sessionPath_, kSession, QStringLiteral("Lock"), this, SLOT(onSessionLock()));
-        system_.disconnect(kLogin, sessionPath_, kSession, QStringLiteral("Unlock"), this, SLOT(onSessionUnlock()));
-        system_.disconnect(kLogin, sessionPath_, kProperties, QStringLiteral("PropertiesChanged"), this,
-                           SLOT(onSessionProperties(QString, QVariantMap, QStringList)));
-    }
+    auto linkSession = [this](bool on, const QString& at) {
+        link(on, system_, kLogin, at, kSession, QStringLiteral("Lock"), this, SLOT(onSessionLock()));
+        link(on, system_, kLogin, at, kSession, QStringLiteral("Unlock"), this, SLOT(onSessionUnlock()));
+        link(on, system_, kLogin, at, kProperties, QStringLiteral("PropertiesChanged"), this,
+             SLOT(onSessionProperties(QString, QVariantMap, QStringList)));
+    };
+    if (!sessionPath_.isEmpty()) linkSession(false, sessionPath_);
     sessionPath_ = path;
-    if (path.isEmpty()) return;
-    system_.connect(kLogin, path, kSession, QStringLiteral("Lock"), this, SLOT(onSessionLock()));
-    system_.connect(kLogin, path, kSession, QStringLiteral("Unlock"), this, SLOT(onSessionUnlock()));
-    system_.connect(kLogin, path, kProperties, QStringLiteral("PropertiesChanged"), this,
-                    SLOT(onSessionProperties(QString, QVariantMap, QStringList)));
+    if (!path.isEmpty()) linkSession(true, path);
 }
 
 void DBusSystemEvents::onPrepareForSleep(bool sleeping) {

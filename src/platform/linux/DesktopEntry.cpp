@@ -123,9 +123,7 @@ QStringList DesktopEntry::localeVariants(const QString& posixLocale) {
 }
 
 QStringList dataFolders() {
-    QStringList out;
-    const QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    out << (QDir::isAbsolutePath(home) ? QDir::cleanPath(home) : homeFolder() + QStringLiteral("/.local/share"));
+    QStringList out{dataHome()};
     QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dirs.isEmpty()) dirs = QStringLiteral("/usr/local/share:/usr/share");
     for (const QString& d : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))

@@ -7,7 +7,6 @@
 
 #include <QString>
 
-#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,7 +41,6 @@ private:
     struct Open;
     void scan();
     void readFrom(const QString& node);
-    void closeNode(const QString& node);
     void note(InputEventType type);
 
     QString devRoot_, sysRoot_;

@@ -256,12 +256,11 @@ void InotifyWatcher::handle(int wd, std::uint32_t mask, std::uint32_t cookie, co
         if (auto from = movedFrom_.find(cookie); from != movedFrom_.end()) {
             renameSubtree(from->second.path, path);
             movedFrom_.erase(from);
-            // Folders made inside it, or the folder itself, may have moved before their creation was
-            // read, when there was nothing left to watch under the old name.
-            addTree(path, false);
-        } else {
-            addTree(path, false); // moved in from outside: watched from now on, its contents left to the consumer
         }
+        // Watched from now on. A folder moved in from outside has its contents left to the consumer; in
+        // one moved within the tree, folders made inside it, or the folder itself, may have moved before
+        // their creation was read, when there was nothing left to watch under the old name.
+        addTree(path, false);
     }
 }
 

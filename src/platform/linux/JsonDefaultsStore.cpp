@@ -65,7 +65,7 @@ DefaultValue decode(const QJsonValue& j) {
 } // namespace
 
 JsonDefaultsStore::JsonDefaultsStore(QString path, Scheduler* scheduler)
-    : path_(std::move(path)), scheduler_(scheduler) {
+    : path_(std::move(path)), scheduler_(scheduler), pending_(scheduler) {
     load();
 }
 
@@ -93,16 +93,11 @@ void JsonDefaultsStore::setValue(const QString& key, const DefaultValue& v) {
         write();
         return;
     }
-    if (!pending_ || !scheduler_->isActive(pending_))
-        pending_ = scheduler_->after(kWriteDelay, [this] {
-            pending_ = 0;
-            write();
-        });
+    if (!pending_.isActive()) pending_.reset(scheduler_->after(kWriteDelay, [this] { write(); }));
 }
 
 void JsonDefaultsStore::flush() {
-    if (pending_ && scheduler_) scheduler_->cancel(pending_);
-    pending_ = 0;
+    pending_.cancel();
     if (dirty_) write();
 }
 

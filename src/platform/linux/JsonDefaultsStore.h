@@ -32,7 +32,7 @@ private:
     QString path_;
     Scheduler* scheduler_;
     InMemoryDefaultsStore values_;
-    TimerId pending_ = 0;
+    ScopedTimer pending_; // the debounced write
     bool dirty_ = false;
     bool lastWriteOk_ = true;
 };
