@@ -5,8 +5,7 @@
 
 #include "core/CaptureFileWatch.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QTest>
 
 #include <filesystem>
 
@@ -14,13 +13,6 @@ namespace kv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <class Pred>
-bool waitFor(Pred pred, int ms = 10'000) {
-    QDeadlineTimer deadline(ms);
-    while (!pred() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return pred();
-}
 
 // The real clock a second behind: file birth times come from the kernel's coarse clock, and a file
 // saved just after the watch began could otherwise seem born before it.
@@ -58,11 +50,11 @@ TEST_F(CaptureEndToEndTest, ASavedScreenshotBecomesAnEventASoundAndAnAlert) {
     settings.setScreenshotFolder(link + "/");
     ASSERT_TRUE(model->captureStreamRunning()) << model->captureProblem().value_or("").toStdString();
     model->checkCaptureAccess(folder);
-    ASSERT_TRUE(waitFor([&] { return model->captureCoverage().value(folder) == AppModel::Access::readable; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->captureCoverage().value(folder) == AppModel::Access::readable; }, 10'000));
     EXPECT_EQ(model->captureCoverage().keys(), QStringList{folder});
 
     saveShot(folder + "/Screenshot 1.png");
-    ASSERT_TRUE(waitFor([&] { return !store->events().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store->events().isEmpty(); }, 10'000));
     const WatchEvent e = store->events().first();
     EXPECT_EQ(e.device, DeviceKind::screenshot);
     EXPECT_EQ(e.title, "Screenshot saved");

@@ -127,7 +127,9 @@ TEST(HistoryDecodeTest, WhatTheDirectReaderLeavesIsReadTheGeneralWay) {
         const auto general = readGenerally(c.text);
         EXPECT_EQ(direct.has_value(), c.direct);
         EXPECT_EQ(general.has_value(), c.valid);
-        if (direct) EXPECT_EQ(direct, general);
+        if (direct) {
+            EXPECT_EQ(direct, general);
+        }
         EXPECT_EQ(HistoryFiles::decodeEvents(c.text), general);
     }
 }

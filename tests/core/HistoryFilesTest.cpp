@@ -48,7 +48,7 @@ TEST_F(HistoryFilesTest, FirstRunCreatesTheFolderOwnerOnlyAndStartsEmpty) {
 
     store.mute("com.example");
     sched.advance(0.75);
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(dir.file("a/b/data/state.json")); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(dir.file("a/b/data/state.json")); }, 10'000));
     EXPECT_EQ(modeOf(dir.file("a/b/data/state.json")), 0600u);
     EXPECT_FALSE(QFileInfo::exists(dir.file("a/b/data/events.json"))) << "only what changed is written";
 }

@@ -3,11 +3,10 @@
 // bytes and modes, and bounded waiting for the writer thread's reports.
 #include "core/EventStore.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -58,24 +57,13 @@ inline mode_t modeOf(const QString& path) {
     return st.st_mode & 07777;
 }
 
-// Spins the event loop until `done` holds, for at most 10 s.
-template <typename Pred>
-bool waitFor(Pred done) {
-    QDeadlineTimer deadline(10'000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // Counts the writer's reports: each one sets the storage notice.
 class SaveReports {
 public:
     explicit SaveReports(EventStore& store) : spy_(&store, &EventStore::storageNoticeChanged) {}
     int count() const { return int(spy_.count()); }
     // Waits until `n` reports in all have arrived.
-    bool waitFor(int n) { return kv::test::waitFor([&] { return spy_.count() >= n; }); }
+    bool waitFor(int n) { return QTest::qWaitFor([&] { return spy_.count() >= n; }, 10'000); }
 
 private:
     QSignalSpy spy_;
