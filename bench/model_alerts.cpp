@@ -6,7 +6,6 @@
 #include "core/AppSettings.h"
 #include "core/EventStore.h"
 #include "platform/DefaultsStore.h"
-#include "updater/UpdateManager.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -56,21 +55,10 @@ void SnapshotToAlerts(benchmark::State& state) {
         state.PauseTiming();
         QTemporaryDir dir;
         EventStore store(dir.path(), Clock::system(), sched);
-        AppModel::Parts parts;
-        parts.scheduler = &sched;
-        auto feed = std::make_unique<test::FakeSensorFeed>(log, QStringLiteral("sensors"));
-        test::FakeSensorFeed* sensors = feed.get();
-        parts.sensors = std::move(feed);
-        parts.captureMonitor = std::make_unique<test::FakeCaptureWatcher>(log);
-        parts.lid = std::make_unique<test::FakeLid>(log, QStringLiteral("lid"));
-        parts.input = std::make_unique<test::FakeInput>(log, QStringLiteral("input"));
-        parts.power = std::make_unique<test::FakePower>(log, QStringLiteral("power"));
-        parts.usb = std::make_unique<test::FakeDrives>(log, QStringLiteral("usb"));
-        parts.speaker = std::make_unique<test::FakeSpeaker>(log, QStringLiteral("speaker"));
-        parts.systemEvents = std::make_unique<test::FakeSystemEvents>(log);
-        parts.updates = std::make_unique<UpdateManager>(defaults, Clock::system(), sched);
-        parts.appName = [](const QString& id) { return id; };
-        AppModel model(settings, store, std::move(parts));
+        test::FakeParts fakes(log, defaults, Clock::system(), sched);
+        test::FakeSensorFeed* sensors = fakes.feed;
+        fakes.parts.appName = [](const QString& id) { return id; };
+        AppModel model(settings, store, std::move(fakes.parts));
         int alerts = 0;
         std::chrono::steady_clock::time_point began, first;
         model.onAlert = [&](const SensorAlert&) {

@@ -61,10 +61,7 @@ public:
 
         // The key's text form: the identity of the session.
         QString id() const { return key.id(); }
-        bool operator==(const ActiveUse& o) const {
-            return key == o.key && appName == o.appName && start == o.start && eventID == o.eventID &&
-                   pillStart == o.pillStart;
-        }
+        bool operator==(const ActiveUse&) const = default;
     };
 
     // The live use of one app, built on demand from the live sessions.

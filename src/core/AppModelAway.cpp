@@ -9,6 +9,18 @@
 
 namespace kv {
 
+namespace {
+
+// Starts or stops a monitor when `wanted` differs from whether it runs.
+void switchMonitor(Switchable& monitor, bool& running, bool wanted) {
+    if (wanted == running) return;
+    if (wanted) monitor.start();
+    else monitor.stop();
+    running = wanted;
+}
+
+} // namespace
+
 void AppModel::later(std::function<void()> work) {
     // Work still queued when the model shuts down is dropped: nothing runs after shutdown().
     scheduler_.after(Micros(0), [this, work = std::move(work)] {
@@ -66,28 +78,17 @@ void AppModel::unlocked() {
 
 void AppModel::updateAwayMonitors() {
     const bool away = isLocked_ && settings_.awayMode();
-    const auto follow = [](Switchable& monitor, bool& running, bool wanted) {
-        if (wanted == running) return;
-        if (wanted) monitor.start();
-        else monitor.stop();
-        running = wanted;
-    };
-    follow(*lid_, lidRunning_, away && settings_.trackLid());
-    follow(*input_, inputRunning_, away && (settings_.trackKeyboard() || settings_.trackPointer()));
-    follow(*power_, powerRunning_, away && settings_.trackPower());
-    follow(*usb_, usbRunning_, away && settings_.trackUSB());
+    switchMonitor(*lid_, lidRunning_, away && settings_.trackLid());
+    switchMonitor(*input_, inputRunning_, away && (settings_.trackKeyboard() || settings_.trackPointer()));
+    switchMonitor(*power_, powerRunning_, away && settings_.trackPower());
+    switchMonitor(*usb_, usbRunning_, away && settings_.trackUSB());
 }
 
 void AppModel::stopAwayMonitors() {
-    const auto stop = [](Switchable& monitor, bool& running) {
-        if (!running) return;
-        monitor.stop();
-        running = false;
-    };
-    stop(*lid_, lidRunning_);
-    stop(*input_, inputRunning_);
-    stop(*power_, powerRunning_);
-    stop(*usb_, usbRunning_);
+    switchMonitor(*lid_, lidRunning_, false);
+    switchMonitor(*input_, inputRunning_, false);
+    switchMonitor(*power_, powerRunning_, false);
+    switchMonitor(*usb_, usbRunning_, false);
 }
 
 bool AppModel::recordsAway(DeviceKind kind) const {

@@ -14,8 +14,6 @@ public:
     void start() override { monitor_->start(); }
     void stop() override { monitor_->stop(); }
 
-    SensorLogMonitor& monitor() { return *monitor_; }
-
 private:
     std::unique_ptr<SensorLogMonitor> monitor_;
 };

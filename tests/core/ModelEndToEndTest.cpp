@@ -9,7 +9,6 @@
 #include "core/EventStore.h"
 #include "core/SensorLogFeed.h"
 #include "platform/DefaultsStore.h"
-#include "updater/UpdateManager.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -63,18 +62,8 @@ TEST(ModelEndToEnd, ReplayedReportsBecomeExactlyTheExpectedHistory) {
     auto feed = std::make_unique<TimelineFeed>(std::make_unique<SensorLogFeed>(std::move(monitor)), sched,
                                                std::vector<double>{1, 1.5, 1.5, 3, 1, 1, 3});
     TimelineFeed* timeline = feed.get();
-    AppModel::Parts parts;
-    parts.clock = &clock;
-    parts.scheduler = &sched;
+    AppModel::Parts parts = FakeParts(log, defaults, clock, sched).parts;
     parts.sensors = std::move(feed);
-    parts.captureMonitor = std::make_unique<FakeCaptureWatcher>(log);
-    parts.lid = std::make_unique<FakeLid>(log, QStringLiteral("lid"));
-    parts.input = std::make_unique<FakeInput>(log, QStringLiteral("input"));
-    parts.power = std::make_unique<FakePower>(log, QStringLiteral("power"));
-    parts.usb = std::make_unique<FakeDrives>(log, QStringLiteral("usb"));
-    parts.speaker = std::make_unique<FakeSpeaker>(log, QStringLiteral("speaker"));
-    parts.systemEvents = std::make_unique<FakeSystemEvents>(log);
-    parts.updates = std::make_unique<UpdateManager>(defaults, clock, sched);
     parts.appName = [](const QString& id) { return id.section(u'.', -1); };
     AppModel model(settings, store, std::move(parts));
     QStringList alerts;

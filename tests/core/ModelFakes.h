@@ -1,11 +1,16 @@
 #pragma once
 // Doubles of the sources the activity model listens to. Each records its calls in a shared log, so a
 // test can check the order in which the model switches them.
+#include "core/AppModel.h"
 #include "core/ModelPorts.h"
+#include "platform/DefaultsStore.h"
 #include "platform/SystemEvents.h"
+#include "updater/UpdateManager.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace kv::test {
 
@@ -94,6 +99,46 @@ public:
 
 private:
     CallLog& log_;
+};
+
+// The doubles of one model, reached while the model that took them lives.
+struct FakeDoubles {
+    FakeSensorFeed* feed = nullptr;
+    FakeCaptureWatcher* capture = nullptr;
+    FakeLid* lid = nullptr;
+    FakeInput* input = nullptr;
+    FakePower* power = nullptr;
+    FakeDrives* usb = nullptr;
+    FakeSpeaker* speaker = nullptr;
+    FakeSystemEvents* system = nullptr;
+};
+
+// A model's parts, each a double recording into `log`, with a real updater that checks nothing by
+// itself.
+struct FakeParts : FakeDoubles {
+    FakeParts(CallLog& log, DefaultsStore& defaults, Clock& clock, Scheduler& scheduler) {
+        parts.clock = &clock;
+        parts.scheduler = &scheduler;
+        feed = put(parts.sensors, std::make_unique<FakeSensorFeed>(log, QStringLiteral("sensors")));
+        capture = put(parts.captureMonitor, std::make_unique<FakeCaptureWatcher>(log));
+        lid = put(parts.lid, std::make_unique<FakeLid>(log, QStringLiteral("lid")));
+        input = put(parts.input, std::make_unique<FakeInput>(log, QStringLiteral("input")));
+        power = put(parts.power, std::make_unique<FakePower>(log, QStringLiteral("power")));
+        usb = put(parts.usb, std::make_unique<FakeDrives>(log, QStringLiteral("usb")));
+        speaker = put(parts.speaker, std::make_unique<FakeSpeaker>(log, QStringLiteral("speaker")));
+        system = put(parts.systemEvents, std::make_unique<FakeSystemEvents>(log));
+        parts.updates = std::make_unique<UpdateManager>(defaults, clock, scheduler);
+    }
+
+    AppModel::Parts parts;
+
+private:
+    template <typename Double, typename Slot>
+    static Double* put(std::unique_ptr<Slot>& slot, std::unique_ptr<Double> made) {
+        Double* raw = made.get();
+        slot = std::move(made);
+        return raw;
+    }
 };
 
 } // namespace kv::test

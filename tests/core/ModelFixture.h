@@ -10,7 +10,6 @@
 #include "core/AppSettings.h"
 #include "core/EventStore.h"
 #include "platform/DefaultsStore.h"
-#include "updater/UpdateManager.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +25,7 @@ using Status = AppModel::MonitorStatus;
 
 inline Key key(Sensor sensor, const char* bundleID) { return Key{sensor, QString::fromUtf8(bundleID)}; }
 
-class ModelFixture : public ::testing::Test {
+class ModelFixture : public ::testing::Test, protected FakeDoubles {
 protected:
     ModelFixture() { makeModel(); }
 
@@ -34,34 +33,13 @@ protected:
     void makeModel() {
         model.reset();
         if (!store) store = std::make_unique<EventStore>(dir.path(), clock, sched);
-        AppModel::Parts parts;
-        parts.clock = &clock;
-        parts.scheduler = &sched;
-        auto f = std::make_unique<FakeSensorFeed>(log, QStringLiteral("sensors"));
-        auto c = std::make_unique<FakeCaptureWatcher>(log);
-        std::unique_ptr<CaptureWatcher> watcher = std::move(captureWatcher);
-        auto l = std::make_unique<FakeLid>(log, QStringLiteral("lid"));
-        auto i = std::make_unique<FakeInput>(log, QStringLiteral("input"));
-        auto p = std::make_unique<FakePower>(log, QStringLiteral("power"));
-        auto u = std::make_unique<FakeDrives>(log, QStringLiteral("usb"));
-        auto s = std::make_unique<FakeSpeaker>(log, QStringLiteral("speaker"));
-        auto e = std::make_unique<FakeSystemEvents>(log);
-        feed = f.get(); capture = c.get(); lid = l.get(); input = i.get();
-        power = p.get(); usb = u.get(); speaker = s.get(); system = e.get();
-        parts.sensors = std::move(f);
-        if (watcher) {
-            capture = nullptr;
-            parts.captureMonitor = std::move(watcher);
-        } else {
-            parts.captureMonitor = std::move(c);
+        FakeParts fakes(log, defaults, clock, sched);
+        static_cast<FakeDoubles&>(*this) = fakes;
+        AppModel::Parts parts = std::move(fakes.parts);
+        if (captureWatcher) {
+            capture = nullptr; // no double to reach then
+            parts.captureMonitor = std::move(captureWatcher);
         }
-        parts.lid = std::move(l);
-        parts.input = std::move(i);
-        parts.power = std::move(p);
-        parts.usb = std::move(u);
-        parts.speaker = std::move(s);
-        parts.systemEvents = std::move(e);
-        parts.updates = std::make_unique<UpdateManager>(defaults, clock, sched);
         parts.processes = &processes;
         parts.appName = [](const QString& id) { return QStringLiteral("Name of ") + id; };
         parts.openInputSettings = [this] { ++settingsPageOpened; };
@@ -106,15 +84,7 @@ protected:
     std::unique_ptr<EventStore> store;
     CallLog log;
     FakeProcessTable processes;
-    FakeSensorFeed* feed = nullptr;
-    FakeCaptureWatcher* capture = nullptr;     // null when the model was given `captureWatcher`
     std::unique_ptr<CaptureWatcher> captureWatcher; // the next model's watcher in place of the double
-    FakeLid* lid = nullptr;
-    FakeInput* input = nullptr;
-    FakePower* power = nullptr;
-    FakeDrives* usb = nullptr;
-    FakeSpeaker* speaker = nullptr;
-    FakeSystemEvents* system = nullptr;
     FakeSoundPlayer* screenshotSound = nullptr;
     QString home = QStringLiteral("/home/ann");
     std::unique_ptr<AppModel> model;
