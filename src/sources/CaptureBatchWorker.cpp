@@ -53,7 +53,7 @@ bool isPermissionError(int err) { return err == EACCES || err == EPERM; }
 } // namespace
 
 CaptureBatchWorker::CaptureBatchWorker(std::string root, const QList<WatchEvent>& recentHistory, Deliver deliver,
-                                       const Clock& clock, FileReads reads)
+                                       const Clock& clock, CaptureFileReads reads)
     : root_(std::move(root)), rootPrefix_(root_ == "/" ? "/" : root_ + "/"), clock_(clock), started_(clock.now()),
       deliver_(std::move(deliver)), reads_(std::move(reads)) {
     // Oldest first, so that the newest event of a path is the one that stays.
