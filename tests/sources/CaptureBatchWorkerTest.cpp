@@ -13,8 +13,6 @@ using Problem = CaptureFileMonitor::Problem;
 using namespace std::chrono_literals;
 
 namespace {
-constexpr std::uint32_t kCreated = F::itemCreated | F::itemIsFile;
-
 void makeOld(const std::string& path) {
     const timeval old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
     ::utimes(path.c_str(), old);

@@ -11,12 +11,6 @@ using Change = CaptureFile::Change;
 using Access = CaptureFileMonitor::Access;
 using namespace std::chrono_literals;
 
-namespace {
-constexpr std::uint32_t kCreated = F::itemCreated | F::itemIsFile;
-constexpr std::uint32_t kModified = F::itemModified | F::itemIsFile;
-constexpr std::uint32_t kRenamed = F::itemRenamed | F::itemIsFile;
-} // namespace
-
 TEST_F(CaptureWorkerTest, ClassifiesByTagOrRecordingName) {
     struct Case {
         const char* name;

@@ -16,6 +16,11 @@
 
 namespace kv::test {
 
+// Flag words of single-file events as the watcher reports them.
+inline constexpr std::uint32_t kCreated = FileEventFlag::itemCreated | FileEventFlag::itemIsFile;
+inline constexpr std::uint32_t kModified = FileEventFlag::itemModified | FileEventFlag::itemIsFile;
+inline constexpr std::uint32_t kRenamed = FileEventFlag::itemRenamed | FileEventFlag::itemIsFile;
+
 struct Delivery {
     QList<CaptureFile> files;
     CaptureFileMonitor::AccessMap access;
