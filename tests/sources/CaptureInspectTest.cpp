@@ -182,15 +182,7 @@ TEST_F(CaptureWorkerTest, PermissionFailuresMarkTheFolderAndMakeNoRecord) {
 }
 
 TEST_F(CaptureWorkerTest, SeededEntriesAreNeverRenameSourcesNorTheSameFile) {
-    CaptureFile seeded;
-    seeded.kind = Kind::screenshot;
-    seeded.change = Change::created;
-    seeded.path = q("old.png");
-    seeded.evidence = CaptureFile::kTagEvidence;
-    WatchEvent event;
-    event.start = clock.now() - 1h;
-    event.captureFile = seeded;
-    make({event});
+    make({seeded("old.png", clock.now() - 1h)});
     ASSERT_EQ(worker->known().count(at("old.png")), 1u);
 
     writeFile(at("new.png"));
