@@ -1,5 +1,7 @@
 #include "core/EventStore.h"
 
+#include "core/CodePointOrder.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -16,26 +18,10 @@ constexpr Micros kQuietDelay = seconds(0.75);
 constexpr Micros kLongestDelay = seconds(3.0);
 constexpr std::int64_t kMicrosPerDay = 86'400LL * 1'000'000LL;
 
-// Orders UTF-16 units so that the result follows code points: surrogates (U+D800...U+DFFF, which
-// stand for code points above U+FFFF) sort after U+E000...U+FFFF.
-char16_t codePointRank(char16_t u) {
-    if (u >= 0xE000) return char16_t(u - 0x800);
-    if (u >= 0xD800) return char16_t(u + 0x2000);
-    return u;
-}
-
-bool codePointLess(const QString& a, const QString& b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x != y) return codePointRank(x) < codePointRank(y);
-    }
-    return a.size() < b.size();
-}
-
 QStringList sorted(const QSet<QString>& set) {
     QStringList list(set.begin(), set.end());
-    std::sort(list.begin(), list.end(), codePointLess);
+    std::sort(list.begin(), list.end(),
+              [](const QString& a, const QString& b) { return plainCodePointCompare(a, b) < 0; });
     return list;
 }
 

@@ -93,11 +93,11 @@ private:
     bool readName(QLatin1StringView& name);
     bool readString(qsizetype& at, qsizetype& size);
     bool readInteger(qint64& value);
-    bool readLiteral(QLatin1StringView word);
+    bool readLiteral(const char* word);
     void skipSpace();
 
-    const char* p_ = nullptr;
-    const char* end_ = nullptr;
+    const unsigned char* p_ = nullptr;
+    const unsigned char* end_ = nullptr;
     std::vector<char16_t> text_;     // the strings of the current record, decoded
     std::vector<FlatObject> objects_; // the current record first, then the objects inside it
 };

@@ -43,19 +43,19 @@ void HistoryWriter::run(Job job, Report report) {
 }
 
 void HistoryWriter::submit(Job job, Report report) {
-    QMetaObject::invokeMethod(
-        worker_, [this, job = std::move(job), report = std::move(report)]() mutable {
-            run(std::move(job), std::move(report));
-        },
-        Qt::QueuedConnection);
+    post(std::move(job), std::move(report), Qt::QueuedConnection);
 }
 
 void HistoryWriter::submitAndWait(Job job, Report report) {
+    post(std::move(job), std::move(report), Qt::BlockingQueuedConnection);
+}
+
+void HistoryWriter::post(Job job, Report report, Qt::ConnectionType how) {
     QMetaObject::invokeMethod(
         worker_, [this, job = std::move(job), report = std::move(report)]() mutable {
             run(std::move(job), std::move(report));
         },
-        Qt::BlockingQueuedConnection);
+        how);
 }
 
 } // namespace kv

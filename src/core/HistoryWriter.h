@@ -45,6 +45,7 @@ public:
     static Outcome write(const Job& job);
 
 private:
+    void post(Job job, Report report, Qt::ConnectionType how);
     void run(Job job, Report report);
 
     QThread thread_;

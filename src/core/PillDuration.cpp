@@ -1,5 +1,7 @@
 #include "core/PillDuration.h"
 
+#include "core/EnumNames.h"
+
 namespace kv {
 
 QString toString(PillDuration d) {
@@ -12,11 +14,7 @@ QString toString(PillDuration d) {
     return {};
 }
 
-std::optional<PillDuration> pillDurationFromString(const QString& s) {
-    for (PillDuration d : kAllPillDurations)
-        if (toString(d) == s) return d; // exact, case-sensitive
-    return std::nullopt;
-}
+std::optional<PillDuration> pillDurationFromString(const QString& s) { return enumFromName(kAllPillDurations, s); }
 
 double pillSeconds(PillDuration d) {
     switch (d) {

@@ -5,8 +5,7 @@
 namespace kv {
 
 QColor AdaptiveColor::resolve(Appearance appearance) const {
-    const std::uint32_t value = appearance == Appearance::dark ? dark : light;
-    return QColor(int(value >> 16), int((value >> 8) & 0xFF), int(value & 0xFF));
+    return QColor::fromRgb(appearance == Appearance::dark ? dark : light);
 }
 
 QColor AdaptiveColor::current() const { return resolve(Theme::appearance()); }

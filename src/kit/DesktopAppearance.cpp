@@ -6,10 +6,11 @@
 namespace kv {
 
 void followDesktopAppearance(DesktopSettings& settings) {
-    settings.onAppearanceChanged = [](Appearance appearance) {
+    auto follow = [](Appearance appearance) {
         if (appearance != Theme::appearance()) Theme::setAppearance(appearance);
     };
-    if (settings.appearance() != Theme::appearance()) Theme::setAppearance(settings.appearance());
+    settings.onAppearanceChanged = follow;
+    follow(settings.appearance());
 }
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -104,8 +105,8 @@ SVGPath::Result SVGPath::parseReporting(QStringView data) {
     Reader in(data);
     QPointF current(0, 0);
     QPointF start(0, 0);
-    QPointF lastControl(0, 0);
-    bool lastWasCurve = false;
+    // The control point of the curve just drawn, for S and T to mirror; none after any other command.
+    std::optional<QPointF> lastControl;
     char32_t previous = U'M';
 
     auto finish = [&](bool complete) {
@@ -140,84 +141,71 @@ SVGPath::Result SVGPath::parseReporting(QStringView data) {
             return true;
         };
         auto point = [&](int i) { return QPointF(n[i], n[i + 1]) + origin; };
-        auto stop = [&] { return finish(false); };
+        const std::optional<QPointF> previousControl = std::exchange(lastControl, std::nullopt);
+        auto reflected = [&] { return previousControl ? mirrored(*previousControl, current) : current; };
 
         switch (upper) {
         case U'M': {
-            if (!read(2)) return stop();
+            if (!read(2)) return finish(false);
             current = start = point(0);
             path.moveTo(current);
-            lastControl = {};
-            lastWasCurve = false;
             break;
         }
         case U'L': {
-            if (!read(2)) return stop();
+            if (!read(2)) return finish(false);
             current = point(0);
             path.lineTo(current);
-            lastControl = {};
-            lastWasCurve = false;
             break;
         }
         case U'H': {
-            if (!read(1)) return stop();
+            if (!read(1)) return finish(false);
             current.setX(n[0] + origin.x());
             path.lineTo(current);
-            lastControl = {};
-            lastWasCurve = false;
             break;
         }
         case U'V': {
-            if (!read(1)) return stop();
+            if (!read(1)) return finish(false);
             current.setY(n[0] + origin.y());
             path.lineTo(current);
-            lastControl = {};
-            lastWasCurve = false;
             break;
         }
         case U'C': {
-            if (!read(6)) return stop();
+            if (!read(6)) return finish(false);
             const QPointF c1 = point(0), c2 = point(2), end = point(4);
             path.cubicTo(c1, c2, end);
             lastControl = c2;
             current = end;
-            lastWasCurve = true;
             break;
         }
         case U'S': {
-            if (!read(4)) return stop();
-            const QPointF c1 = lastWasCurve ? mirrored(lastControl, current) : current;
+            if (!read(4)) return finish(false);
+            const QPointF c1 = reflected();
             const QPointF c2 = point(0), end = point(2);
             path.cubicTo(c1, c2, end);
             lastControl = c2;
             current = end;
-            lastWasCurve = true;
             break;
         }
         case U'Q': {
-            if (!read(4)) return stop();
+            if (!read(4)) return finish(false);
             const QPointF c = point(0), end = point(2);
             path.quadTo(c, end);
             lastControl = c;
             current = end;
-            lastWasCurve = true;
             break;
         }
         case U'T': {
-            if (!read(2)) return stop();
-            const QPointF c = lastWasCurve ? mirrored(lastControl, current) : current;
+            if (!read(2)) return finish(false);
+            const QPointF c = reflected();
             const QPointF end = point(0);
             path.quadTo(c, end);
             lastControl = c;
             current = end;
-            lastWasCurve = true;
             break;
         }
         case U'Z': {
             path.closeSubpath();
             current = start;
-            lastControl = {};
-            lastWasCurve = false;
             break;
         }
         default:

@@ -5,10 +5,6 @@
 namespace kv {
 namespace {
 
-QColor rgb(std::uint32_t value) {
-    return QColor(int(value >> 16), int((value >> 8) & 0xFF), int(value & 0xFF));
-}
-
 QColor white(qreal opacity) {
     QColor c(255, 255, 255);
     c.setAlphaF(float(opacity));
@@ -25,25 +21,25 @@ Appearance gAppearance = Appearance::light;
         return c;                                                                                  \
     }
 
-KV_COLOR(vellin, rgb(0xFF973F))
-KV_COLOR(vellinTint, rgb(0xCCB3FF))
-KV_COLOR(attention, rgb(0xF1BE79))
-KV_COLOR(actionInk, rgb(0x211438))
-KV_COLOR(brandViolet, rgb(0x46218F))
+KV_COLOR(vellin, QColor::fromRgb(0xFF973F))
+KV_COLOR(vellinTint, QColor::fromRgb(0xCCB3FF))
+KV_COLOR(attention, QColor::fromRgb(0xF1BE79))
+KV_COLOR(actionInk, QColor::fromRgb(0x211438))
+KV_COLOR(brandViolet, QColor::fromRgb(0x46218F))
 KV_COLOR(brandPrimary, vellin())
-KV_COLOR(window, rgb(0x171122))
-KV_COLOR(tile, rgb(0x271D36))
-KV_COLOR(tileRaised, rgb(0x3A294E))
-KV_COLOR(appIcon, rgb(0x49375E))
-KV_COLOR(textPrimary, rgb(0xF8F4FF))
-KV_COLOR(textSecondary, rgb(0xC9BED6))
-KV_COLOR(onWhite, rgb(0x2C2C30))
-KV_COLOR(success, rgb(0x30D158))
-KV_COLOR(onSuccess, rgb(0x0E431B))
-KV_COLOR(danger, rgb(0xFF453A))
-KV_COLOR(onDanger, rgb(0xFFECEB))
-KV_COLOR(info, rgb(0x0A84FF))
-KV_COLOR(onInfo, rgb(0x002952))
+KV_COLOR(window, QColor::fromRgb(0x171122))
+KV_COLOR(tile, QColor::fromRgb(0x271D36))
+KV_COLOR(tileRaised, QColor::fromRgb(0x3A294E))
+KV_COLOR(appIcon, QColor::fromRgb(0x49375E))
+KV_COLOR(textPrimary, QColor::fromRgb(0xF8F4FF))
+KV_COLOR(textSecondary, QColor::fromRgb(0xC9BED6))
+KV_COLOR(onWhite, QColor::fromRgb(0x2C2C30))
+KV_COLOR(success, QColor::fromRgb(0x30D158))
+KV_COLOR(onSuccess, QColor::fromRgb(0x0E431B))
+KV_COLOR(danger, QColor::fromRgb(0xFF453A))
+KV_COLOR(onDanger, QColor::fromRgb(0xFFECEB))
+KV_COLOR(info, QColor::fromRgb(0x0A84FF))
+KV_COLOR(onInfo, QColor::fromRgb(0x002952))
 KV_COLOR(chipSubtle, white(0.05))
 KV_COLOR(divider, white(0.10))
 KV_COLOR(textDisabled, white(0.25))

@@ -40,8 +40,7 @@ void InputActivityMonitor::start() {
 
 void InputActivityMonitor::stop() {
     timer_.cancel();
-    source_->setDeviceHandler({});
-    source_->close();
+    source_->close(); // also drops the device handler
     watching_ = false;
     lastInput_.clear();
     lastReported_.clear();

@@ -72,18 +72,13 @@ void SensorLogMonitor::start() {
     p->start(QIODevice::ReadOnly);
     const bool started = p->waitForStarted();
     ::close(writeEnd);
-    if (!started) {
-        const QString reason = p->errorString();
-        ::close(pipeFds[0]);
-        for (const auto& c : std::as_const(processConnections_)) disconnect(c);
-        processConnections_.clear();
-        ProcessReaper::release(p);
-        qWarning("Kestravine: couldn't start log stream: %s", qUtf8Printable(reason));
-        disconnected(g);
-        return;
-    }
     process_ = p;
     output_ = pipeFds[0];
+    if (!started) {
+        qWarning("Kestravine: couldn't start log stream: %s", qUtf8Printable(p->errorString()));
+        disconnected(g); // releases the process and the pipe
+        return;
+    }
     outputNotifier_ = new QSocketNotifier(output_, QSocketNotifier::Read, this);
     connect(outputNotifier_, &QSocketNotifier::activated, this, [this, g] { readOutput(g, false); });
 }

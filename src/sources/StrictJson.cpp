@@ -1,5 +1,7 @@
 #include "sources/StrictJson.h"
 
+#include "core/JsonText.h"
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -16,7 +18,7 @@ public:
         : p_(reinterpret_cast<const unsigned char*>(text.data())), end_(p_ + text.size()) {}
 
     void skipBlanks() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+        while (p_ < end_ && jsontext::isBlank(*p_)) ++p_;
     }
     bool atEnd() {
         skipBlanks();
@@ -36,7 +38,9 @@ public:
             const unsigned char* run = p_;
             while (p_ < end_ && *p_ >= 0x20 && *p_ != '"' && *p_ != '\\' && *p_ < 0x80) ++p_;
             if (p_ < end_ && *p_ >= 0x80) {
-                if (!utf8Sequence()) return false;
+                const int n = jsontext::utf8Sequence(p_, end_);
+                if (n == 0) return false;
+                p_ += n;
                 if (out) out->append(reinterpret_cast<const char*>(run), p_ - run);
                 continue;
             }
@@ -66,9 +70,8 @@ public:
     void leave() { --depth_; }
 
     bool literal(const char* word) {
-        const std::size_t n = std::strlen(word);
-        if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
-        p_ += n;
+        if (!jsontext::startsWith(p_, end_, word)) return false;
+        p_ += std::strlen(word);
         return true;
     }
 
@@ -136,76 +139,33 @@ public:
     }
 
 private:
-    // One multi-byte UTF-8 sequence as RFC 3629 allows it: no overlong forms, no surrogates, nothing
-    // above U+10FFFF.
-    bool utf8Sequence() {
-        const unsigned char b0 = *p_;
-        int more;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            more = 1;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            more = 2;
-            if (b0 == 0xE0) lo = 0xA0;
-            if (b0 == 0xED) hi = 0x9F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            more = 3;
-            if (b0 == 0xF0) lo = 0x90;
-            if (b0 == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (end_ - p_ <= more) return false;
-        if (p_[1] < lo || p_[1] > hi) return false;
-        for (int i = 2; i <= more; ++i)
-            if (p_[i] < 0x80 || p_[i] > 0xBF) return false;
-        p_ += more + 1;
-        return true;
-    }
-
     bool hex4(char32_t& v) {
         if (end_ - p_ < 4) return false;
-        v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const unsigned char c = *p_++;
-            int d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return false;
-            v = (v << 4) | static_cast<char32_t>(d);
-        }
+        const long value = jsontext::hex4(p_);
+        if (value < 0) return false;
+        p_ += 4;
+        v = static_cast<char32_t>(value);
         return true;
     }
 
     // The escape after a backslash.
     bool escape(std::string* out) {
         if (p_ == end_) return false;
-        char plain = 0;
-        switch (*p_++) {
-        case '"': plain = '"'; break;
-        case '\\': plain = '\\'; break;
-        case '/': plain = '/'; break;
-        case 'b': plain = '\b'; break;
-        case 'f': plain = '\f'; break;
-        case 'n': plain = '\n'; break;
-        case 'r': plain = '\r'; break;
-        case 't': plain = '\t'; break;
-        case 'u': {
-            char32_t cp;
-            if (!hex4(cp)) return false;
-            if (cp >= 0xDC00 && cp <= 0xDFFF) return false; // a low surrogate without its high half
-            if (cp >= 0xD800 && cp <= 0xDBFF) {
-                char32_t low;
-                if (!take('\\') || !take('u') || !hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-            }
-            if (out) appendUtf8(*out, cp);
+        const unsigned char letter = *p_++;
+        if (const char plain = jsontext::oneLetterEscape(letter)) {
+            if (out) out->push_back(plain);
             return true;
         }
-        default: return false;
+        if (letter != 'u') return false;
+        char32_t cp;
+        if (!hex4(cp)) return false;
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return false; // a low surrogate without its high half
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            char32_t low;
+            if (!take('\\') || !take('u') || !hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        if (out) out->push_back(plain);
+        if (out) appendUtf8(*out, cp);
         return true;
     }
 

@@ -1,8 +1,9 @@
 #include "sources/SpeakerGuard.h"
+#include "sources/WarningCapture.h"
 #include "support/FakeAudioOutputSource.h"
 
 #include <QString>
-#include <QtGlobal>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -22,9 +23,6 @@ struct Guard {
         source->builtIn = {kSpeakers, kOtherBuiltIn};
     }
 };
-
-std::vector<QString>* g_messages = nullptr;
-void capture(QtMsgType, const QMessageLogContext&, const QString& msg) { g_messages->push_back(msg); }
 
 } // namespace
 
@@ -103,16 +101,12 @@ TEST(SpeakerGuard, FailedRegistrationStaysIdleAndALaterStartRetries) {
 }
 
 TEST(SpeakerGuard, LogsTheFixedLineWhenMutingFails) {
-    std::vector<QString> messages;
-    g_messages = &messages;
-    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    WarningCapture warnings;
     Guard g;
     g.source->muteWorks = false;
     g.source->current = kHeadphones;
     g.guard.start();
     g.source->switchTo(kSpeakers);
     g.source->switchTo(kSpeakers);
-    qInstallMessageHandler(previous);
-    g_messages = nullptr;
-    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("Kestravine could not mute the built-in output.")});
+    EXPECT_EQ(warnings.lines(), QStringList{QStringLiteral("Kestravine could not mute the built-in output.")});
 }
