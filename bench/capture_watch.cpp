@@ -1,4 +1,5 @@
 // Starting the recursive watch over 10 000 folders, and one capture batch of 10 000 events.
+#include "platform/ScreenCaptureTag.h"
 #include "platform/linux/InotifyWatcher.h"
 #include "sources/CaptureBatchWorker.h"
 
@@ -26,7 +27,7 @@ std::string scratch(const char* name) {
 
 namespace {
 
-// A tree of 100 folders holding 100 folders each, built once under the working folder (a real disk).
+// A tree of 100 folders holding 100 folders each, built once beside the program.
 const std::string& tree() {
     static const std::string root = [] {
         const std::string r = scratch("bench-capture-tree");
@@ -71,7 +72,7 @@ void BM_ProcessBatchOf10000Events(benchmark::State& state) {
         const std::string p = root + "/f" + std::to_string(i) + (shot ? ".png" : ".txt");
         if (!fs::exists(p)) {
             std::ofstream(p) << "x";
-            if (shot) ::setxattr(p.c_str(), "user.com.apple.metadata:kMDItemIsScreenCapture", kTrue, sizeof kTrue, 0);
+            if (shot) ::setxattr(p.c_str(), kScreenCaptureTagAttribute, kTrue, sizeof kTrue, 0);
         }
         batch.push_back({p, FileEventFlag::itemCreated | FileEventFlag::itemIsFile});
     }

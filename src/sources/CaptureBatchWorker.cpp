@@ -53,7 +53,7 @@ bool isPermissionError(int err) { return err == EACCES || err == EPERM; }
 } // namespace
 
 CaptureBatchWorker::CaptureBatchWorker(std::string root, const QList<WatchEvent>& recentHistory, Deliver deliver,
-                                       const Clock& clock, FileReads reads)
+                                       const Clock& clock, CaptureFileReads reads)
     : root_(std::move(root)), rootPrefix_(root_ == "/" ? "/" : root_ + "/"), clock_(clock), started_(clock.now()),
       deliver_(std::move(deliver)), reads_(std::move(reads)) {
     // Oldest first, so that the newest event of a path is the one that stays.
@@ -118,23 +118,14 @@ void CaptureBatchWorker::process(const FileEventBatch& batch) {
             }
             continue;
         }
-        const bool isKnown = known_.count(p) != 0;
-        if (!(f & F::itemIsFile) && !isKnown) continue;
+        if (!(f & F::itemIsFile) && !known_.count(p)) continue;
         if (!(f & kFileChanges)) continue;
         const QString ext = CaptureClassifier::lowercaseExtension(decoded(p));
-        bool rename = false;
-        Change change = Change::modified;
-        if (CaptureClassifier::classOf(ext) != Class::other || isKnown) {
-            if (f & F::itemRenamed) rename = true;
-            else change = (f & F::itemCreated) ? Change::created : Change::modified;
-        } else if ((f & F::itemRenamed) && !known_.empty()) {
-            rename = true;
-        } else {
-            continue;
-        }
+        // Whether a file of another type is worth a look is inspect's judgement, as for a scan.
+        const bool rename = f & F::itemRenamed;
+        const Change change = rename ? Change::renamed : (f & F::itemCreated) ? Change::created : Change::modified;
         bool atomicSave = false;
         if (rename) {
-            change = Change::renamed;
             if (f & F::itemCreated) {
                 atomicSave = true;
             } else {

@@ -47,11 +47,9 @@ public:
     static constexpr Micros kRescanAge = Micros(120'000'000);
     static constexpr Micros kGrowthThrottle = Micros(4'000'000);
 
-    using FileReads = CaptureFileReads;
-
     // `root` is the resolved folder path.
     CaptureBatchWorker(std::string root, const QList<WatchEvent>& recentHistory, Deliver deliver,
-                       const Clock& clock = Clock::system(), FileReads reads = {});
+                       const Clock& clock = Clock::system(), CaptureFileReads reads = {});
 
     void process(const FileEventBatch& batch);
     void discoverTopLevelFolders();
@@ -84,7 +82,7 @@ private:
     const Clock& clock_;
     const Date started_;
     const Deliver deliver_;
-    const FileReads reads_;
+    const CaptureFileReads reads_;
     std::unordered_map<std::string, Known> known_;
     std::unordered_map<std::string, Access> reportedAccess_;
     AccessMap changedAccess_;

@@ -13,8 +13,6 @@ using Problem = CaptureFileMonitor::Problem;
 using namespace std::chrono_literals;
 
 namespace {
-constexpr std::uint32_t kCreated = F::itemCreated | F::itemIsFile;
-
 void makeOld(const std::string& path) {
     const timeval old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
     ::utimes(path.c_str(), old);
@@ -91,15 +89,8 @@ TEST_F(CaptureWorkerTest, AGapRescanLooksAtRecentEntriesAndStopsAtItsLimit) {
 
 TEST_F(CaptureWorkerTest, KnownFilesAndFolderStatesStayWithinTheirLimits) {
     QList<WatchEvent> history;
-    for (int i = 0; i < 4097; ++i) {
-        CaptureFile f;
-        f.path = q("seed/" + std::to_string(i) + ".png");
-        f.evidence = CaptureFile::kTagEvidence;
-        WatchEvent e;
-        e.start = clock.now() - std::chrono::seconds(i); // newest first: entry 4096 is the oldest
-        e.captureFile = f;
-        history.push_back(e);
-    }
+    for (int i = 0; i < 4097; ++i) // newest first: entry 4096 is the oldest
+        history.push_back(seeded("seed/" + std::to_string(i) + ".png", clock.now() - std::chrono::seconds(i)));
     make(history);
     run({});
     EXPECT_EQ(worker->known().size(), 4096u);

@@ -11,12 +11,6 @@ using Change = CaptureFile::Change;
 using Access = CaptureFileMonitor::Access;
 using namespace std::chrono_literals;
 
-namespace {
-constexpr std::uint32_t kCreated = F::itemCreated | F::itemIsFile;
-constexpr std::uint32_t kModified = F::itemModified | F::itemIsFile;
-constexpr std::uint32_t kRenamed = F::itemRenamed | F::itemIsFile;
-} // namespace
-
 TEST_F(CaptureWorkerTest, ClassifiesByTagOrRecordingName) {
     struct Case {
         const char* name;
@@ -188,15 +182,7 @@ TEST_F(CaptureWorkerTest, PermissionFailuresMarkTheFolderAndMakeNoRecord) {
 }
 
 TEST_F(CaptureWorkerTest, SeededEntriesAreNeverRenameSourcesNorTheSameFile) {
-    CaptureFile seeded;
-    seeded.kind = Kind::screenshot;
-    seeded.change = Change::created;
-    seeded.path = q("old.png");
-    seeded.evidence = CaptureFile::kTagEvidence;
-    WatchEvent event;
-    event.start = clock.now() - 1h;
-    event.captureFile = seeded;
-    make({event});
+    make({seeded("old.png", clock.now() - 1h)});
     ASSERT_EQ(worker->known().count(at("old.png")), 1u);
 
     writeFile(at("new.png"));

@@ -16,6 +16,11 @@
 
 namespace kv::test {
 
+// Flag words of single-file events as the watcher reports them.
+inline constexpr std::uint32_t kCreated = FileEventFlag::itemCreated | FileEventFlag::itemIsFile;
+inline constexpr std::uint32_t kModified = FileEventFlag::itemModified | FileEventFlag::itemIsFile;
+inline constexpr std::uint32_t kRenamed = FileEventFlag::itemRenamed | FileEventFlag::itemIsFile;
+
 struct Delivery {
     QList<CaptureFile> files;
     CaptureFileMonitor::AccessMap access;
@@ -55,6 +60,16 @@ struct CaptureWorkerTest : ::testing::Test {
     }
     std::string at(const std::string& rel) const { return root + "/" + rel; }
     QString q(const std::string& rel) const { return QString::fromStdString(at(rel)); }
+    // A history event of a tagged screenshot created at `rel`, as the worker is seeded with.
+    WatchEvent seeded(const std::string& rel, Date start) const {
+        CaptureFile f;
+        f.path = q(rel);
+        f.evidence = CaptureFile::kTagEvidence;
+        WatchEvent e;
+        e.start = start;
+        e.captureFile = f;
+        return e;
+    }
     // Runs one batch and returns the records it delivered (none when nothing was delivered).
     QList<CaptureFile> run(const FileEventBatch& batch) {
         const std::size_t before = deliveries.size();
