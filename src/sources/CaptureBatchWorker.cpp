@@ -1,5 +1,6 @@
 #include "sources/CaptureBatchWorker.h"
 
+#include "platform/ChildPath.h"
 #include "platform/FileStatus.h"
 #include "platform/PropertyList.h"
 #include "platform/ScreenCaptureTag.h"
@@ -35,10 +36,6 @@ std::string parentPath(const std::string& p) {
 std::string lastComponent(const std::string& p) {
     const auto slash = p.rfind('/');
     return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
-std::string join(const std::string& dir, const char* name) {
-    return dir == "/" ? "/" + std::string(name) : dir + "/" + name;
 }
 
 QString decoded(const std::string& p) { return QFile::decodeName(QByteArray::fromStdString(p)); }
@@ -196,7 +193,7 @@ void CaptureBatchWorker::scan(const std::string& dir, bool recentOnly) {
             break;
         }
         ++handled;
-        const std::string q = join(stack.back().path, entry->d_name);
+        const std::string q = childPath(stack.back().path, entry->d_name);
         const auto st = fileStatus(q);
         const bool folder = st && st->type == FileStatus::Type::directory;
         const QString ext = CaptureClassifier::lowercaseExtension(decoded(q));
@@ -220,7 +217,7 @@ void CaptureBatchWorker::discoverTopLevelFolders() {
     while (const dirent* entry = ::readdir(d)) {
         if (found.size() == kMaxTopLevelFolders) break;
         if (entry->d_name[0] == '.') continue; // hidden files, "." and ".." alike
-        const std::string path = join(root_, entry->d_name);
+        const std::string path = childPath(root_, entry->d_name);
         if (isDirectory(path)) found.insert(decoded(path), Access::unchecked);
     }
     ::closedir(d);

@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The real clock a second behind: file birth times come from the kernel's coarse clock, and a file
-// saved just after the watch began could otherwise seem born before it.
-struct LaggingClock final : Clock {
-    Date now() const override { return Clock::system().now() - std::chrono::seconds(1); }
-    Uptime uptime() const override { return Clock::system().uptime(); }
-};
-
 class CaptureEndToEndTest : public ModelFixture {
 protected:
     CaptureEndToEndTest() {

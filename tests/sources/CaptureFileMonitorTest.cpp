@@ -2,8 +2,7 @@
 #include "CaptureWorkerFixture.h"
 #include "sources/CaptureFileMonitor.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -15,13 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class Pred>
-bool waitFor(Pred pred, int ms = 10'000) {
-    QDeadlineTimer deadline(ms);
-    while (!pred() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return pred();
-}
-
 // Lets queued work settle: a probe round trip through the monitor thread and back.
 void settle(CaptureFileMonitor& m, const QString& anyPath) {
     bool back = false;
@@ -31,16 +23,9 @@ void settle(CaptureFileMonitor& m, const QString& anyPath) {
         else if (old) old(p, a);
     };
     m.checkAccess(anyPath + "/.settle");
-    waitFor([&] { return back; });
+    QTest::qWaitFor([&] { return back; }, 10'000);
     m.onAccess = old;
 }
-
-// The real clock a second behind: file birth times come from the kernel's coarse clock, and a file
-// saved a few milliseconds after the start could otherwise seem born before the watch began.
-struct LaggingClock final : Clock {
-    Date now() const override { return Clock::system().now() - std::chrono::seconds(1); }
-    Uptime uptime() const override { return Clock::system().uptime(); }
-};
 
 struct MonitorTest : ::testing::Test {
     LaggingClock clock;
@@ -77,16 +62,16 @@ TEST_F(MonitorTest, WatchesTheResolvedFolderAndReportsSavedScreenshots) {
     const std::string link = fs::path(root).parent_path().string() + "/link";
     fs::create_directory_symlink(root, link);
     ASSERT_TRUE(monitor.start(url(link), {}));
-    ASSERT_TRUE(waitFor([&] { return !access.empty(); })) << "top-level discovery";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access.empty(); }, 10'000)) << "top-level discovery";
     EXPECT_EQ(access[0], std::make_pair(QString::fromStdString(root + "/Shots"), Access::unchecked));
 
     saveShot(root + "/Shots/shot.png");
-    ASSERT_TRUE(waitFor([&] { return hasFile(root + "/Shots/shot.png"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasFile(root + "/Shots/shot.png"); }, 10'000));
     EXPECT_EQ(files.back().change, CaptureFile::Change::created);
 
     fs::create_directories(root + "/New/deeper");
     saveShot(root + "/New/deeper/later.png");
-    EXPECT_TRUE(waitFor([&] { return hasFile(root + "/New/deeper/later.png"); })) << "new folders are watched";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasFile(root + "/New/deeper/later.png"); }, 10'000)) << "new folders are watched";
 }
 
 TEST_F(MonitorTest, StartRefusesAFileOrAMissingPath) {
@@ -103,7 +88,7 @@ TEST_F(MonitorTest, OnlyTheCurrentStartDelivers) {
     ASSERT_TRUE(monitor.start(url(other), {}));
     saveShot(root + "/first.png");
     saveShot(other + "/second.png");
-    ASSERT_TRUE(waitFor([&] { return hasFile(other + "/second.png"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasFile(other + "/second.png"); }, 10'000));
     settle(monitor, QString::fromStdString(other));
     EXPECT_FALSE(hasFile(root + "/first.png"));
 
@@ -115,12 +100,12 @@ TEST_F(MonitorTest, OnlyTheCurrentStartDelivers) {
 
 TEST_F(MonitorTest, TheRootRenamedAwayStopsTheMonitorAfterItsRecords) {
     ASSERT_TRUE(monitor.start(url(root), {}));
-    ASSERT_TRUE(waitFor([&] { return !access.empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access.empty(); }, 10'000));
     order.clear();
     saveShot(root + "/last.png");
-    ASSERT_TRUE(waitFor([&] { return hasFile(root + "/last.png"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasFile(root + "/last.png"); }, 10'000));
     fs::rename(root, root + "-moved");
-    ASSERT_TRUE(waitFor([&] { return !problems.empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !problems.empty(); }, 10'000));
     EXPECT_EQ(problems, std::vector<Problem>{Problem::rootMoved});
     EXPECT_EQ(order.back(), 'p');
     EXPECT_FALSE(monitor.isRunning());
@@ -131,7 +116,7 @@ TEST_F(MonitorTest, AccessProbes) {
     fs::create_directories(root + "/empty");
     monitor.checkAccess(QString::fromStdString(root + "/none"));
     monitor.checkAccess(QString::fromStdString(root + "/empty"));
-    ASSERT_TRUE(waitFor([&] { return access.size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access.size() == 2; }, 10'000));
     EXPECT_EQ(access[0].second, Access::missing);
     EXPECT_EQ(access[1].second, Access::readable);
     EXPECT_EQ(toString(Access::readable), "Metadata accessible");
@@ -141,7 +126,7 @@ TEST_F(MonitorTest, AccessProbes) {
     fs::create_directories(root + "/Shots/inner");
     monitor.checkAccess(QString::fromStdString(root + "/Shots/inner"));
     ASSERT_TRUE(monitor.start(url(root), {}));
-    ASSERT_TRUE(waitFor([&] { return !access.empty(); })); // discovery
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access.empty(); }, 10'000)); // discovery
     settle(monitor, QString::fromStdString(root));
     for (const auto& [path, a] : access) EXPECT_NE(path, QString::fromStdString(root + "/Shots/inner"));
 }
@@ -154,7 +139,7 @@ TEST_F(MonitorTest, FoldersThatCannotBeReadOrEnteredAreInaccessible) {
     fs::permissions(root + "/noenter", fs::perms::owner_read);
     monitor.checkAccess(QString::fromStdString(root + "/noread"));
     monitor.checkAccess(QString::fromStdString(root + "/noenter"));
-    ASSERT_TRUE(waitFor([&] { return access.size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access.size() == 2; }, 10'000));
     EXPECT_EQ(access[0].second, Access::inaccessible);
     EXPECT_EQ(access[1].second, Access::inaccessible);
     fs::permissions(root + "/noread", fs::perms::owner_all);
@@ -170,5 +155,5 @@ TEST_F(MonitorTest, WithoutCallbacksDeliveriesAreDiscarded) {
     bool back = false;
     monitor.onAccess = [&](const QString&, Access) { back = true; };
     monitor.checkAccess(QString::fromStdString(root));
-    EXPECT_TRUE(waitFor([&] { return back; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return back; }, 10'000));
 }

@@ -16,6 +16,13 @@
 
 namespace kv::test {
 
+// The real clock a second behind: file birth times come from the kernel's coarse clock, and a file
+// saved a few milliseconds after the watch began could otherwise seem born before it.
+struct LaggingClock final : Clock {
+    Date now() const override { return Clock::system().now() - std::chrono::seconds(1); }
+    Uptime uptime() const override { return Clock::system().uptime(); }
+};
+
 // Flag words of single-file events as the watcher reports them.
 inline constexpr std::uint32_t kCreated = FileEventFlag::itemCreated | FileEventFlag::itemIsFile;
 inline constexpr std::uint32_t kModified = FileEventFlag::itemModified | FileEventFlag::itemIsFile;

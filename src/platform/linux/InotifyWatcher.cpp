@@ -1,5 +1,7 @@
 #include "platform/linux/InotifyWatcher.h"
 
+#include "platform/ChildPath.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -21,10 +23,6 @@ constexpr std::uint32_t kAncestorMask = IN_MOVED_FROM | IN_DELETE | IN_ONLYDIR |
 constexpr std::uint32_t kItemChanges = FileEventFlag::itemCreated | FileEventFlag::itemRemoved |
                                        FileEventFlag::itemInodeMetaMod | FileEventFlag::itemRenamed |
                                        FileEventFlag::itemModified | FileEventFlag::itemXattrMod;
-
-std::string join(const std::string& dir, const char* name) {
-    return dir == "/" ? "/" + std::string(name) : dir + "/" + name;
-}
 
 bool hasPrefix(const std::string& s, const std::string& prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -144,7 +142,7 @@ void InotifyWatcher::addTree(const std::string& top, bool reportContents) {
         while (const dirent* entry = ::readdir(d)) {
             const char* name = entry->d_name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-            const std::string child = join(dir, name);
+            const std::string child = childPath(dir, name);
             bool isDir = entry->d_type == DT_DIR;
             if (entry->d_type == DT_UNKNOWN) {
                 struct stat st {};
@@ -237,7 +235,7 @@ void InotifyWatcher::handle(int wd, std::uint32_t mask, std::uint32_t cookie, co
             note(root_, FileEventFlag::rootChanged, true);
         return; // a folder's own events are reported by its parent
     }
-    const std::string path = join(it->second, name);
+    const std::string path = childPath(it->second, name);
     const bool isDir = mask & IN_ISDIR;
     std::uint32_t flags = 0;
     if (mask & IN_CREATE) flags |= FileEventFlag::itemCreated;
