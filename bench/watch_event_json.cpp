@@ -1,6 +1,6 @@
 // Encoding and decoding a history of 100 000 entries: the JSON objects alone, and the whole
 // round trip through compact JSON text as the history file holds it.
-#include "core/WatchEvent.h"
+#include "records/WatchEvent.h"
 
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>

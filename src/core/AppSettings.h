@@ -2,7 +2,7 @@
 // Every user preference, one published property per preference, each stored in the user defaults
 // under a key spelled exactly as the property.
 #include "core/PillDuration.h"
-#include "core/Sensor.h"
+#include "records/Sensor.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 // What the away summary shows after an unlock: the events of the away period and its length.
-#include "core/WatchEvent.h"
+#include "records/WatchEvent.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
 #pragma once
 // What a device report becomes in the history while the screen is locked: a kind, a title and a
 // detail, recorded as a finished away-mode event.
-#include "core/Sensor.h"
-#include "core/WatchEvent.h"
+#include "records/Sensor.h"
+#include "records/WatchEvent.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "core/EventStore.h"
 
-#include "core/CodePointOrder.h"
+#include "records/CodePointOrder.h"
 
 #include <QDir>
 

@@ -4,7 +4,7 @@
 #include "core/HistoryFiles.h"
 #include "core/HistoryPieces.h"
 #include "core/HistoryWriter.h"
-#include "core/WatchEvent.h"
+#include "records/WatchEvent.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 

@@ -1,7 +1,7 @@
 #include "core/HistoryFiles.h"
 
-#include "core/FlatJson.h"
-#include "core/UuidText.h"
+#include "records/FlatJson.h"
+#include "records/UuidText.h"
 #include "platform/linux/OwnerOnlyFiles.h"
 
 #include <QFile>

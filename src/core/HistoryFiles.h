@@ -2,7 +2,7 @@
 // The disk side of the history: the data folder, "events.json" and "state.json", their JSON forms,
 // loading at start-up and moving damaged files aside.
 #include "core/HistoryPieces.h"
-#include "core/WatchEvent.h"
+#include "records/WatchEvent.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,7 +33,7 @@ public:
     // The whole array, or nothing when any part of it is not a valid history.
     static std::optional<QList<WatchEvent>> decodeEvents(const QByteArray& bytes);
     // The fast path of decodeEvents: no value also for valid files outside the form the direct
-    // reader takes (core/FlatJson.h); whenever it gives a value, it is decodeEvents' value.
+    // reader takes (records/FlatJson.h); whenever it gives a value, it is decodeEvents' value.
     static std::optional<QList<WatchEvent>> decodeEventsDirectly(QByteArrayView bytes);
 
     // "state.json": {"trusted":[...],"seen":[...]}, both keys required on reading, other keys ignored.

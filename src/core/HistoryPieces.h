@@ -3,7 +3,7 @@
 // change once made. The store keeps it beside its list and changes both alike; a save hands the
 // writer the current pieces, so the store's list is never shared with the writer and a later
 // change never has to copy the whole history. A change copies only the piece it touches.
-#include "core/WatchEvent.h"
+#include "records/WatchEvent.h"
 
 #include <QList>
 

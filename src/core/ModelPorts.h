@@ -1,7 +1,7 @@
 #pragma once
 // The sources the activity model listens to, each seen through the few operations the model uses.
 // The real monitors are wrapped by thin adapters (SystemModelParts); tests hand the model doubles.
-#include "core/Sensor.h"
+#include "records/Sensor.h"
 #include "platform/Date.h"
 #include "sources/CaptureFileMonitor.h"
 #include "sources/SensorLogMonitor.h"

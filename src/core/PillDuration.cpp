@@ -1,6 +1,6 @@
 #include "core/PillDuration.h"
 
-#include "core/EnumNames.h"
+#include "records/EnumNames.h"
 
 namespace kv {
 

@@ -1,8 +1,8 @@
 #pragma once
 // One alert card's content: an application that started to use a sensor, or a saved capture.
-#include "core/Sensor.h"
+#include "records/Sensor.h"
 #include "platform/Date.h"
-#include "sources/CaptureFile.h"
+#include "records/CaptureFile.h"
 
 #include <QString>
 #include <QUuid>

@@ -5,7 +5,7 @@
 
 #include "core/AppSettings.h"
 #include "core/EventStore.h"
-#include "core/WatchEvent.h"
+#include "records/WatchEvent.h"
 
 namespace kv {
 

@@ -1,5 +1,5 @@
 // The attribution message grammar and the values it yields: SensorLogMonitor::Key, ::Snapshot, ::parse.
-#include "core/CodePointOrder.h"
+#include "records/CodePointOrder.h"
 #include "sources/SensorLogMonitor.h"
 #include "sources/StrictJson.h"
 

@@ -2,12 +2,12 @@
 // Everything the capture monitor learns about the watched tree while one watch runs: known capture
 // files, folder access states and pending creations. Turns each batch of file events into at most
 // one delivery. Used only on the monitor thread after construction.
-#include "core/WatchEvent.h"
+#include "records/WatchEvent.h"
 #include "platform/Clock.h"
 #include "platform/FileEventSource.h"
 #include "platform/FileStatus.h"
 #include "platform/ScreenCaptureTag.h"
-#include "sources/CaptureFile.h"
+#include "records/CaptureFile.h"
 #include "sources/CaptureFileMonitor.h"
 
 #include <QList>

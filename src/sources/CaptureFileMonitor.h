@@ -2,10 +2,10 @@
 // Watches one folder tree for saved screenshots and possible screen recordings. The file events,
 // the batch worker, discovery and access probes run on the monitor's own serial thread; results
 // come back to the main thread and are dropped when they belong to an earlier start.
-#include "core/WatchEvent.h"
+#include "records/WatchEvent.h"
 #include "platform/Clock.h"
 #include "platform/FileEventSource.h"
-#include "sources/CaptureFile.h"
+#include "records/CaptureFile.h"
 
 #include <QList>
 #include <QMap>

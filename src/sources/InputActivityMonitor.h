@@ -1,7 +1,7 @@
 #pragma once
 // Keyboard and pointer use while away: one report per kind and poll, with the time of the latest input
 // and, where devices may be watched, the label of the device that produced it.
-#include "core/Sensor.h"
+#include "records/Sensor.h"
 #include "platform/Clock.h"
 #include "platform/InputSource.h"
 #include "platform/Scheduler.h"

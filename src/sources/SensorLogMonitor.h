@@ -1,7 +1,7 @@
 #pragma once
 // The sensor feed: runs the system log tool, frames its newline-delimited JSON output and turns each
 // "activity attributions changed" message into a snapshot of which apps use which sensors.
-#include "core/Sensor.h"
+#include "records/Sensor.h"
 #include "platform/Clock.h"
 #include "platform/Date.h"
 #include "platform/Scheduler.h"

@@ -1,6 +1,6 @@
 #include "sources/StrictJson.h"
 
-#include "core/JsonText.h"
+#include "records/JsonText.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 #include "sources/USBMonitor.h"
 
-#include "core/ByteCount.h"
+#include "records/ByteCount.h"
 
 #include <QStringList>
 #include "platform/linux/UdevDiskSource.h"

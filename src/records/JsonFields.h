@@ -3,8 +3,8 @@
 // of the right form; an optional key may also be absent or null, both of which read as absent.
 // A present value of the wrong JSON type or outside its allowed values is a failure, described in
 // *error (when given) by the key's name. Keys the record does not ask for are never looked at.
-#include "core/HistoryDate.h"
-#include "core/UuidText.h"
+#include "records/HistoryDate.h"
+#include "records/UuidText.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -22,7 +22,7 @@ inline bool fail(QString* error, QLatin1StringView key, const char* what) {
     return false;
 }
 
-// V is QJsonValue or FlatValue (core/FlatJson.h): both answer isUndefined, isNull, isString,
+// V is QJsonValue or FlatValue (records/FlatJson.h): both answer isUndefined, isNull, isString,
 // toString, isBool, toBool, isDouble, toInteger, isObject and toObject alike.
 // Convert: (const V&) -> std::optional<T>, no value for a wrong type or text.
 template <typename T, typename V, typename Convert>

@@ -1,6 +1,6 @@
-#include "core/FlatJson.h"
+#include "records/FlatJson.h"
 
-#include "core/JsonText.h"
+#include "records/JsonText.h"
 
 #include <cstring>
 

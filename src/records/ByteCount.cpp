@@ -1,4 +1,4 @@
-#include "core/ByteCount.h"
+#include "records/ByteCount.h"
 
 #include <array>
 #include <cmath>

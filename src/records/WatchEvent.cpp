@@ -1,9 +1,9 @@
-#include "core/WatchEvent.h"
+#include "records/WatchEvent.h"
 
-#include "core/FlatJson.h"
-#include "core/HistoryDate.h"
-#include "core/JsonFields.h"
-#include "core/UuidText.h"
+#include "records/FlatJson.h"
+#include "records/HistoryDate.h"
+#include "records/JsonFields.h"
+#include "records/UuidText.h"
 
 namespace kv {
 

@@ -10,7 +10,7 @@
 // it does read, it reads to the same values as QJsonDocument.
 //
 // FlatValue and FlatObject answer the subset of QJsonValue's and QJsonObject's interface that the
-// record readers (core/JsonFields.h) use, so one record reader serves both.
+// record readers (records/JsonFields.h) use, so one record reader serves both.
 #include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "core/Sensor.h"
+#include "records/Sensor.h"
 
-#include "core/EnumNames.h"
+#include "records/EnumNames.h"
 
 namespace kv {
 

@@ -47,7 +47,7 @@ struct CaptureFile {
     // value of the wrong type or a kind or change outside its cases; *error then says which key.
     QJsonObject toJson() const;
     static std::optional<CaptureFile> fromJson(const QJsonObject& o, QString* error = nullptr);
-    // The same rules over a record of the direct history reader (core/FlatJson.h).
+    // The same rules over a record of the direct history reader (records/FlatJson.h).
     static std::optional<CaptureFile> fromJson(const json::FlatObject& o, QString* error = nullptr);
 };
 

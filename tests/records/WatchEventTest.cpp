@@ -1,4 +1,4 @@
-#include "core/WatchEvent.h"
+#include "records/WatchEvent.h"
 
 #include <QJsonDocument>
 #include <QStringList>

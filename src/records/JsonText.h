@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of JSON text both JSON readers share (sources/StrictJson, core/FlatJson): blanks,
+// The pieces of JSON text both JSON readers share (sources/StrictJson, records/FlatJson): blanks,
 // one-letter escapes, the four hexadecimal digits of \u, literals and UTF-8 as RFC 3629 allows it.
 #include <cstddef>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/UuidText.h"
+#include "records/UuidText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/CodePointOrder.h"
+#include "records/CodePointOrder.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/HistoryDate.h"
+#include "records/HistoryDate.h"
 
 #include <gtest/gtest.h>
 

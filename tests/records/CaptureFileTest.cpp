@@ -1,4 +1,4 @@
-#include "sources/CaptureFile.h"
+#include "records/CaptureFile.h"
 
 #include <QJsonDocument>
 #include <QStringList>

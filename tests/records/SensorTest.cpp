@@ -1,4 +1,4 @@
-#include "core/Sensor.h"
+#include "records/Sensor.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "sources/CaptureFile.h"
+#include "records/CaptureFile.h"
 
-#include "core/HistoryDate.h"
-#include "core/EnumNames.h"
-#include "core/FlatJson.h"
-#include "core/JsonFields.h"
+#include "records/HistoryDate.h"
+#include "records/EnumNames.h"
+#include "records/FlatJson.h"
+#include "records/JsonFields.h"
 
 #include <array>
 #include <utility>

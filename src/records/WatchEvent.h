@@ -2,9 +2,9 @@
 // One history entry: a sensor session, a device event or a detected capture file. It is also the
 // element of the history file, so its JSON form is a stored format: keys are the field names,
 // absent optional fields are left out, and reading accepts absent or null for them.
-#include "core/Sensor.h"
+#include "records/Sensor.h"
 #include "platform/Date.h"
-#include "sources/CaptureFile.h"
+#include "records/CaptureFile.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -46,7 +46,7 @@ struct WatchEvent {
     // No value when a required key is missing or null, a value has the wrong JSON type, a sensor
     // or device names no case, a date or id is not in its strict form; *error then says where.
     static std::optional<WatchEvent> fromJson(const QJsonObject& o, QString* error = nullptr);
-    // The same rules over a record of the direct history reader (core/FlatJson.h), read into `e`,
+    // The same rules over a record of the direct history reader (records/FlatJson.h), read into `e`,
     // a default entry.
     static bool fromJson(const json::FlatObject& o, WatchEvent& e, QString* error = nullptr);
 
