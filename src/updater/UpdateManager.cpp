@@ -1,12 +1,21 @@
 #include "updater/UpdateManager.h"
 
+#include "updater/DownloadFile.h"
+#include "updater/HttpTransfer.h"
+
 namespace kv {
 
-UpdateManager::UpdateManager(DefaultsStore& defaults, Clock& clock, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), defaults_(defaults), clock_(clock), scheduler_(scheduler),
+UpdateManager::UpdateManager(DefaultsStore& defaults, Clock& clock, Scheduler& scheduler, Options options,
+                             QObject* parent)
+    : QObject(parent), defaults_(defaults), clock_(clock), scheduler_(scheduler), options_(std::move(options)),
       initialCheckWork_(&scheduler), periodicTimer_(&scheduler) {}
 
-UpdateManager::~UpdateManager() = default;
+UpdateManager::~UpdateManager() {
+    // Every transfer is silenced and aborted before the objects its callbacks reach go away.
+    for (HttpTransfer* t : findChildren<HttpTransfer*>(Qt::FindDirectChildrenOnly)) t->cancel();
+    downloadContinuation_ = nullptr;
+    downloadFile_.reset();
+}
 
 std::optional<UpdateManager::Release> UpdateManager::releaseOf(const State& s) {
     return std::visit([](const auto& c) -> std::optional<Release> {
@@ -35,6 +44,10 @@ bool UpdateManager::shouldShowBanner() const {
     return offer && dismissedVersion_ != offer->release.version;
 }
 
+QUrl UpdateManager::releaseDownloadURL() const {
+    return options_.downloadURL.isEmpty() ? downloadURL() : options_.downloadURL;
+}
+
 void UpdateManager::cancelSchedule() {
     initialCheckWork_.cancel();
     periodicTimer_.cancel();
@@ -45,6 +58,7 @@ void UpdateManager::configureAutomaticChecks(bool enabled) {
     if (!enabled) return;
     const DefaultValue last = defaults_.value(kLastCheckKey);
     const Date* lastDate = std::get_if<Date>(&last);
+    // The scheduler holds the manager weakly: nothing fires once it is gone.
     if (!lastDate || clock_.now() - *lastDate >= kCheckInterval)
         initialCheckWork_.reset(scheduler_.after(kFirstCheckDelay, [this] { checkForUpdates(false); }, this));
     periodicTimer_.reset(scheduler_.every(kCheckInterval, [this] { checkForUpdates(false); }, this, kCheckTolerance));
@@ -56,9 +70,28 @@ void UpdateManager::stop() {
 }
 
 void UpdateManager::checkForUpdates(bool manual) {
+    if (isBusy(state_)) return;
+    const State previous = state_;
     // Asking by hand brings back an offer the user dismissed earlier.
     if (manual) setDismissedVersion(std::nullopt);
-    // The release manifest check is not part of this build; a check finds nothing new.
+    setState(Checking{});
+    fetchUpdateData(releaseManifestURL(), [this, manual, previous](const FetchResult& result) {
+        finishCheck(manual, previous, result);
+    });
+}
+
+void UpdateManager::finishCheck(bool manual, const State& previous, const FetchResult& result) {
+    const QByteArray* body = std::get_if<QByteArray>(&result);
+    const std::optional<Release> release = body ? parseRelease(*body) : std::nullopt;
+    if (!release) {
+        // The cause is never shown: a manual check gets one sentence, an automatic one stays silent.
+        setState(manual ? State(Error{kCheckFailedText}) : previous);
+        return;
+    }
+    const Date now = clock_.now();
+    defaults_.setValue(kLastCheckKey, now);
+    if (isNewer(release->version, currentVersion())) setState(Available{*release});
+    else setState(UpToDate{now});
 }
 
 void UpdateManager::installAvailableUpdate() {
@@ -66,13 +99,6 @@ void UpdateManager::installAvailableUpdate() {
     if (!release || isBusy(state_)) return;
     activeRelease_ = release;
     setState(Downloading{*release, 0});
-}
-
-void UpdateManager::cancelDownload() {
-    if (!activeRelease_) return;
-    const Release release = *activeRelease_;
-    activeRelease_.reset();
-    setState(Available{release});
 }
 
 } // namespace kv

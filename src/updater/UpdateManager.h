@@ -1,21 +1,50 @@
 #pragma once
-// The application's updater: its published state, the daily automatic check schedule and the
-// install and cancel entry points the panels use.
+// The application's updater: its published state, the release manifest and version rules, the daily
+// automatic check schedule, the check itself, the download of the release archive, and the install
+// and cancel entry points the panels use.
 #include "platform/Clock.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Scheduler.h"
+#include "updater/UpdateError.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
 #include <QString>
+#include <QUrl>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
+class QNetworkAccessManager;
+class QNetworkRequest;
+
 namespace kv {
+
+class DownloadFile;
+class HttpTransfer;
+
+// Where the updater looks and what it trusts; the defaults are the built-in ones.
+struct UpdateOptions {
+    // The release archive's address; the manifest and checksum list sit beside it. Empty: the built-in one.
+    QUrl downloadURL;
+    // The application folder whose Info.json gives the installed version. Empty: the running executable's.
+    QString appFolder;
+    // Certificate authorities that replace the system's list (tests give their own).
+    std::optional<QList<QSslCertificate>> caCertificates;
+    // A release archive announced or received longer than this is refused.
+    qint64 maxDownloadBytes = KV_UPDATE_MAX_BYTES;
+};
 
 class UpdateManager : public QObject {
     Q_OBJECT
 public:
+    using Options = UpdateOptions;
+    using UpdateError = kv::UpdateError;
+
     // The release a manifest offers.
     struct Release {
         QString version;
@@ -36,19 +65,59 @@ public:
     using State = std::variant<Idle, Checking, UpToDate, Available, Downloading, Verifying, Installing,
                                ManualInstallOpened, Error>;
 
+    // A version text split into its numbers and the text after the first "-", if there was one.
+    struct VersionParts {
+        QList<qint64> numbers;
+        std::optional<QString> prerelease;
+        bool operator==(const VersionParts&) const = default;
+    };
+
+    using FetchResult = std::variant<QByteArray, UpdateFailure>;
+    using DownloadResult = std::variant<QString, UpdateFailure>;
+
     // The release a state carries, if any.
     static std::optional<Release> releaseOf(const State& s);
     // Checking, downloading, verifying or installing.
     static bool isBusy(const State& s);
 
     static inline const QString kLastCheckKey = QStringLiteral("lastUpdateCheck");
+    static inline const QString kCheckFailedText = QStringLiteral("Couldn’t check for updates. Try again later.");
+    static inline const QString kArchiveName = QStringLiteral("Kestravine.tar.xz");
     static constexpr Micros kFirstCheckDelay = std::chrono::seconds(15);
     static constexpr Micros kCheckInterval = std::chrono::seconds(86400);
     static constexpr Micros kCheckTolerance = std::chrono::seconds(3600);
+    static constexpr Micros kFetchIdleLimit = std::chrono::seconds(15);
+    static constexpr qint64 kFetchMaxBytes = 64 * 1024;
+    static constexpr Micros kDownloadIdleLimit = std::chrono::seconds(30);
+    static constexpr Micros kDownloadTotalLimit = std::chrono::seconds(300);
+
+    // The update host's addresses, all in its "/download/" folder over https.
+    static QUrl downloadURL();
+    static QUrl manifestURL();
+    static QUrl checksumURL();
+    static QUrl signatureURL();
+    // `name` in the folder of `download`.
+    static QUrl besideDownload(const QUrl& download, const QString& name);
+
+    // The manifest's release when the bytes are a JSON object with a string "version" of dot-separated
+    // decimal runs (each within 64 bits) and an integer "bytes" above 0; nothing otherwise.
+    static std::optional<Release> parseRelease(const QByteArray& bytes);
+    // Trimmed of white space, then one leading "v" or "V" dropped.
+    static QString normalizeVersion(const QString& text);
+    static VersionParts parseVersionParts(const QString& text);
+    // Whether `candidate` is a newer version than `than`: numbers first (missing ones count as 0), then a
+    // release beats a prerelease of the same numbers.
+    static bool isNewer(const QString& candidate, const QString& than);
+    // "CFBundleShortVersionString" of the running application's Info.json, read afresh each time; "1"
+    // when it is missing or not a string.
+    static QString installedVersion();
+    static QString installedVersion(const QString& appFolder);
 
     // `defaults` holds "lastUpdateCheck". Nothing is scheduled until configureAutomaticChecks.
     explicit UpdateManager(DefaultsStore& defaults, Clock& clock = Clock::system(),
-                           Scheduler& scheduler = Scheduler::main(), QObject* parent = nullptr);
+                           Scheduler& scheduler = Scheduler::main(), Options options = {},
+                           QObject* parent = nullptr);
+    // Running transfers are disconnected, then aborted; no completion is called after this.
     ~UpdateManager() override;
 
     const State& state() const { return state_; }
@@ -59,18 +128,40 @@ public:
     // An offered release whose version the user has not dismissed.
     bool shouldShowBanner() const;
 
+    // This manager's addresses (the options' or the built-in ones) and installed version.
+    QUrl releaseDownloadURL() const;
+    QUrl releaseManifestURL() const { return besideDownload(releaseDownloadURL(), QStringLiteral("release.json")); }
+    QUrl releaseChecksumURL() const { return besideDownload(releaseDownloadURL(), QStringLiteral("SHA256SUMS.txt")); }
+    QUrl releaseSignatureURL() const { return besideDownload(releaseDownloadURL(), QStringLiteral("SHA256SUMS.txt.sig")); }
+    QString currentVersion() const { return installedVersion(options_.appFolder); }
+
     // Replaces the automatic schedule: off, or a daily check plus a first one 15 s from now when the
     // last check is a day old or unknown.
     void configureAutomaticChecks(bool enabled);
-    // Ends the automatic schedule and any download.
+    // Ends the automatic schedule and any download; a running check finishes.
     void stop();
 
-    // One check for a newer release.
+    // One check for a newer release; dropped while the updater is busy. The outcome is the new state.
     void checkForUpdates(bool manual);
     // Starts installing the release the state carries, unless the updater is busy.
     void installAvailableUpdate();
-    // Cancels a running download; a started installation returns to offering its release.
+    // Stops a running download: its caller gets a CancellationError and its file is removed. While
+    // downloading, the state returns to offering the release being installed; that release is forgotten.
     void cancelDownload();
+
+    // The body at `url` (at most 64 KiB), UpdateError::unavailable for an answer that is not a 200 from
+    // that very https URL, or the network's error. `done` runs once on the main thread, unless the
+    // manager is destroyed first.
+    void fetchUpdateData(const QUrl& url, std::function<void(FetchResult)> done);
+    // Downloads `url` into a new file "Kestravine-DL-<UUID>.tar.xz" in `folder`, which must be the
+    // current user's and closed to others. Publishes progress while `activeRelease` is set. `done` runs
+    // exactly once with the file's path or the failure (at once when the file cannot be created); the
+    // file then belongs to the caller. A download still running is cancelled first.
+    void downloadFile(const QUrl& url, const QString& folder, std::function<void(DownloadResult)> done);
+
+    // The release being installed; set by the installation, cleared only by cancelDownload.
+    const std::optional<Release>& activeRelease() const { return activeRelease_; }
+    void setActiveRelease(std::optional<Release> release) { activeRelease_ = std::move(release); }
 
 signals:
     void stateChanged(const kv::UpdateManager::State& state);
@@ -78,14 +169,24 @@ signals:
 
 private:
     void cancelSchedule();
+    void finishCheck(bool manual, const State& previous, const FetchResult& result);
+    QNetworkRequest request(const QUrl& url) const;
+    QNetworkAccessManager& fetchAccess();
+    void onDownloadProgress(HttpTransfer* transfer, qint64 written, qint64 expected);
+    void endDownload(DownloadResult result);
 
     DefaultsStore& defaults_;
     Clock& clock_;
     Scheduler& scheduler_;
+    Options options_;
     State state_ = Idle{};
     std::optional<QString> dismissedVersion_;
     ScopedTimer initialCheckWork_;
     ScopedTimer periodicTimer_;
+    QNetworkAccessManager* fetchAccess_ = nullptr;
+    QPointer<HttpTransfer> downloadTransfer_;
+    std::unique_ptr<DownloadFile> downloadFile_;
+    std::function<void(DownloadResult)> downloadContinuation_;
     std::optional<Release> activeRelease_;
 };
 

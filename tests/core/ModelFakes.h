@@ -127,7 +127,10 @@ struct FakeParts : FakeDoubles {
         usb = put(parts.usb, std::make_unique<FakeDrives>(log, QStringLiteral("usb")));
         speaker = put(parts.speaker, std::make_unique<FakeSpeaker>(log, QStringLiteral("speaker")));
         system = put(parts.systemEvents, std::make_unique<FakeSystemEvents>(log));
-        parts.updates = std::make_unique<UpdateManager>(defaults, clock, scheduler);
+        // An http address is refused before any connection: an automatic check fails quietly offline.
+        UpdateManager::Options offline;
+        offline.downloadURL = QUrl(QStringLiteral("http://127.0.0.1/download/Kestravine.tar.xz"));
+        parts.updates = std::make_unique<UpdateManager>(defaults, clock, scheduler, offline);
     }
 
     AppModel::Parts parts;

@@ -2,6 +2,7 @@
 #include "updater/UpdateManager.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -15,7 +16,13 @@ struct UpdateManagerTest : ::testing::Test {
     ManualClock clock;
     ManualScheduler sched{clock};
     InMemoryDefaultsStore defaults;
-    std::unique_ptr<UM> updates = std::make_unique<UM>(defaults, clock, sched);
+    // Checks are refused before any connection: the manager never leaves this machine.
+    static UM::Options offline() {
+        UM::Options o;
+        o.downloadURL = QUrl(QStringLiteral("http://127.0.0.1/download/Kestravine.tar.xz"));
+        return o;
+    }
+    std::unique_ptr<UM> updates = std::make_unique<UM>(defaults, clock, sched, offline());
     const UM::Release r15{QStringLiteral("1.5"), 1000};
 };
 
@@ -75,6 +82,7 @@ TEST_F(UpdateManagerTest, AManualCheckForgetsTheDismissedVersion) {
     updates->setDismissedVersion(QStringLiteral("1.5"));
     updates->checkForUpdates(false); // an automatic check keeps it
     EXPECT_EQ(updates->dismissedVersion(), QStringLiteral("1.5"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->state() == UM::State(UM::Idle{}); }));
     updates->checkForUpdates(true);
     EXPECT_EQ(updates->dismissedVersion(), std::nullopt);
 }
@@ -95,7 +103,7 @@ TEST_F(UpdateManagerTest, InstallStartsOnlyFromAStateWithAReleaseAndCancelReturn
         {UM::Error{"x"}, false},
     };
     for (const auto& c : cases) {
-        UM u(defaults, clock, sched);
+        UM u(defaults, clock, sched, offline());
         u.setState(c.from);
         QSignalSpy spy(&u, &UM::stateChanged);
         u.installAvailableUpdate();
