@@ -38,11 +38,13 @@ void HttpTransfer::cancel() {
 
 void HttpTransfer::dropReply() {
     // abort() reports finished at once: the reply is forgotten and disconnected before it is aborted.
+    // The abort is queued behind what the network thread has already posted to the reply (an error
+    // status posts its own error right after the headers, and a second error is refused noisily).
     QNetworkReply* r = reply_;
     reply_ = nullptr;
     if (!r) return;
     r->disconnect(this);
-    r->abort();
+    QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
     r->deleteLater();
 }
 

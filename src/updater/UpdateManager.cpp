@@ -13,8 +13,7 @@ UpdateManager::UpdateManager(DefaultsStore& defaults, Clock& clock, Scheduler& s
 UpdateManager::~UpdateManager() {
     // Every transfer is silenced and aborted before the objects its callbacks reach go away.
     for (HttpTransfer* t : findChildren<HttpTransfer*>(Qt::FindDirectChildrenOnly)) t->cancel();
-    downloadContinuation_ = nullptr;
-    downloadFile_.reset();
+    dropDownload(); // its caller goes away with the manager: nobody is told
 }
 
 std::optional<UpdateManager::Release> UpdateManager::releaseOf(const State& s) {

@@ -173,6 +173,8 @@ private:
     QNetworkRequest request(const QUrl& url) const;
     QNetworkAccessManager& fetchAccess();
     void onDownloadProgress(HttpTransfer* transfer, qint64 written, qint64 expected);
+    // Stops the running download (removing its file) and hands back its caller's completion.
+    std::function<void(DownloadResult)> dropDownload();
     void endDownload(DownloadResult result);
 
     DefaultsStore& defaults_;

@@ -66,7 +66,8 @@ void UpdateManager::fetchUpdateData(const QUrl& url, std::function<void(FetchRes
 }
 
 void UpdateManager::downloadFile(const QUrl& url, const QString& folder, std::function<void(DownloadResult)> done) {
-    if (downloadTransfer_) cancelDownload();
+    // A download still running ends for its own caller; the state stays with the installation.
+    if (auto earlier = dropDownload()) earlier(CancellationError{});
     auto file = std::make_unique<DownloadFile>();
     const QString name = QStringLiteral("Kestravine-DL-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
                          + QStringLiteral(".tar.xz");
@@ -109,26 +110,26 @@ void UpdateManager::onDownloadProgress(HttpTransfer* transfer, qint64 written, q
     setState(Downloading{*activeRelease_, progress});
 }
 
-void UpdateManager::endDownload(DownloadResult result) {
-    // Everything is cleared before the caller hears of it, so whatever it starts next starts afresh.
-    if (HttpTransfer* t = downloadTransfer_.data()) t->deleteLater();
-    downloadTransfer_ = nullptr;
-    auto file = std::move(downloadFile_);
-    auto done = std::move(downloadContinuation_);
-    downloadContinuation_ = nullptr;
-    if (done) done(std::move(result));
-    else if (const QString* path = std::get_if<QString>(&result)) QFile::remove(*path);
-}
-
-void UpdateManager::cancelDownload() {
+std::function<void(UpdateManager::DownloadResult)> UpdateManager::dropDownload() {
     if (HttpTransfer* t = downloadTransfer_.data()) {
         t->cancel();
         t->deleteLater();
     }
     downloadTransfer_ = nullptr;
-    downloadFile_.reset(); // removes the part file
+    downloadFile_.reset(); // removes a file that was not handed over
     auto done = std::move(downloadContinuation_);
     downloadContinuation_ = nullptr;
+    return done;
+}
+
+void UpdateManager::endDownload(DownloadResult result) {
+    // Everything is cleared before the caller hears of it, so whatever it starts next starts afresh.
+    if (auto done = dropDownload()) done(std::move(result));
+    else if (const QString* path = std::get_if<QString>(&result)) QFile::remove(*path);
+}
+
+void UpdateManager::cancelDownload() {
+    auto done = dropDownload();
     if (activeRelease_) {
         // Only a download returns to the offer; a verification or install running past it is left alone.
         if (std::holds_alternative<Downloading>(state_)) setState(Available{*activeRelease_});

@@ -99,6 +99,7 @@ TEST_F(FetchTest, AnUntrustedOrMisnamedCertificateGivesTheTransportError) {
     const auto wrongName = transportError(*result);
     ASSERT_TRUE(wrongName);
     EXPECT_EQ(wrongName->code, QNetworkReply::SslHandshakeFailedError);
+    EXPECT_TRUE(wrongName->message.contains(QStringLiteral("host name"))) << qPrintable(wrongName->message);
     EXPECT_TRUE(misnamed.requests().isEmpty());
 }
 
