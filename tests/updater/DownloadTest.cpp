@@ -66,6 +66,14 @@ Route body(QByteArray bytes, Route::Framing framing = Route::Framing::length, qs
     return r;
 }
 
+// Sends the first `n` bytes of a longer body, then holds the connection open.
+Route heldAfter(qsizetype n) {
+    Route r = body(pattern(10000));
+    r.cutAfter = n;
+    r.afterCut = Route::AfterCut::hold;
+    return r;
+}
+
 } // namespace
 
 TEST_F(DownloadTest, WritesTheBodyIntoANewPrivateFileWithProgressByTheAnnouncedLength) {
@@ -183,10 +191,7 @@ TEST_F(DownloadTest, AFolderOthersCanEnterIsRefusedBeforeAnyRequest) {
 }
 
 TEST_F(DownloadTest, ThirtySecondsWithoutDataIsATimeOut) {
-    Route held = body(pattern(10000));
-    held.cutAfter = 1000;
-    held.afterCut = Route::AfterCut::hold;
-    server.route(kArchive, held);
+    server.route(kArchive, heldAfter(1000));
     start(kArchive);
     ASSERT_TRUE(settle([&] { return !progress.empty(); }));
     sched.advance(29.9);
@@ -200,10 +205,7 @@ TEST_F(DownloadTest, ThirtySecondsWithoutDataIsATimeOut) {
 }
 
 TEST_F(DownloadTest, AWholeDownloadLongerThanFiveMinutesIsATimeOut) {
-    Route held = body(pattern(10000));
-    held.cutAfter = 10;
-    held.afterCut = Route::AfterCut::hold;
-    server.route(kArchive, held);
+    server.route(kArchive, heldAfter(10));
     start(kArchive);
     ASSERT_TRUE(settle([&] { return progress.size() == 1; }));
     // A byte every 25 s keeps the idle limit away; the total limit ends it at 300 s.
@@ -222,10 +224,7 @@ TEST_F(DownloadTest, AWholeDownloadLongerThanFiveMinutesIsATimeOut) {
 }
 
 TEST_F(DownloadTest, CancelReturnsToTheOfferAtOnceAndIgnoresWhatFollows) {
-    Route held = body(pattern(10000));
-    held.cutAfter = 1000;
-    held.afterCut = Route::AfterCut::hold;
-    server.route(kArchive, held);
+    server.route(kArchive, heldAfter(1000));
     start(kArchive);
     ASSERT_TRUE(settle([&] { return !progress.empty(); }));
     ASSERT_EQ(folder().size(), 1);
@@ -263,10 +262,7 @@ TEST_F(DownloadTest, ACancelInsideTheLastProgressReportRemovesTheFinishedFile) {
 }
 
 TEST_F(DownloadTest, StopCancelsADownloadLikeTheCancelControl) {
-    Route held = body(pattern(10000));
-    held.cutAfter = 1000;
-    held.afterCut = Route::AfterCut::hold;
-    server.route(kArchive, held);
+    server.route(kArchive, heldAfter(1000));
     updates->configureAutomaticChecks(true);
     start(kArchive);
     ASSERT_TRUE(settle([&] { return !progress.empty(); }));

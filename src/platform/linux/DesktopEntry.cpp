@@ -1,14 +1,11 @@
 #include "platform/linux/DesktopEntry.h"
 
 #include "platform/DataFolders.h"
+#include "platform/SmallFile.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv {
 
@@ -71,20 +68,9 @@ DesktopEntry DesktopEntry::parse(const QByteArray& text) {
 }
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString& path) {
-    // O_NONBLOCK so that a named pipe placed where an entry should be cannot stall the main thread.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxEntrySize) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return parse(f.read(kMaxEntrySize));
+    const auto bytes = readSmallRegularFile(path, kMaxEntrySize);
+    if (!bytes) return std::nullopt;
+    return parse(*bytes);
 }
 
 std::optional<QString> DesktopEntry::value(const QString& key) const {
