@@ -63,10 +63,10 @@ qsizetype skipBlanks(const QByteArray& json, qsizetype i) {
     return i;
 }
 
-// The source text of the last top-level member named `key` of a JSON object the parser has already
-// accepted, so that the number as written can be checked (the parser keeps 1.0 and 1e3 as integers).
-QByteArray memberText(const QByteArray& json, const QString& key) {
-    QByteArray found;
+// The source texts of every top-level member named `key` of a JSON object the parser has already
+// accepted, so that a number can be checked as written (the parser keeps 1.0 and 1e3 as integers).
+QList<QByteArray> memberTexts(const QByteArray& json, const QString& key) {
+    QList<QByteArray> found;
     qsizetype i = skipBlanks(json, 0);
     if (i >= json.size() || json[i] != '{') return found;
     i = skipBlanks(json, i + 1);
@@ -76,7 +76,7 @@ QByteArray memberText(const QByteArray& json, const QString& key) {
         const QString name = QJsonDocument::fromJson("[" + json.mid(i, keyEnd - i) + "]").array().at(0).toString();
         i = skipBlanks(json, skipBlanks(json, keyEnd) + 1); // past the colon
         const qsizetype valueEnd = skipValue(json, i);
-        if (name == key) found = json.mid(i, valueEnd - i);
+        if (name == key) found.append(json.mid(i, valueEnd - i));
         i = skipBlanks(json, valueEnd);
         if (i < json.size() && json[i] == ',') i = skipBlanks(json, i + 1);
     }
@@ -120,7 +120,8 @@ std::optional<UpdateManager::Release> UpdateManager::parseRelease(const QByteArr
     const QVariant size = object.value(QLatin1String("bytes")).toVariant();
     if (!version.isString() || size.typeId() != QMetaType::LongLong) return std::nullopt;
     static const QRegularExpression integer(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+")));
-    if (!integer.match(QString::fromLatin1(memberText(bytes, QStringLiteral("bytes")))).hasMatch()) return std::nullopt;
+    for (const QByteArray& written : memberTexts(bytes, QStringLiteral("bytes")))
+        if (!integer.match(QString::fromLatin1(written)).hasMatch()) return std::nullopt;
     Release release{version.toString(), size.toLongLong()};
     // 2. A size above 0.
     if (release.bytes <= 0) return std::nullopt;

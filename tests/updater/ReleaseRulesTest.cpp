@@ -29,6 +29,8 @@ TEST(ReleaseManifest, AcceptsOnlyAnObjectWithAPlainVersionAndAPositiveIntegerSiz
         {R"({"version":"1.2.3","bytes":1000})", UM::Release{"1.2.3", 1000}},
         {R"({"version":"007.1","bytes":1})", UM::Release{"007.1", 1}},                      // kept unchanged
         {R"({"version":"2","bytes":5,"notes":"x","extra":[1]})", UM::Release{"2", 5}},        // extra members ignored
+        {R"({"notes":"a\",\"bytes\":1.5","meta":{"bytes":1.5,"v":[{"bytes":2e1}]},"version":"2","bytes":5})",
+         UM::Release{"2", 5}},                                                               // only the top-level member counts
         {R"({"version":"1.9223372036854775807","bytes":9223372036854775807})",
          UM::Release{"1.9223372036854775807", 9223372036854775807LL}},                       // both at the 64-bit edge
         {R"({"version":"1.2","bytes":0})", std::nullopt},
@@ -37,6 +39,9 @@ TEST(ReleaseManifest, AcceptsOnlyAnObjectWithAPlainVersionAndAPositiveIntegerSiz
         {R"({"version":"1.2","bytes":1.0})", std::nullopt},                                   // written as a fraction
         {R"({"version":"1.2","bytes":1e3})", std::nullopt},                                   // written with an exponent
         {R"({"version":"1.2","bytes":9223372036854775808})", std::nullopt},                   // 2^63
+        {R"({"version":"1.2","byt\u0065s":1.0})", std::nullopt},                            // the name escaped
+        {R"({"version":"1.2","bytes":1.0,"bytes":1})", std::nullopt},                         // written twice
+        {R"({"version":"1.2","bytes":1,"bytes":2.0})", std::nullopt},
         {R"({"version":"1.2","bytes":"12"})", std::nullopt},
         {R"({"version":1.2,"bytes":12})", std::nullopt},
         {R"({"version":"1.2"})", std::nullopt},
