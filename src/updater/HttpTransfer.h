@@ -55,9 +55,6 @@ public:
     // Ends the transfer without calling onEnd: the reply is forgotten first, then aborted.
     void cancel();
 
-    bool isRunning() const { return !ended_; }
-    QUrl url() const { return url_; }
-
 private:
     void onHeaders();
     void onReadyRead();
