@@ -1,0 +1,50 @@
+#include "history/CsvExport.h"
+
+#include "history/CSV.h"
+
+#include <QPointer>
+#include <QSaveFile>
+#include <QThread>
+#include <QThreadPool>
+
+namespace kv {
+
+std::optional<QString> CsvExport::write(const QList<WatchEvent>& events, const QString& path) {
+    const QByteArray bytes = CSV::make(events).toUtf8();
+    QSaveFile file(path);
+    // Only the temporary-then-rename path: writing in place could leave half a file behind.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString problem = file.errorString();
+        file.cancelWriting();
+        return problem;
+    }
+    if (!file.commit()) return file.errorString();
+    return std::nullopt;
+}
+
+void CsvExport::start(QList<WatchEvent> events, QString path, QObject* context, Done done) {
+    // The answer travels through a relay made here, on the context's thread, and deleted by the
+    // delivery; the context itself is only ever looked at on its own thread.
+    auto* relay = new QObject;
+    relay->moveToThread(context->thread());
+    QThreadPool::globalInstance()->start([events = std::move(events), path = std::move(path), relay,
+                                          receiver = QPointer<QObject>(context), done = std::move(done)]() mutable {
+        QThread* const worker = QThread::currentThread();
+        const QThread::Priority before = worker->priority();
+        worker->setPriority(QThread::LowPriority);
+        std::optional<QString> problem = write(events, path);
+        worker->setPriority(before == QThread::InheritPriority ? QThread::NormalPriority : before);
+
+        QMetaObject::invokeMethod(
+            relay,
+            [relay, receiver = std::move(receiver), done = std::move(done), problem = std::move(problem)]() {
+                relay->deleteLater();
+                if (receiver && done) done(problem);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace kv
