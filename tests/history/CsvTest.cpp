@@ -230,7 +230,8 @@ TEST(Csv, OnlyTheEightTextColumnsAreGuarded) {
     const QStringList r = record(e);
     for (const Column c : {what, app, bundleId, detail, filePath, previousPath, fileType, evidence})
         EXPECT_EQ(r[c], "'=x") << "column " << c;
-    for (const Sensor s : kAllSensors) EXPECT_EQ(record(sensorUse(s))[what], shortName(s));
+    const char* names[] = {"Mic", "Camera", "Location", "Screen"};
+    for (const Sensor s : kAllSensors) EXPECT_EQ(record(sensorUse(s))[what], names[int(s)]);
 }
 
 TEST(Csv, QuotingAsWritten) {
