@@ -83,10 +83,12 @@ const HistoryFilter kChips[] = {HistoryFilter::all(), HistoryFilter::sensor(Sens
 void BM_Rebuild(benchmark::State& state) {
     const Fixture& f = fixture();
     const HistoryFilter filter = kChips[state.range(0)];
-    const QString query = state.range(1) ? QStringLiteral(" App 1 ") : QString();
+    // No search; a word in a sixth of the events; one letter, as after the first keystroke.
+    const QString queries[] = {QString(), QStringLiteral(" App 1 "), QStringLiteral("e")};
+    const QString query = queries[state.range(1)];
     qsizetype shown = 0;
     for (auto _ : state) {
-        const QList<WatchEvent> list = HistoryQuery::filtered(f.events, filter, query);
+        const EventRefs list = HistoryQuery::filtered(f.events, filter, query);
         benchmark::DoNotOptimize(HistoryQuery::stats(list, filter, f.ctx));
         const QList<DayGroup> groups = HistoryQuery::groups(list, f.ctx);
         shown = list.size();
@@ -96,7 +98,7 @@ void BM_Rebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_Rebuild)
     ->ArgNames({"chip", "search"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 // A search that matches nothing, so every event's three texts are lower-cased and tested.

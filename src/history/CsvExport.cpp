@@ -28,7 +28,7 @@ void CsvExport::start(QList<WatchEvent> events, QString path, QObject* context, 
     // The answer travels through a relay made here, on the context's thread, and deleted by the
     // delivery; the context itself is only ever looked at on its own thread.
     auto* relay = new QObject;
-    relay->moveToThread(context->thread());
+    if (context) relay->moveToThread(context->thread());
     QThreadPool::globalInstance()->start([events = std::move(events), path = std::move(path), relay,
                                           receiver = QPointer<QObject>(context), done = std::move(done)]() mutable {
         QThread* const worker = QThread::currentThread();

@@ -22,8 +22,8 @@ public:
     using Done = std::function<void(std::optional<QString> problem)>;
 
     // Starts one export of its own copy of `events` to `path`. `done` runs later on the thread of
-    // `context` (a queued call) and not at all when `context` is gone by then. Exports are not
-    // serialised: each writes the file it was given.
+    // `context` (a queued call) and not at all when `context` is gone by then (or was null). Exports
+    // are not serialised: each writes the file it was given.
     static void start(QList<WatchEvent> events, QString path, QObject* context, Done done);
 
     // The work itself, on the calling thread: UTF-8 without a byte-order mark. A failure leaves the

@@ -27,11 +27,36 @@ QString searchText(const QString& query) {
     return QStringView(query).sliced(from, to - from).toString().toLower();
 }
 
-bool containsLowered(const QString& text, const QString& needle) { return text.toLower().contains(needle); }
+// Whether `text`, lower-cased, contains `needle` (already lower-cased). Texts of plain ASCII, by far
+// the most common, are compared letter by letter without making a lower-cased copy.
+bool containsLowered(QStringView text, QStringView needle) {
+    bool ascii = true;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) return text.toString().toLower().contains(needle);
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i + needle.size() <= text.size(); ++i) {
+        qsizetype j = 0;
+        while (j < needle.size() && lower(text[i + j].unicode()) == needle[j].unicode()) ++j;
+        if (j == needle.size()) return true;
+    }
+    return false;
+}
+
+const QString& nameOf(const WatchEvent& e) {
+    static const QString unknown = QStringLiteral("Unknown");
+    if (e.appName) return *e.appName;
+    if (e.title) return *e.title;
+    if (e.bundleID) return *e.bundleID;
+    return unknown;
+}
 
 bool matchesSearch(const WatchEvent& e, const QString& needle) {
-    return containsLowered(HistoryQuery::displayName(e), needle) ||
-           (e.bundleID && containsLowered(*e.bundleID, needle)) || (e.detail && containsLowered(*e.detail, needle));
+    return containsLowered(nameOf(e), needle) || (e.bundleID && containsLowered(*e.bundleID, needle)) ||
+           (e.detail && containsLowered(*e.detail, needle));
 }
 
 // The first instant of a calendar day in `zone`: midnight, or the first time that exists when a
@@ -65,18 +90,13 @@ QString counted(qsizetype n, const QString& noun) {
     return QString::number(n) + QLatin1Char(' ') + noun + (n == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString newestDay(const QList<WatchEvent>& events, const Fmt::Context& ctx) {
-    return events.isEmpty() ? QStringLiteral("\u2014") : Fmt::day(events.first().start, ctx);
+QString newestDay(const EventRefs& events, const Fmt::Context& ctx) {
+    return events.isEmpty() ? QStringLiteral("\u2014") : Fmt::day(events.first()->start, ctx);
 }
 
 } // namespace
 
-QString HistoryQuery::displayName(const WatchEvent& e) {
-    if (e.appName) return *e.appName;
-    if (e.title) return *e.title;
-    if (e.bundleID) return *e.bundleID;
-    return QStringLiteral("Unknown");
-}
+QString HistoryQuery::displayName(const WatchEvent& e) { return nameOf(e); }
 
 std::optional<Micros> HistoryQuery::measured(const WatchEvent& e) {
     if (!e.end || e.interrupted == true) return std::nullopt;
@@ -87,27 +107,34 @@ std::optional<Micros> HistoryQuery::measured(const WatchEvent& e) {
     return Micros(std::int64_t(std::min<std::uint64_t>(diff, kMaxMicros)));
 }
 
-QList<WatchEvent> HistoryQuery::filtered(const QList<WatchEvent>& events, const HistoryFilter& filter,
-                                         const QString& query) {
+EventRefs HistoryQuery::filtered(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query) {
     const QString needle = searchText(query);
-    QList<WatchEvent> out;
+    EventRefs out;
+    if (filter.kind() == HistoryFilter::Kind::all && needle.isEmpty()) out.reserve(events.size());
     for (const WatchEvent& e : events) {
         if (!filter.admits(e)) continue;
         if (!needle.isEmpty() && !matchesSearch(e, needle)) continue;
-        out.append(e);
+        out.append(&e);
     }
     return out;
 }
 
-QList<DayGroup> HistoryQuery::groups(const QList<WatchEvent>& events, const Fmt::Context& ctx) {
+QList<WatchEvent> HistoryQuery::values(const EventRefs& events) {
+    QList<WatchEvent> out;
+    out.reserve(events.size());
+    for (const WatchEvent* e : events) out.append(*e);
+    return out;
+}
+
+QList<DayGroup> HistoryQuery::groups(const EventRefs& events, const Fmt::Context& ctx) {
     QList<DayGroup> out;
     QList<DayBounds> bounds;          // beside `out`, index for index
     QHash<qint64, qsizetype> dayIndex; // Julian day → index into `out`
     qsizetype current = -1;
-    for (const WatchEvent& e : events) {
+    for (const WatchEvent* e : events) {
         // Neighbours in the store's order mostly share a day: reuse its bounds before converting.
-        if (current < 0 || !bounds[current].contains(e.start)) {
-            const QDate date = calendarDay(e.start, ctx.zone);
+        if (current < 0 || !bounds[current].contains(e->start)) {
+            const QDate date = calendarDay(e->start, ctx.zone);
             const auto found = dayIndex.constFind(date.toJulianDay());
             if (found != dayIndex.cend()) {
                 current = *found;
@@ -125,18 +152,18 @@ QList<DayGroup> HistoryQuery::groups(const QList<WatchEvent>& events, const Fmt:
     return out;
 }
 
-HistoryStats HistoryQuery::stats(const QList<WatchEvent>& events, const HistoryFilter& filter, const Fmt::Context& ctx) {
+HistoryStats HistoryQuery::stats(const EventRefs& events, const HistoryFilter& filter, const Fmt::Context& ctx) {
     switch (filter.kind()) {
     case HistoryFilter::Kind::all: {
         const DayBounds today = boundsOf(calendarDay(ctx.clock->now(), ctx.zone), ctx.zone);
         std::array<SensorTotal, 4> tiles;
         std::array<std::int64_t, 4> micros{};
         for (std::size_t i = 0; i < tiles.size(); ++i) tiles[i].sensor = kAllSensors[i];
-        for (const WatchEvent& e : events) {
-            if (!e.sensor || !today.contains(e.start)) continue;
-            const auto i = std::size_t(*e.sensor);
+        for (const WatchEvent* e : events) {
+            if (!e->sensor || !today.contains(e->start)) continue;
+            const auto i = std::size_t(*e->sensor);
             ++tiles[i].count;
-            if (const auto d = measured(e)) addSaturating(micros[i], *d);
+            if (const auto d = measured(*e)) addSaturating(micros[i], *d);
         }
         for (std::size_t i = 0; i < tiles.size(); ++i) tiles[i].total = totalSeconds(micros[i]);
         return tiles;
@@ -144,8 +171,8 @@ HistoryStats HistoryQuery::stats(const QList<WatchEvent>& events, const HistoryF
     case HistoryFilter::Kind::sensor: {
         const Sensor s = *filter.sensor();
         std::int64_t sum = 0;
-        for (const WatchEvent& e : events)
-            if (const auto d = measured(e)) addSaturating(sum, *d);
+        for (const WatchEvent* e : events)
+            if (const auto d = measured(*e)) addSaturating(sum, *d);
         return SummaryRow{filter, shortName(s) + QStringLiteral(" total"), counted(events.size(), QStringLiteral("time")),
                           Fmt::duration(totalSeconds(sum))};
     }

@@ -16,11 +16,17 @@
 
 namespace kv {
 
+// Events picked from a list without copying them (a history holds up to some 100 000 records of a
+// few hundred bytes each). Each points into the list it was picked from, which must stay alive and
+// unchanged while they are used: keep a copy of the store's list beside them. The copy is shared,
+// and a later change of the store then moves the store to new storage, not the copy.
+using EventRefs = QList<const WatchEvent*>;
+
 // One calendar day of the list: its first instant in the context's zone and its events, never
 // empty, in the order of the list they came from.
 struct DayGroup {
     Date day;
-    QList<WatchEvent> events;
+    EventRefs events;
 
     bool operator==(const DayGroup&) const = default;
 };
@@ -55,14 +61,16 @@ public:
     // The events that pass the chip and contain the search text (trimmed of spaces and tabs,
     // lower-cased without regard to locale) in their name, bundle identifier or detail; store
     // order kept. An empty search text restricts nothing.
-    static QList<WatchEvent> filtered(const QList<WatchEvent>& events, const HistoryFilter& filter,
-                                      const QString& query);
+    static EventRefs filtered(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query);
 
     // The events cut into the calendar days of their start in the context's zone, newest day first.
-    static QList<DayGroup> groups(const QList<WatchEvent>& events, const Fmt::Context& ctx);
+    static QList<DayGroup> groups(const EventRefs& events, const Fmt::Context& ctx);
 
     // The figures for `filter` over the given (already filtered) events.
-    static HistoryStats stats(const QList<WatchEvent>& events, const HistoryFilter& filter, const Fmt::Context& ctx);
+    static HistoryStats stats(const EventRefs& events, const HistoryFilter& filter, const Fmt::Context& ctx);
+
+    // Copies of the picked events, in their order (what an export takes with it).
+    static QList<WatchEvent> values(const EventRefs& events);
 
     // The name a row shows: the app name, else the title, else the bundle identifier, else "Unknown".
     static QString displayName(const WatchEvent& e);

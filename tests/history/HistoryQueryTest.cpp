@@ -12,6 +12,8 @@
 using namespace kv;
 using namespace kv::test;
 
+void PrintTo(const QStringList& l, std::ostream* os) { *os << "[" << qPrintable(l.join(u',')) << "]"; }
+
 namespace {
 
 using Seconds = std::chrono::seconds;
@@ -41,11 +43,14 @@ WatchEvent event(const QString& name, Date start) {
     return e;
 }
 
-QStringList names(const QList<WatchEvent>& events) {
+QStringList names(const EventRefs& events) {
     QStringList out;
-    for (const WatchEvent& e : events) out.append(labels().value(e.id, QStringLiteral("?")));
+    for (const WatchEvent* e : events) out.append(labels().value(e->id, QStringLiteral("?")));
     return out;
 }
+
+// Every event of a list, as the filter hands them on when nothing is left out.
+EventRefs refs(const QList<WatchEvent>& events) { return HistoryQuery::filtered(events, HistoryFilter::all(), QString()); }
 
 } // namespace
 
@@ -93,6 +98,10 @@ protected:
             e.appName = QStringLiteral("\u00C9CRAN Zoom");
             e.detail = QStringLiteral("zoom\nline2");
         });
+        add("kelvin", [](WatchEvent& e) {
+            e.sensor = Sensor::mic;
+            e.appName = QStringLiteral("\u212Aelvin Lab"); // KELVIN SIGN lower-cases to k
+        });
     }
 
     QStringList find(const HistoryFilter& filter, const QString& query) const {
@@ -108,7 +117,7 @@ TEST_F(HistorySearch, ChipsAndSearchText) {
         QString query;
         QStringList found;
     };
-    const QStringList everything{"camo", "webcam", "nameless", "lid", "shot", "recording", "keys", "zoom"};
+    const QStringList everything{"camo", "webcam", "nameless", "lid", "shot", "recording", "keys", "zoom", "kelvin"};
     const Case cases[] = {
         {HistoryFilter::all(), "", everything},
         {HistoryFilter::all(), " \t \u00A0\u3000", everything},
@@ -122,6 +131,8 @@ TEST_F(HistorySearch, ChipsAndSearchText) {
         {HistoryFilter::all(), "\nline2", {"zoom"}}, // line breaks are not trimmed
         {HistoryFilter::all(), "zoom\n", {"zoom"}},
         {HistoryFilter::all(), "zoom\n\n", {}},
+        {HistoryFilter::all(), "KELVIN", {"kelvin"}},
+        {HistoryFilter::all(), "\u212A", {"nameless", "keys", "kelvin"}}, // the search text is lower-cased as well
         {HistoryFilter::device(), "", {"lid", "keys"}},
         {HistoryFilter::screenshot(), "", {"shot", "recording"}},
         {HistoryFilter::screenshot(), "RECORDING", {"recording"}},
@@ -159,17 +170,13 @@ protected:
     };
     QList<Day> days(const QList<WatchEvent>& events, const Fmt::Context& ctx) const {
         QList<Day> out;
-        for (const DayGroup& g : HistoryQuery::groups(events, ctx)) {
+        for (const DayGroup& g : HistoryQuery::groups(refs(events), ctx)) {
             EXPECT_FALSE(g.events.isEmpty());
             out.append({g.day, names(g.events)});
         }
         return out;
     }
 };
-
-void PrintTo(const QList<QStringList>& l, std::ostream* os) {
-    for (const QStringList& s : l) *os << "[" << qPrintable(s.join(u',')) << "]";
-}
 
 TEST_F(HistoryDays, ShortAndLongDaysAreOneGroupEach) {
     // Berlin's clocks go forward on 31 Mar 2024 (a 23-hour day) and back on 27 Oct 2024 (25 hours).
@@ -226,7 +233,7 @@ TEST_F(HistoryDays, AnyInputOrderGivesNewestDayFirstAndKeepsOrderWithinADay) {
     std::mt19937 rng(42);
     std::shuffle(events.begin(), events.end(), rng);
 
-    const QList<DayGroup> groups = HistoryQuery::groups(events, berlin);
+    const QList<DayGroup> groups = HistoryQuery::groups(refs(events), berlin);
     ASSERT_EQ(groups.size(), 40);
     for (qsizetype i = 0; i < groups.size(); ++i) {
         const int d = 39 - int(i);
@@ -274,7 +281,7 @@ TEST_F(HistoryStatsTest, AllShowsTodaysTotalsPerSensor) {
     device.device = DeviceKind::lid;
     device.end = device.start + s10;
 
-    const HistoryStats stats = HistoryQuery::stats(events + QList<WatchEvent>{device}, HistoryFilter::all(), english);
+    const HistoryStats stats = HistoryQuery::stats(refs(events + QList<WatchEvent>{device}), HistoryFilter::all(), english);
     ASSERT_TRUE((std::holds_alternative<std::array<SensorTotal, 4>>(stats)));
     const auto& tiles = std::get<std::array<SensorTotal, 4>>(stats);
     EXPECT_EQ(tiles[0], (SensorTotal{Sensor::mic, 4, 30.5}));
@@ -284,38 +291,39 @@ TEST_F(HistoryStatsTest, AllShowsTodaysTotalsPerSensor) {
 
     // Just before midnight, the 23:50 start is today's and the 00:30 one is not yet.
     clock.setNow(at(today.addDays(-1), QTime(23, 59)));
-    const auto& yesterday = std::get<std::array<SensorTotal, 4>>(HistoryQuery::stats(events, HistoryFilter::all(), english));
+    const HistoryStats atMidnight = HistoryQuery::stats(refs(events), HistoryFilter::all(), english);
+    const auto& yesterday = std::get<std::array<SensorTotal, 4>>(atMidnight);
     EXPECT_EQ(yesterday[1], (SensorTotal{Sensor::camera, 1, 1800}));
     EXPECT_EQ(yesterday[0].count, 0);
 }
 
 TEST_F(HistoryStatsTest, OneSensorCountsEveryDay) {
     const HistoryFilter camera = HistoryFilter::sensor(Sensor::camera);
-    EXPECT_EQ(row(HistoryQuery::stats({}, camera, english)), (SummaryRow{camera, "Camera total", "0 times", "0s"}));
+    EXPECT_EQ(row(HistoryQuery::stats(refs({}), camera, english)), (SummaryRow{camera, "Camera total", "0 times", "0s"}));
     const WatchEvent old = use(Sensor::camera, at(today.addDays(-20), QTime(9, 0)), Seconds(3725));
-    EXPECT_EQ(row(HistoryQuery::stats({old}, camera, english)), (SummaryRow{camera, "Camera total", "1 time", "1h 02m"}));
+    EXPECT_EQ(row(HistoryQuery::stats(refs(QList<WatchEvent>{old}), camera, english)), (SummaryRow{camera, "Camera total", "1 time", "1h 02m"}));
     const QList<WatchEvent> three{use(Sensor::camera, at(today, QTime(9, 0)), std::nullopt),
                                   use(Sensor::camera, at(today, QTime(8, 0)), Seconds(5), true), old};
-    EXPECT_EQ(row(HistoryQuery::stats(three, camera, english)), (SummaryRow{camera, "Camera total", "3 times", "1h 02m"}));
-    EXPECT_EQ(row(HistoryQuery::stats({}, HistoryFilter::sensor(Sensor::mic), english)).label, "Mic total");
+    EXPECT_EQ(row(HistoryQuery::stats(refs(three), camera, english)), (SummaryRow{camera, "Camera total", "3 times", "1h 02m"}));
+    EXPECT_EQ(row(HistoryQuery::stats(refs({}), HistoryFilter::sensor(Sensor::mic), english)).label, "Mic total");
 }
 
 TEST_F(HistoryStatsTest, DevicesAndCapturesShowTheNewestDay) {
     const HistoryFilter device = HistoryFilter::device(), captures = HistoryFilter::screenshot();
-    EXPECT_EQ(row(HistoryQuery::stats({}, device, english)), (SummaryRow{device, "Device activity while away", "0 events", "\u2014"}));
-    EXPECT_EQ(row(HistoryQuery::stats({}, captures, english)), (SummaryRow{captures, "Saved captures", "0", "\u2014"}));
+    EXPECT_EQ(row(HistoryQuery::stats(refs({}), device, english)), (SummaryRow{device, "Device activity while away", "0 events", "\u2014"}));
+    EXPECT_EQ(row(HistoryQuery::stats(refs({}), captures, english)), (SummaryRow{captures, "Saved captures", "0", "\u2014"}));
 
     const QList<WatchEvent> one{event("lid", at(today.addDays(-1), QTime(7, 0)))};
-    EXPECT_EQ(row(HistoryQuery::stats(one, device, english)).count, "1 event");
-    EXPECT_EQ(row(HistoryQuery::stats(one, device, english)).total, "Yesterday");
+    EXPECT_EQ(row(HistoryQuery::stats(refs(one), device, english)).count, "1 event");
+    EXPECT_EQ(row(HistoryQuery::stats(refs(one), device, english)).total, "Yesterday");
     const QList<WatchEvent> two{event("a", at(today.addDays(-3), QTime(7, 0))), event("b", at(today, QTime(7, 0)))};
-    EXPECT_EQ(row(HistoryQuery::stats(two, device, english)), (SummaryRow{device, "Device activity while away", "2 events", "Thu 24 Oct"}))
+    EXPECT_EQ(row(HistoryQuery::stats(refs(two), device, english)), (SummaryRow{device, "Device activity while away", "2 events", "Thu 24 Oct"}))
         << "the first of the list is the newest";
 
     const QList<WatchEvent> many(1234, event("shot", at(today, QTime(6, 0))));
-    EXPECT_EQ(row(HistoryQuery::stats(many, captures, english)), (SummaryRow{captures, "Saved captures", "1,234", "Today"}));
+    EXPECT_EQ(row(HistoryQuery::stats(refs(many), captures, english)), (SummaryRow{captures, "Saved captures", "1,234", "Today"}));
     const Fmt::Context german{&clock, kGerman, kBerlin};
-    EXPECT_EQ(row(HistoryQuery::stats(many, captures, german)).count, "1.234");
+    EXPECT_EQ(row(HistoryQuery::stats(refs(many), captures, german)).count, "1.234");
 }
 
 TEST(HistoryQuery, MeasuredLengthOfAnEvent) {
