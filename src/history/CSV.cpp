@@ -3,6 +3,8 @@
 #include "history/HistoryQuery.h"
 #include "records/HistoryDate.h"
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -143,11 +145,29 @@ void appendLine(QString& out, const WatchEvent& e) {
 
 QString CSV::make(const QList<WatchEvent>& events) {
     QString out;
-    out.reserve(kHeader.size() + 2 + events.size() * 160);
-    out += kHeader;
-    out += QLatin1StringView("\r\n");
-    for (const WatchEvent& e : events) appendLine(out, e);
+    makeInPieces(events, events.size() + 1, [&out](const QString& piece) { out = piece; });
     return out;
+}
+
+void CSV::makeInPieces(const QList<WatchEvent>& events, qsizetype linesPerPiece,
+                       const std::function<void(const QString& piece)>& sink) {
+    constexpr qsizetype kTypicalLine = 200;
+    const qsizetype perPiece = std::max<qsizetype>(1, linesPerPiece);
+    QString piece;
+    piece.reserve(kHeader.size() + 2 + std::min(perPiece, events.size()) * kTypicalLine);
+    piece += kHeader;
+    piece += QLatin1StringView("\r\n");
+    qsizetype lines = 1;
+    for (const WatchEvent& e : events) {
+        if (lines == perPiece) {
+            sink(piece);
+            piece.resize(0);
+            lines = 0;
+        }
+        appendLine(piece, e);
+        ++lines;
+    }
+    sink(piece);
 }
 
 } // namespace kv

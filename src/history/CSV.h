@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace kv {
 
 class CSV {
@@ -20,6 +22,11 @@ public:
 
     // The whole file. Pure: reads only its argument and cannot fail.
     static QString make(const QList<WatchEvent>& events);
+
+    // The same text in pieces of at most `linesPerPiece` whole lines, handed to `sink` in order, the
+    // header line first: a writer streams them to a file without holding the whole text.
+    static void makeInPieces(const QList<WatchEvent>& events, qsizetype linesPerPiece,
+                             const std::function<void(const QString& piece)>& sink);
 };
 
 } // namespace kv

@@ -10,15 +10,21 @@
 namespace kv {
 
 std::optional<QString> CsvExport::write(const QList<WatchEvent>& events, const QString& path) {
-    const QByteArray bytes = CSV::make(events).toUtf8();
     QSaveFile file(path);
     // Only the temporary-then-rename path: writing in place could leave half a file behind.
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString problem = file.errorString();
+    // Streamed a few thousand lines at a time: the whole text of a long history would take some
+    // hundred megabytes as UTF-16 and UTF-8 at once.
+    std::optional<QString> problem;
+    CSV::makeInPieces(events, kLinesPerPiece, [&](const QString& piece) {
+        if (problem) return;
+        const QByteArray bytes = piece.toUtf8();
+        if (file.write(bytes) != bytes.size()) problem = file.errorString();
+    });
+    if (problem) {
         file.cancelWriting();
-        return problem;
+        return problem; // the temporary goes with `file`
     }
     if (!file.commit()) return file.errorString();
     return std::nullopt;

@@ -29,6 +29,9 @@ public:
     // The work itself, on the calling thread: UTF-8 without a byte-order mark. A failure leaves the
     // target as it was and no temporary behind.
     static std::optional<QString> write(const QList<WatchEvent>& events, const QString& path);
+
+    // How many lines go to the file at a time.
+    static constexpr qsizetype kLinesPerPiece = 2048;
 };
 
 } // namespace kv

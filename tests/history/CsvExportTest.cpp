@@ -74,6 +74,15 @@ TEST(CsvExport, WritesUtf8WithoutBomAndCrLf) {
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("Kestravine History.csv")}) << "no temporary left";
 }
 
+TEST(CsvExport, ALongHistoryIsWrittenInPiecesToTheSameBytes) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("long.csv"));
+    QList<WatchEvent> events;
+    for (qsizetype i = 0; i < 2 * CsvExport::kLinesPerPiece + 5; ++i) events += someEvents();
+    EXPECT_EQ(exportTo(events, path), std::nullopt);
+    EXPECT_EQ(contents(path), CSV::make(events).toUtf8());
+}
+
 TEST(CsvExport, ReplacesAnExistingFileWhole) {
     TempDir dir;
     const QString path = dir.file(QStringLiteral("out.csv"));

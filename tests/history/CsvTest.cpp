@@ -84,6 +84,20 @@ TEST(Csv, EveryLineEndsInCrLfInTheOrderGiven) {
     EXPECT_EQ(records->at(2)[what], "Screen");
 }
 
+TEST(Csv, PiecesHoldWholeLinesAndAddUpToTheText) {
+    QList<WatchEvent> events;
+    for (int i = 0; i < 5; ++i) events.append(i % 2 ? capture(DeviceKind::screenshot) : sensorUse(Sensor::mic));
+    events[1].detail = QStringLiteral("two\r\nlines");
+    for (const qsizetype perPiece : {0, 1, 2, 3, 6, 100}) {
+        QStringList pieces;
+        CSV::makeInPieces(events, perPiece, [&](const QString& p) { pieces.append(p); });
+        EXPECT_EQ(pieces.join(QString()), CSV::make(events)) << perPiece << " lines a piece";
+        const qsizetype lines = std::max<qsizetype>(1, perPiece);
+        EXPECT_EQ(pieces.size(), (events.size() + 1 + lines - 1) / lines) << perPiece << " lines a piece";
+        for (const QString& p : pieces) EXPECT_TRUE(p.endsWith(QStringLiteral("\r\n")));
+    }
+}
+
 TEST(Csv, ASensorUseWithoutCaptureFile) {
     WatchEvent e = sensorUse(Sensor::camera);
     e.title = QStringLiteral("ignored for sensors");
