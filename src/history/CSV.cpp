@@ -47,32 +47,17 @@ char32_t codePointAt(QStringView s, qsizetype& i) {
     return hi;
 }
 
-// The code point before `end` and the index where it starts.
-char32_t codePointBefore(QStringView s, qsizetype& end) {
-    const char16_t lo = s[--end].unicode();
-    if (QChar::isLowSurrogate(lo) && end > 0 && QChar::isHighSurrogate(s[end - 1].unicode()))
-        return QChar::surrogateToUcs4(s[--end].unicode(), lo);
-    return lo;
-}
-
-// The formula guard: the first code point that survives trimming at both ends decides; a guarded
-// text gets an apostrophe before the whole untrimmed text. A mark combining with that first
-// character does not exempt it: a spreadsheet still sees the formula character first.
+// The formula guard: the first code point that survives trimming decides (trimming the end as
+// well changes nothing about it); a guarded text gets an apostrophe before the whole untrimmed
+// text. A mark combining with that first character does not exempt it: a spreadsheet still sees
+// the formula character first.
 QString spreadsheetText(const QString& text) {
     const QStringView s(text);
-    qsizetype from = 0, to = s.size();
-    while (from < to) {
-        qsizetype next = from;
-        if (!isTrimmed(codePointAt(s, next))) break;
-        from = next;
+    for (qsizetype i = 0; i < s.size();) {
+        const char32_t c = codePointAt(s, i);
+        if (!isTrimmed(c)) return startsFormula(c) ? QLatin1Char('\'') + text : text;
     }
-    while (to > from) {
-        qsizetype prev = to;
-        if (!isTrimmed(codePointBefore(s, prev))) break;
-        to = prev;
-    }
-    if (from == to) return text;
-    return startsFormula(codePointAt(s, from)) ? QLatin1Char('\'') + text : text;
+    return text;
 }
 
 bool needsQuotes(QStringView field) {
