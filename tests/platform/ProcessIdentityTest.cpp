@@ -31,6 +31,7 @@ TEST(ProcessIdentity, CgroupUnitsOfEachShape) {
         {"0::/system.slice/snap.lxd.daemon.service\n", "lxd_daemon", true},
         {"12:cpu:/x\n0::/user.slice/user@1000.service/app.slice/app-gnome-org.gnome.Maps-4711.scope/sub\n", "org.gnome.Maps", false},
         {"0::/user.slice/user-1000.slice/session-2.scope\n", "", false},
+        {"0::/user.slice/user@1000.service/app.slice/app-dbus\\x2d-org.a11y.atspi.Registry.slice/x.service\n", "", false},
         {"0::/user.slice/user@1000.service/app.slice/app-short.scope\n", "", false},
         {"0::/\n", "", false},
         {"", "", false},

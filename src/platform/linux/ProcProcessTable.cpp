@@ -27,8 +27,6 @@ ProcessTable& ProcessTable::system() {
     return table;
 }
 
-QString ProcProcessTable::appIdFromCgroup(const QByteArray& cgroupFile) { return appFromCgroup(cgroupFile).appId; }
-
 std::optional<ProcProcessTable::Stat> ProcProcessTable::parseStat(const QByteArray& statText) {
     const qsizetype close = statText.lastIndexOf(')');
     if (close < 0) return std::nullopt;

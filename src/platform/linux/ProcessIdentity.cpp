@@ -189,14 +189,21 @@ DesktopExecIndex DesktopExecIndex::build() {
 }
 
 const DesktopExecIndex& DesktopExecIndex::shared() {
-    using Steady = std::chrono::steady_clock;
     static QMutex mutex;
     static DesktopExecIndex index;
-    static std::optional<Steady::time_point> builtAt;
+    static std::optional<QStringList> builtFor;
     QMutexLocker lock(&mutex);
-    if (!builtAt || Steady::now() - *builtAt > std::chrono::minutes(1)) {
+    // Installing or removing an application changes its folder: the stamp is each folder's change time.
+    QStringList stamp;
+    for (const QString& folder : applicationFolders()) {
+        struct stat st {};
+        stamp << (::stat(QFile::encodeName(folder).constData(), &st) == 0
+                      ? QString::number(st.st_mtim.tv_sec) + u'.' + QString::number(st.st_mtim.tv_nsec)
+                      : QString());
+    }
+    if (builtFor != stamp) {
         index = build();
-        builtAt = Steady::now();
+        builtFor = stamp;
     }
     return index;
 }

@@ -8,7 +8,6 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <optional>
 
 namespace kv {
@@ -33,7 +32,7 @@ public:
     DesktopExecIndex() = default;
     // Reads every entry of the application folders.
     static DesktopExecIndex build();
-    // The process-wide index, rebuilt when older than a minute.
+    // The process-wide index, rebuilt when an application folder changed since it was built.
     static const DesktopExecIndex& shared();
 
     // Records an entry's TryExec or Exec value (the program is the first word of Exec, after a
