@@ -29,13 +29,13 @@ QCoreApplication& app() {
 void untilLine(int fd) {
     char buf[4096];
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 0) == 1) {
             while (::read(fd, buf, sizeof buf) == static_cast<ssize_t>(sizeof buf)) {
             }
             return;
         }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 

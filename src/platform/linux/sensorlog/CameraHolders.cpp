@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
@@ -76,57 +78,101 @@ void CameraHolders::watchNodes() {
 void CameraHolders::readEvents() {
     alignas(inotify_event) char buf[4096];
     bool nodesChanged = false;
+    std::size_t opens = 0, closes = 0;
     for (;;) {
         const ssize_t n = ::read(inotify_, buf, sizeof buf);
         if (n <= 0) break;
         for (ssize_t at = 0; at < n;) {
             const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
-            if (ev->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)) nodesChanged = true;
+            if (ev->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_Q_OVERFLOW)) nodesChanged = true;
+            if (ev->mask & IN_OPEN) ++opens;
+            if (ev->mask & IN_CLOSE) ++closes;
             if (ev->mask & IN_IGNORED) nodeWatches_.remove(ev->wd);
             at += static_cast<ssize_t>(sizeof(inotify_event)) + ev->len;
         }
     }
-    // A watch added twice on the same node returns the same descriptor, so re-adding is harmless.
-    if (nodesChanged) watchNodes();
-    scan();
+    if (nodesChanged) {
+        // A watch added twice on the same node returns the same descriptor, so re-adding is harmless.
+        watchNodes();
+        scan();
+        return;
+    }
+    // A close can only end a known holder's use; an open can only add a holder, most likely a new
+    // process: the newest are searched first, and the whole table only when fewer turn up than opened.
+    if (closes) {
+        const QStringList nodes = devices();
+        for (auto it = holders_.begin(); it != holders_.end();)
+            it = holdsAny(procRoot_, *it, nodes) ? std::next(it) : holders_.erase(it);
+    }
+    if (opens) {
+        const QStringList nodes = devices();
+        std::size_t found = 0;
+        const std::vector<pid_t> all = pids(procRoot_);
+        for (auto it = all.rbegin(); it != all.rend() && found < opens; ++it) {
+            if (holders_.count(*it) || !holdsAny(procRoot_, *it, nodes)) continue;
+            holders_.insert(*it);
+            ++found;
+        }
+        if (found < opens) {
+            scan();
+            return;
+        }
+    }
+    tell();
+}
+
+std::vector<pid_t> CameraHolders::pids(const QString& procRoot) {
+    std::vector<pid_t> out;
+    DIR* proc = ::opendir(QFile::encodeName(procRoot).constData());
+    if (!proc) return out;
+    while (const dirent* p = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(p->d_name, &end, 10);
+        if (pid > 0 && !*end && pid <= std::numeric_limits<pid_t>::max()) out.push_back(static_cast<pid_t>(pid));
+    }
+    ::closedir(proc);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool CameraHolders::holdsAny(const QString& procRoot, pid_t pid, const QStringList& devices) {
+    if (devices.isEmpty()) return false;
+    const QByteArray dir = QFile::encodeName(procRoot) + '/' + QByteArray::number(pid);
+    DIR* fds = ::opendir((dir + "/fd").constData());
+    if (!fds) return false; // gone, or another user's
+    QByteArrayList wanted;
+    for (const QString& d : devices) wanted << QFile::encodeName(d);
+    bool holds = false;
+    while (const dirent* f = ::readdir(fds)) {
+        if (f->d_name[0] == '.') continue;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlinkat(dirfd(fds), f->d_name, target, sizeof target - 1);
+        if (n <= 0 || target[0] != '/') continue; // pipes, sockets and anonymous files
+        if (wanted.contains(QByteArrayView(target, n))) {
+            holds = true;
+            break;
+        }
+    }
+    ::closedir(fds);
+    return holds && !isMediaServer(QFile::decodeName(dir));
 }
 
 std::set<pid_t> CameraHolders::holders(const QString& procRoot, const QStringList& devices) {
     std::set<pid_t> out;
     if (devices.isEmpty()) return out;
-    std::set<std::string> wanted;
-    for (const QString& d : devices) wanted.insert(QFile::encodeName(d).toStdString());
-    const std::string root = QFile::encodeName(procRoot).toStdString();
-    DIR* proc = ::opendir(root.c_str());
-    if (!proc) return out;
-    while (const dirent* p = ::readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(p->d_name, &end, 10);
-        if (pid <= 0 || *end) continue;
-        const std::string fdDir = root + "/" + p->d_name + "/fd";
-        DIR* fds = ::opendir(fdDir.c_str());
-        if (!fds) continue; // gone, or another user's
-        bool holds = false;
-        while (const dirent* f = ::readdir(fds)) {
-            if (f->d_name[0] == '.') continue;
-            char target[PATH_MAX];
-            const ssize_t n = ::readlinkat(dirfd(fds), f->d_name, target, sizeof target - 1);
-            if (n <= 0 || target[0] != '/') continue; // pipes, sockets and anonymous files
-            if (wanted.count(std::string(target, static_cast<size_t>(n)))) {
-                holds = true;
-                break;
-            }
-        }
-        ::closedir(fds);
-        if (holds && !isMediaServer(QString::fromStdString(root + "/" + p->d_name))) out.insert(static_cast<pid_t>(pid));
-    }
-    ::closedir(proc);
+    for (const pid_t pid : pids(procRoot))
+        if (holdsAny(procRoot, pid, devices)) out.insert(pid);
     return out;
 }
 
 void CameraHolders::scan() {
+    holders_ = holders(procRoot_, devices());
+    tell();
+}
+
+void CameraHolders::tell() {
     QList<SensorUser> users;
-    for (const pid_t pid : holders(procRoot_, devices())) {
+    for (const pid_t pid : holders_) {
         const auto id = identifyProcess(procRoot_, pid, DesktopExecIndex::shared());
         if (!id) continue;
         const SensorUser u{id->appId, id->appId};

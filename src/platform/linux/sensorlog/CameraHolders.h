@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <set>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -35,11 +36,16 @@ public:
     // The pids under `procRoot` with a descriptor open on one of `devices` (absolute paths); the sound
     // and video servers themselves are left out.
     static std::set<pid_t> holders(const QString& procRoot, const QStringList& devices);
+    // Whether one process holds one of `devices` open (a media server never does).
+    static bool holdsAny(const QString& procRoot, pid_t pid, const QStringList& devices);
+    // The pids under `procRoot`, ascending.
+    static std::vector<pid_t> pids(const QString& procRoot);
 
 private:
     QStringList devices() const;
     void watchNodes();
     void readEvents();
+    void tell();
 
     QString folder_;
     QString procRoot_;
@@ -48,6 +54,7 @@ private:
     int inotify_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QHash<int, QString> nodeWatches_; // watch descriptor → node path
+    std::set<pid_t> holders_;
     std::optional<QList<SensorUser>> told_;
 };
 
