@@ -40,71 +40,89 @@ void MicrophoneStreams::connected(pa_context* c) {
     const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT |
                                              PA_SUBSCRIPTION_MASK_CLIENT);
     if (pa_operation* op = pa_context_subscribe(c, mask, nullptr, nullptr)) pa_operation_unref(op);
-    refreshing_ = refreshAgain_ = false;
+    refreshing_ = false;
+    staleSources_ = staleClients_ = staleOutputs_ = true;
     refresh();
 }
 
 void MicrophoneStreams::lost() {
     // Nobody records through a server that is gone; its streams come back with it.
-    refreshing_ = refreshAgain_ = false;
+    refreshing_ = false;
     tell({});
 }
 
-void MicrophoneStreams::onEvent(pa_context*, int, std::uint32_t, void* self) {
-    static_cast<MicrophoneStreams*>(self)->refresh();
-}
-
-// One refresh lists the sources (to know the monitors), the clients (for their pids) and then the
-// recording streams; events during a refresh ask for one more afterwards.
-void MicrophoneStreams::refresh() {
-    pa_context* c = connection_.ready();
-    if (!c) return;
-    if (refreshing_) {
-        refreshAgain_ = true;
-        return;
-    }
-    monitors_.clear();
-    clientPids_.clear();
-    streams_.clear();
-    pa_operation* op = pa_context_get_source_info_list(c, &onSource, this);
-    if (!op) return;
-    pa_operation_unref(op);
-    refreshing_ = true;
-}
-
-void MicrophoneStreams::onSource(pa_context* c, const pa_source_info* info, int eol, void* data) {
+// Only what an event touched is listed again: sources (to know the monitors) and clients (for their
+// pids) when they change, and the recording streams after either or after a change of their own.
+void MicrophoneStreams::onEvent(pa_context*, int type, std::uint32_t index, void* data) {
     auto* self = static_cast<MicrophoneStreams*>(data);
-    if (eol) {
-        pa_operation* op = pa_context_get_client_info_list(c, &onClient, self);
-        if (!op) {
-            self->refreshing_ = false;
+    switch (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) {
+    case PA_SUBSCRIPTION_EVENT_SOURCE: self->staleSources_ = true; break;
+    case PA_SUBSCRIPTION_EVENT_CLIENT:
+        if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE) {
+            self->clientPids_.remove(index); // its streams go with their own events
             return;
         }
-        pa_operation_unref(op);
+        self->staleClients_ = true;
+        break;
+    default: break;
+    }
+    self->staleOutputs_ = true;
+    self->refresh();
+}
+
+void MicrophoneStreams::refresh() {
+    if (refreshing_ || !connection_.ready()) return; // a refresh under way looks at the flags when done
+    if (!staleSources_ && !staleClients_ && !staleOutputs_) return;
+    refreshing_ = true;
+    step();
+}
+
+void MicrophoneStreams::step() {
+    pa_context* c = connection_.ready();
+    pa_operation* op = nullptr;
+    if (!c) {
+        refreshing_ = false;
+        return;
+    }
+    if (staleSources_) {
+        staleSources_ = false;
+        monitors_.clear();
+        op = pa_context_get_source_info_list(c, &onSource, this);
+    } else if (staleClients_) {
+        staleClients_ = false;
+        clientPids_.clear();
+        op = pa_context_get_client_info_list(c, &onClient, this);
+    } else {
+        staleOutputs_ = false;
+        streams_.clear();
+        op = pa_context_get_source_output_info_list(c, &onOutput, this);
+    }
+    if (!op) {
+        refreshing_ = false;
+        return;
+    }
+    pa_operation_unref(op);
+}
+
+void MicrophoneStreams::onSource(pa_context*, const pa_source_info* info, int eol, void* data) {
+    auto* self = static_cast<MicrophoneStreams*>(data);
+    if (eol) {
+        self->step();
         return;
     }
     if (info && info->monitor_of_sink != PA_INVALID_INDEX) self->monitors_.insert(info->index);
 }
 
-void MicrophoneStreams::onClient(pa_context* c, const pa_client_info* info, int eol, void* data) {
+void MicrophoneStreams::onClient(pa_context*, const pa_client_info* info, int eol, void* data) {
     auto* self = static_cast<MicrophoneStreams*>(data);
     if (eol) {
-        self->listOutputs(c);
+        self->step();
         return;
     }
     // PipeWire's Pulse server records the peer's pid from the socket; a client's own claim comes last.
     if (info) {
         if (const qint64 pid = pidProp(info->proplist, "pipewire.sec.pid")) self->clientPids_.insert(info->index, pid);
     }
-}
-
-void MicrophoneStreams::listOutputs(pa_context* c) {
-    pa_operation* op = pa_context_get_source_output_info_list(c, &onOutput, this);
-    if (!op) {
-        refreshing_ = false;
-        return;
-    }
-    pa_operation_unref(op);
 }
 
 void MicrophoneStreams::onOutput(pa_context*, const pa_source_output_info* info, int eol, void* data) {
@@ -143,10 +161,7 @@ void MicrophoneStreams::listed() {
         if (!users.contains(u)) users.append(u);
     }
     tell(users);
-    if (refreshAgain_) {
-        refreshAgain_ = false;
-        refresh();
-    }
+    refresh(); // whatever changed while listing
 }
 
 void MicrophoneStreams::tell(const QList<SensorUser>& users) {

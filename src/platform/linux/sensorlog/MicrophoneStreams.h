@@ -42,7 +42,7 @@ private:
     void connected(pa_context* c);
     void lost();
     void refresh();
-    void listOutputs(pa_context* c);
+    void step();
     void listed();
     void tell(const QList<SensorUser>& users);
 
@@ -54,7 +54,9 @@ private:
     PulseConnection connection_;
     QString procRoot_;
     bool refreshing_ = false;
-    bool refreshAgain_ = false;
+    bool staleSources_ = true;
+    bool staleClients_ = true;
+    bool staleOutputs_ = true;
     QSet<std::uint32_t> monitors_;           // source indexes that monitor an output
     QHash<std::uint32_t, qint64> clientPids_; // pids the server took from the client's socket
     QList<Stream> streams_;
