@@ -76,7 +76,7 @@ TEST_F(RealServer, MicrophoneStreamsReconnectAfterTheServerRestarts) {
     server.kill();
     // Nobody records through a server that is gone.
     ASSERT_TRUE(QTest::qWaitFor([&] { return users == QList<SensorUser>{}; }, 5000));
-    recorder->waitForFinished(5000);
+    end(*recorder);
     EXPECT_EQ(mic.connection().ready(), nullptr);
 
     // An attempt while the server is still down fails and the next waits longer.
