@@ -15,8 +15,9 @@ UniqueFd openRootFolder(const std::string& root, int* error = nullptr);
 
 // The folder `relative` (components joined by "/", "" for the root itself) below the folder
 // `rootFd`, opened with `flags` (O_PATH or O_RDONLY; O_DIRECTORY, O_NOFOLLOW and O_CLOEXEC are
-// added). Fails with ELOOP when a component is a symbolic link, EXDEV when ".." would leave the
-// root, and with the error of the failing step otherwise (ENOENT, ENOTDIR, EACCES, ...).
+// added). Fails with ELOOP when a component is a symbolic link (ENOTDIR when it is the last one),
+// EXDEV when ".." would leave the root, and with the error of the failing step otherwise (ENOENT,
+// ENOTDIR, EACCES, ...).
 UniqueFd openBeneath(int rootFd, std::string_view relative, int flags, int* error = nullptr);
 // The same by one openat per component, where the kernel lacks openat2.
 UniqueFd openBeneathByComponents(int rootFd, std::string_view relative, int flags, int* error = nullptr);

@@ -73,10 +73,12 @@ UniqueFd openBeneathByComponents(int rootFd, std::string_view relative, int flag
         const char* name = names[i].c_str();
         const int fd = ::openat(at, name, (i + 1 == names.size() ? flags : O_PATH) | kAlways);
         if (fd < 0) {
-            // A link fails with ELOOP, or with ENOTDIR where the folder check comes first: both mean a link here.
+            // O_PATH | O_DIRECTORY on a link says ENOTDIR; openat2 says ELOOP for a link on the way.
             int err = errno;
             struct stat st {};
-            if (err == ENOTDIR && ::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) err = ELOOP;
+            if (err == ENOTDIR && i + 1 < names.size() && ::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode))
+                err = ELOOP;
             return failed(err, error);
         }
         current.reset(fd);
