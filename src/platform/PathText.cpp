@@ -1,34 +1,16 @@
 #include "platform/PathText.h"
 
+#include "platform/Utf8Sequence.h"
+
 namespace kv {
 
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
 
-// The length of the valid UTF-8 sequence at `p` (1 to 4) as RFC 3629 allows it, 0 when there is none.
+// The length of the valid UTF-8 sequence at `p` (1 to 4), 0 when there is none.
 int sequenceLength(const unsigned char* p, const unsigned char* end) {
-    const unsigned char b0 = *p;
-    if (b0 < 0x80) return 1;
-    int more;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        more = 1;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        more = 2;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F; // no encoded surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        more = 3;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (end - p <= more || p[1] < lo || p[1] > hi) return 0;
-    for (int i = 2; i <= more; ++i)
-        if (p[i] < 0x80 || p[i] > 0xBF) return 0;
-    return more + 1;
+    return *p < 0x80 ? 1 : utf8Sequence(p, end);
 }
 
 } // namespace

@@ -41,6 +41,13 @@ std::string lastComponent(const std::string& p) {
 
 QString decoded(const std::string& p) { return pathText(p); }
 
+// The lower-cased extension, from the last component alone: most events of a busy tree are for
+// files of no interest, and this is all they cost.
+QString extensionOf(const std::string& p) {
+    const auto slash = p.rfind('/');
+    return CaptureClassifier::lowercaseExtension(pathText(slash == std::string::npos ? p : std::string_view(p).substr(slash + 1)));
+}
+
 bool isPermissionError(int err) { return err == EACCES || err == EPERM; }
 
 } // namespace
@@ -147,7 +154,7 @@ void CaptureBatchWorker::process(const FileEventBatch& batch) {
         }
         if (!(f & F::itemIsFile) && !known_.count(p)) continue;
         if (!(f & kFileChanges)) continue;
-        const QString ext = CaptureClassifier::lowercaseExtension(decoded(p));
+        const QString ext = extensionOf(p);
         // Whether a file of another type is worth a look is inspect's judgement, as for a scan.
         const bool rename = f & F::itemRenamed;
         const Change change = rename ? Change::renamed : (f & F::itemCreated) ? Change::created : Change::modified;
@@ -234,7 +241,7 @@ void CaptureBatchWorker::scan(const std::string& dir, bool recentOnly) {
         const std::string q = childPath(stack.back().path, entry->d_name);
         const auto st = fileStatusAt(parent, entry->d_name);
         const bool folder = st && st->type == FileStatus::Type::directory;
-        const QString ext = CaptureClassifier::lowercaseExtension(decoded(q));
+        const QString ext = extensionOf(q);
         if (!recentOnly) {
             inspect(q, Change::renamed, ext, false);
         } else if (!st || !st->modified || now - *st->modified <= kRescanAge) {
@@ -394,7 +401,7 @@ void CaptureBatchWorker::wake() {
         if (at <= now) due.push_back(path);
     for (const std::string& p : due) {
         throttled_.erase(p);
-        if (known_.count(p)) inspect(p, Change::modified, CaptureClassifier::lowercaseExtension(decoded(p)), false);
+        if (known_.count(p)) inspect(p, Change::modified, extensionOf(p), false);
     }
     endBatch();
 }

@@ -343,10 +343,13 @@ TEST_F(WatchedTree, OtherFileSystemsMountedInTheTreeAreNotWalked) {
     fs::create_directories(at("mnt"));
     if (::mount("kv-test", at("mnt").c_str(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "mounting needs root outside a restricted container";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmountLater{at("mnt")};
     fs::create_directories(at("mnt/inside"));
     InotifyWatcher fresh;
     ASSERT_TRUE(fresh.start(root));
     fresh.watchTree();
     EXPECT_EQ(fresh.watchCount(), 3u) << "the root, a and a/b";
-    ::umount2(at("mnt").c_str(), MNT_DETACH);
 }

@@ -117,6 +117,19 @@ void InotifyWatcher::flush() {
         timer_->start(std::chrono::duration_cast<std::chrono::milliseconds>(latency_));
 }
 
+// A long walk keeps delivering: a batch whose time is up goes out between two steps of the walk.
+void InotifyWatcher::deliverIfDue() {
+    if (!timer_ || taking_) return; // pumped by hand (tests take their batches themselves), or already taking one
+    const auto latency = std::chrono::duration_cast<std::chrono::milliseconds>(latency_);
+    if (!timer_->isActive()) {
+        if (hasPending()) timer_->start(latency);
+        return;
+    }
+    if (timer_->remainingTime() > 0) return;
+    timer_->stop();
+    flush();
+}
+
 void InotifyWatcher::watchTree() {
     if (fd_ < 0) return;
     if (!budget_) budget_ = inotifyWatchBudget();
@@ -167,6 +180,7 @@ void InotifyWatcher::walk(const std::string& top, bool reportContents) {
         if (outermost && ++sinceRead == kDrainEvery) {
             sinceRead = 0;
             readEvents();
+            deliverIfDue();
         }
         const std::string dir = std::move(queue.front());
         queue.pop_front();
@@ -335,7 +349,9 @@ void InotifyWatcher::handle(int wd, std::uint32_t mask, std::uint32_t cookie, co
 
 FileEventBatch InotifyWatcher::takeBatch() {
     readEvents();
-    if (rewalkWanted_) rewalk();
+    // Not inside a walk: a batch delivered between its steps leaves the walk again to a later batch.
+    if (rewalkWanted_ && !walking_) rewalk();
+    taking_ = true;
     // A folder that left without arriving elsewhere in the tree has moved out: stop watching it. Only
     // its own watches go: another folder may have taken its name in the meantime.
     for (const auto& [cookie, departure] : movedFrom_) {
@@ -347,10 +363,16 @@ FileEventBatch InotifyWatcher::takeBatch() {
     }
     movedFrom_.clear();
 
+    // Taken out first: the queue is read now and then while the kinds are looked up, into the next batch.
+    const std::vector<std::string> order = std::move(order_);
+    std::unordered_map<std::string, Pending> pending = std::move(pending_);
+    order_.clear();
+    pending_.clear();
     FileEventBatch batch;
-    batch.reserve(order_.size());
-    for (const std::string& path : order_) {
-        const Pending& p = pending_[path];
+    batch.reserve(order.size());
+    for (const std::string& path : order) {
+        if (batch.size() % (16 * kDrainEvery) == 16 * kDrainEvery - 1) readEvents();
+        const Pending& p = pending[path];
         std::uint32_t flags = p.flags;
         if (flags & kItemChanges) {
             struct stat st {};
@@ -364,8 +386,7 @@ FileEventBatch InotifyWatcher::takeBatch() {
         }
         batch.push_back({path, flags});
     }
-    order_.clear();
-    pending_.clear();
+    taking_ = false;
     return batch;
 }
 

@@ -8,7 +8,8 @@
 // The walk stays on the root's file system and within a watch budget (half of what the per-user
 // limit leaves): shallow folders are watched first, and the first folder left out is reported once
 // as a must-scan. After an overflow the tree is walked again, once per batch and outside the read
-// loop; watches the walk does not meet belong to folders that left and are removed.
+// loop; watches the walk does not meet belong to folders that left and are removed. A long walk
+// reads the queue every few hundred folders and delivers the batches that fall due meanwhile.
 #include "platform/FileEventSource.h"
 #include "platform/UniqueFd.h"
 
@@ -81,6 +82,7 @@ private:
     void handle(int wd, std::uint32_t mask, std::uint32_t cookie, const char* name);
     void watchAncestors();
     void flush();
+    void deliverIfDue();
 
     int fd_ = -1;
     std::string root_;
@@ -106,6 +108,7 @@ private:
     std::size_t marked_ = 0;  // watches the current re-walk has met
     bool sweeping_ = false;   // a re-walk is running: the budget counts what it met
     bool walking_ = false;    // a walk is running: nested walks (new folders read meanwhile) do not read the queue
+    bool taking_ = false;     // a batch is being made: walks started meanwhile deliver nothing
     bool rewalkWanted_ = false;
     bool gapReported_ = false;
 
