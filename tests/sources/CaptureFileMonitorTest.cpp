@@ -28,7 +28,7 @@ void settle(CaptureFileMonitor& m, const QString& anyPath) {
         else if (old) old(p, a);
     };
     m.checkAccess(anyPath + "/.settle");
-    QTest::qWaitFor([&] { return back; }, 10'000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return back; }, 10'000)) << "the probe came back";
     m.onAccess = old;
 }
 
