@@ -6,6 +6,7 @@
 #include "kit/Theme.h"
 
 #include <QMenu>
+#include <QPalette>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -50,6 +51,16 @@ QSize GlassDropdownBase::sizeHint() const {
 
 QMenu* GlassDropdownBase::buildMenu() {
     auto* menu = new QMenu(this);
+    // The panels are dark whatever the desktop's appearance, and so is their menu.
+    QPalette palette = menu->palette();
+    palette.setColor(QPalette::Window, Theme::tileRaised());
+    palette.setColor(QPalette::Base, Theme::tileRaised());
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, Theme::textPrimary());
+    palette.setColor(QPalette::Highlight, Theme::brandPrimary());
+    palette.setColor(QPalette::HighlightedText, Theme::actionInk());
+    menu->setPalette(palette);
+    menu->setAutoFillBackground(true);
     const int current = currentIndex();
     for (int i = 0; i < labels_.size(); ++i) {
         QAction* action = menu->addAction(labels_[i]);
