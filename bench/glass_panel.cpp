@@ -1,5 +1,6 @@
 // Frame costs of the animated kit views: one frame of the brand mark's sweep at 64 pixels, and one
 // mid-slide frame of a 420 × 640 glass panel (layout at the eased progress, then painting the window).
+#include "IdleScheduler.h"
 #include "../tests/support/FakeScreens.h"
 
 #include "kit/GlassPanel.h"
@@ -31,17 +32,7 @@ void ensureApplication() {
     (void)app;
 }
 
-// Timers are taken and never fired: the benchmark drives the frames itself.
-class IdleScheduler final : public Scheduler {
-public:
-    TimerId after(Micros, std::function<void()>, QObject*) override { return ++next_; }
-    TimerId every(Micros, std::function<void()>, QObject*, Micros) override { return ++next_; }
-    void cancel(TimerId) override {}
-    bool isActive(TimerId) const override { return false; }
-
-private:
-    TimerId next_ = 0;
-};
+using bench::IdleScheduler;
 
 void BM_MarkFrame64(benchmark::State& state) {
     ensureApplication();
@@ -78,15 +69,20 @@ void BM_MidSlideGlassFrame(benchmark::State& state) {
     controller.show();
 
     QImage frame(420, 640, QImage::Format_ARGB32_Premultiplied);
-    qreal progress = 0.5;
+    // Around the given progress: 50 % is opaque, 15 % still fading in.
+    const qreal centre = qreal(state.range(1)) / 100;
+    qreal progress = centre;
     for (auto _ : state) {
         controller.layoutContent(QSizeF(420, 640), progress);
         frame.fill(Qt::transparent);
         controller.panel()->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
-        progress = progress > 0.6 ? 0.4 : progress + 0.01; // moving, as the slide does
+        progress = progress > centre + 0.1 ? centre - 0.1 : progress + 0.01; // moving, as the slide does
     }
     controller.close();
 }
-BENCHMARK(BM_MidSlideGlassFrame)->Arg(1)->Arg(0)->ArgName("composited")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MidSlideGlassFrame)
+    ->ArgsProduct({{1, 0}, {50, 15}})
+    ->ArgNames({"composited", "progress"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

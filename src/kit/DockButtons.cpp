@@ -1,5 +1,6 @@
 #include "kit/DockButtons.h"
 
+#include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/Theme.h"
 
@@ -8,13 +9,6 @@
 #include <algorithm>
 
 namespace kv {
-namespace {
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
-} // namespace
-
 const QColor& DockPillButtonStyle::textColor() const { return active ? Theme::actionInk() : Theme::textPrimary(); }
 
 QColor DockPillButtonStyle::fill(bool pressed, bool hovered) const {

@@ -1,5 +1,6 @@
 #include "kit/GlassDropdown.h"
 
+#include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/Symbol.h"
 #include "kit/TextLine.h"
@@ -26,12 +27,6 @@ QIcon checkmarkIcon() {
         return QIcon(pixmap);
     }();
     return icon;
-}
-
-QColor white(qreal a) {
-    QColor c(Qt::white);
-    c.setAlphaF(float(a));
-    return c;
 }
 
 } // namespace
@@ -88,9 +83,9 @@ void GlassDropdownBase::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     const QPainterPath capsule = continuousRoundedRect(r, r.height() / 2);
-    p.fillPath(capsule, white(hovered() ? 0.13 : 0.08));
+    p.fillPath(capsule, withAlpha(Qt::white, hovered() ? 0.13 : 0.08));
     const QRectF edge = r.adjusted(0.5, 0.5, -0.5, -0.5);
-    p.strokePath(continuousRoundedRect(edge, edge.height() / 2), QPen(white(hovered() ? 0.26 : 0.15), 1));
+    p.strokePath(continuousRoundedRect(edge, edge.height() / 2), QPen(withAlpha(Qt::white, hovered() ? 0.26 : 0.15), 1));
     TextLine{currentLabel(), Theme::labelStrong(), Theme::textPrimary()}.paint(
         p, r.adjusted(kLeading, 0, -kTrailing, 0));
     const qreal side = Symbol::side(kChevronSize);

@@ -2,12 +2,11 @@
 // A capsule showing the current choice's label and a chevron; a click opens a menu of every option,
 // the current one marked with a check. The widget works on option indices; the template front maps
 // them to the bound value.
-#include "core/Binding.h"
+#include "kit/ChoiceBinding.h"
 #include "kit/GlassControl.h"
 
 #include <QStringList>
 
-#include <utility>
 #include <vector>
 
 class QMenu;
@@ -54,35 +53,24 @@ private:
 template <class V>
 class GlassDropdown : public GlassDropdownBase {
 public:
-    using Option = std::pair<V, QString>;
+    using Option = typename ChoiceBinding<V>::Option;
 
     GlassDropdown(QString title, Binding<V> selection, std::vector<Option> options, QWidget* parent = nullptr)
-        : GlassDropdownBase(std::move(title), labelsOf(options), parent), selection_(std::move(selection)),
-          options_(std::move(options)) {}
+        : GlassDropdown(std::move(title), ChoiceBinding<V>(std::move(selection), std::move(options)), parent) {}
 
-    int currentIndex() const override {
-        const V current = selection_.get();
-        for (std::size_t i = 0; i < options_.size(); ++i)
-            if (options_[i].first == current) return int(i);
-        return -1;
-    }
+    int currentIndex() const override { return choice_.currentIndex(); }
 
 protected:
     void choose(int index) override {
-        if (index < 0 || index >= int(options_.size())) return;
-        selection_.set(options_[std::size_t(index)].first);
+        choice_.choose(index);
         update();
     }
 
 private:
-    static QStringList labelsOf(const std::vector<Option>& options) {
-        QStringList labels;
-        for (const Option& o : options) labels << o.second;
-        return labels;
-    }
+    GlassDropdown(QString title, ChoiceBinding<V> choice, QWidget* parent)
+        : GlassDropdownBase(std::move(title), choice.labels(), parent), choice_(std::move(choice)) {}
 
-    Binding<V> selection_;
-    std::vector<Option> options_;
+    ChoiceBinding<V> choice_;
 };
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "kit/GlassSegmentedPicker.h"
 
+#include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/Motion.h"
 #include "kit/TextLine.h"
@@ -15,12 +16,6 @@ namespace {
 
 QFont segmentFont(bool selected) {
     return Theme::systemFont(GlassSegmentedPickerBase::kFontSize, selected ? QFont::DemiBold : QFont::Medium);
-}
-
-QColor mix(const QColor& a, const QColor& b, qreal t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 } // namespace
@@ -102,7 +97,7 @@ void GlassSegmentedPickerBase::paintEvent(QPaintEvent*) {
             fill.setAlphaF(float(w));
             p.fillPath(continuousRoundedRect(rects[i], rects[i].height() / 2), fill);
         }
-        TextLine{labels_[int(i)], segmentFont(w >= 0.5), mix(Theme::textSecondary(), Theme::actionInk(), w)}.paint(
+        TextLine{labels_[int(i)], segmentFont(w >= 0.5), mixColors(Theme::textSecondary(), Theme::actionInk(), w)}.paint(
             p, rects[i], Qt::AlignHCenter);
     }
 }

@@ -2,13 +2,12 @@
 // A capsule row of segments, one per option; the selected one sits on a brand-coloured capsule.
 // A click selects a segment; the highlight cross-fades on a spring (at once under Reduce Motion).
 // The widget works on option indices; the template front maps them to the bound value.
-#include "core/Binding.h"
+#include "kit/ChoiceBinding.h"
 #include "kit/GlassControl.h"
 #include "kit/Spring.h"
 
 #include <QStringList>
 
-#include <utility>
 #include <vector>
 
 namespace kv {
@@ -55,31 +54,23 @@ private:
 template <class V>
 class GlassSegmentedPicker : public GlassSegmentedPickerBase {
 public:
-    using Option = std::pair<V, QString>;
+    using Option = typename ChoiceBinding<V>::Option;
 
     GlassSegmentedPicker(QString title, Binding<V> selection, std::vector<Option> options, QWidget* parent = nullptr)
-        : GlassSegmentedPickerBase(std::move(title), labelsOf(options), parent), selection_(std::move(selection)),
-          options_(std::move(options)) {}
+        : GlassSegmentedPicker(std::move(title), ChoiceBinding<V>(std::move(selection), std::move(options)), parent) {}
 
-    int currentIndex() const override {
-        const V current = selection_.get();
-        for (std::size_t i = 0; i < options_.size(); ++i)
-            if (options_[i].first == current) return int(i);
-        return -1;
-    }
+    int currentIndex() const override { return choice_.currentIndex(); }
 
 protected:
-    void choose(int index) override { selection_.set(options_[std::size_t(index)].first); }
-
-private:
-    static QStringList labelsOf(const std::vector<Option>& options) {
-        QStringList labels;
-        for (const Option& o : options) labels << o.second;
-        return labels;
+    void choose(int index) override {
+        choice_.choose(index);
     }
 
-    Binding<V> selection_;
-    std::vector<Option> options_;
+private:
+    GlassSegmentedPicker(QString title, ChoiceBinding<V> choice, QWidget* parent)
+        : GlassSegmentedPickerBase(std::move(title), choice.labels(), parent), choice_(std::move(choice)) {}
+
+    ChoiceBinding<V> choice_;
 };
 
 } // namespace kv

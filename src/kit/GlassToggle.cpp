@@ -1,5 +1,6 @@
 #include "kit/GlassToggle.h"
 
+#include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/Motion.h"
 #include "kit/ShapeShadow.h"
@@ -12,21 +13,6 @@
 #include <cmath>
 
 namespace kv {
-namespace {
-
-QColor mix(const QColor& a, const QColor& b, qreal t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
-QColor alpha(QColor c, qreal a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
-} // namespace
-
 VellinToggle::VellinToggle(QString title, Binding<bool> isOn, QColor tint, QWidget* parent)
     : GlassControl(std::move(title), parent), isOn_(std::move(isOn)), tint_(tint) {
     setFocusPolicy(Qt::StrongFocus);
@@ -55,12 +41,12 @@ QRectF VellinToggle::knobRect() const {
 
 QColor VellinToggle::trackFill(qreal position, bool hovered) const {
     const qreal t = std::clamp(position, qreal(0), qreal(1));
-    return mix(alpha(Qt::white, hovered ? 0.16 : 0.11), alpha(tint_, hovered ? 0.96 : 0.88), t);
+    return mixColors(withAlpha(Qt::white, hovered ? 0.16 : 0.11), withAlpha(tint_, hovered ? 0.96 : 0.88), t);
 }
 
 QColor VellinToggle::trackEdge(qreal position, bool hovered) {
     const qreal t = std::clamp(position, qreal(0), qreal(1));
-    return alpha(Qt::white, (hovered ? 0.22 : 0.14) * (1 - t) + 0.28 * t);
+    return withAlpha(Qt::white, (hovered ? 0.22 : 0.14) * (1 - t) + 0.28 * t);
 }
 
 qreal VellinToggle::knobOpacity(qreal position) { return 0.82 + 0.18 * std::clamp(position, qreal(0), qreal(1)); }
@@ -124,7 +110,7 @@ void VellinToggle::paintSwitch(QPainter& p) const {
     const qreal on = std::clamp(pos, qreal(0), qreal(1));
     const QRectF s = switchRect();
     const QPainterPath track = continuousRoundedRect(s, s.height() / 2);
-    if (on > 0) ShapeShadow{alpha(tint_, 0.32 * on), 5, QPointF(0, 1)}.paint(p, track);
+    if (on > 0) ShapeShadow{withAlpha(tint_, 0.32 * on), 5, QPointF(0, 1)}.paint(p, track);
     p.fillPath(track, trackFill(pos, hovered()));
     const QRectF edge = s.adjusted(0.5, 0.5, -0.5, -0.5);
     p.strokePath(continuousRoundedRect(edge, edge.height() / 2), QPen(trackEdge(pos, hovered()), 1));
@@ -132,7 +118,7 @@ void VellinToggle::paintSwitch(QPainter& p) const {
     QPainterPath knob;
     knob.addEllipse(knobRect());
     ShapeShadow{QColor(0, 0, 0, 77), 2, QPointF(0, 1)}.paint(p, knob);
-    p.fillPath(knob, alpha(Qt::white, knobOpacity(pos)));
+    p.fillPath(knob, withAlpha(Qt::white, knobOpacity(pos)));
 }
 
 } // namespace kv

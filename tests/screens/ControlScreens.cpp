@@ -1,12 +1,13 @@
 // Renders the glass settings controls in every state offscreen into KV_SCREENS_DIR, under the light
 // and the dark desktop appearance; the two must come out the same, since the panels are always dark.
+#include "ScreenCanvas.h"
+
 #include "kit/GlassDropdown.h"
 #include "kit/GlassSegmentedPicker.h"
 #include "kit/GlassSlider.h"
 #include "kit/GlassToggle.h"
 #include "kit/Theme.h"
 
-#include <QDir>
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QMenu>
@@ -17,8 +18,6 @@
 
 namespace kv {
 namespace {
-
-constexpr int kScale = 2;
 
 void hover(QWidget* w, QPointF at) {
     QEnterEvent enter(at, w->mapToGlobal(at), w->mapToGlobal(at));
@@ -34,8 +33,7 @@ struct Values {
 
 QImage renderControls(Values& v) {
     QWidget host;
-    host.setAttribute(Qt::WA_StyledBackground);
-    host.setStyleSheet(QString("background: %1;").arg(Theme::window().name()));
+    screens::darkBackground(host);
     auto* grid = new QGridLayout(&host);
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setHorizontalSpacing(14);
@@ -97,9 +95,7 @@ QImage renderControls(Values& v) {
         v.level[i] = before[i];
     }
 
-    QImage image(logical * kScale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kScale);
-    image.fill(Theme::window());
+    QImage image = screens::canvas(logical, Theme::window());
     host.render(&image);
 
     // The open menu of the first dropdown, in the free space right of the pickers.
@@ -120,10 +116,8 @@ TEST(ControlScreens, EveryControlInEveryStateAlikeUnderBothAppearances) {
     Theme::setAppearance(Appearance::dark);
     const QImage b = renderControls(dark);
     Theme::setAppearance(was);
-    EXPECT_EQ(a.size(), QSize(720, 460) * kScale);
     EXPECT_TRUE(a == b) << "the light and dark renders differ";
-    QDir().mkpath(KV_SCREENS_DIR);
-    EXPECT_TRUE(a.save(QString::fromLatin1(KV_SCREENS_DIR) + "/kit-controls.png"));
+    screens::save(a, "kit-controls.png", QSize(720, 460));
 }
 
 } // namespace

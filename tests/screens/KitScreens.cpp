@@ -1,6 +1,8 @@
 // Renders the interface kit offscreen into KV_SCREENS_DIR: the icon set, the brand mark and the
 // symbol table at three sizes, and the toned buttons in every state. Fails only when a render
 // fails or comes out at the wrong size.
+#include "ScreenCanvas.h"
+
 #include "kit/GlyphView.h"
 #include "kit/IconChip.h"
 #include "kit/KestravineLogo.h"
@@ -24,24 +26,8 @@
 namespace kv {
 namespace {
 
-constexpr int kScale = 2; // renders at twice the logical size, like a high-density screen
-
-QString screensDir() {
-    QDir().mkpath(KV_SCREENS_DIR);
-    return QString::fromLatin1(KV_SCREENS_DIR);
-}
-
-QImage canvas(QSize logical, const QColor& fill) {
-    QImage image(logical * kScale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kScale);
-    image.fill(fill);
-    return image;
-}
-
-void save(const QImage& image, const QString& name, QSize logical) {
-    EXPECT_EQ(image.size(), logical * kScale) << name.toStdString();
-    EXPECT_TRUE(image.save(screensDir() + "/" + name)) << name.toStdString();
-}
+using screens::canvas;
+using screens::save;
 
 void drawCaption(QPainter& p, const QRectF& r, const QString& text, const QColor& color) {
     QFont f = Theme::micro();
@@ -187,8 +173,7 @@ TEST(KitScreens, BrandMark) {
 
 TEST(KitScreens, ButtonsInEveryToneAndState) {
     QWidget host;
-    host.setAttribute(Qt::WA_StyledBackground);
-    host.setStyleSheet(QString("background: %1;").arg(Theme::window().name()));
+    screens::darkBackground(host);
     auto* column = new QVBoxLayout(&host);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);

@@ -1,6 +1,8 @@
 // Renders the glass panel, the dock bar and the animated brand mark offscreen into KV_SCREENS_DIR,
 // over a busy backdrop so the glass's translucency shows. Fails only when a render fails or comes out
 // at the wrong size.
+#include "ScreenCanvas.h"
+
 #include "kit/DockButtons.h"
 #include "kit/GlassPanel.h"
 #include "kit/GlassPanelController.h"
@@ -22,19 +24,9 @@
 namespace kv {
 namespace {
 
-constexpr int kScale = 2;
-
-QImage canvas(QSize logical) {
-    QImage image(logical * kScale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kScale);
-    return image;
-}
-
-void save(const QImage& image, const QString& name, QSize logical) {
-    QDir().mkpath(KV_SCREENS_DIR);
-    EXPECT_EQ(image.size(), logical * kScale) << name.toStdString();
-    EXPECT_TRUE(image.save(QString::fromLatin1(KV_SCREENS_DIR) + "/" + name)) << name.toStdString();
-}
+using screens::canvas;
+using screens::kScale;
+using screens::save;
 
 // A desktop with colour, edges and text under the glass.
 void paintBackdrop(QPainter& p, const QRectF& r) {
@@ -186,8 +178,7 @@ TEST(PanelScreens, DockAtThreeFrostLevelsWithEveryButtonState) {
     }
     // Panel actions on a dark row: idle, pressed, disabled.
     QWidget row;
-    row.setAttribute(Qt::WA_StyledBackground);
-    row.setStyleSheet(QString("background: %1;").arg(Theme::window().name()));
+    screens::darkBackground(row);
     auto* layout = new QHBoxLayout(&row);
     layout->setContentsMargins(12, 10, 12, 10);
     auto* idle = new PanelActionButton({"Quit app", std::nullopt, std::nullopt});

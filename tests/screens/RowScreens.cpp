@@ -1,10 +1,11 @@
 // Renders the badges, chips, app icons and activity rows offscreen into KV_SCREENS_DIR, on the
 // panels' dark background. Fails only when a render fails or comes out at the wrong size.
+#include "ScreenCanvas.h"
+
 #include "kit/ActivityRows.h"
 #include "kit/Badges.h"
 #include "kit/Theme.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -12,8 +13,6 @@
 
 namespace kv {
 namespace {
-
-constexpr int kScale = 2;
 
 WatchEvent event(std::optional<Sensor> sensor, std::optional<QString> app, int seconds) {
     WatchEvent e;
@@ -26,8 +25,7 @@ WatchEvent event(std::optional<Sensor> sensor, std::optional<QString> app, int s
 
 TEST(RowScreens, BadgesChipsIconsAndRows) {
     QWidget host;
-    host.setAttribute(Qt::WA_StyledBackground);
-    host.setStyleSheet(QString("background: %1;").arg(Theme::window().name()));
+    screens::darkBackground(host);
     auto* column = new QVBoxLayout(&host);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
@@ -81,13 +79,10 @@ TEST(RowScreens, BadgesChipsIconsAndRows) {
 
     const QSize logical(440, 640);
     host.resize(logical);
-    QImage image(logical * kScale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kScale);
-    image.fill(Theme::window());
+    QImage image = screens::canvas(logical, Theme::window());
     host.render(&image);
-    QDir().mkpath(KV_SCREENS_DIR);
     EXPECT_LE(host.minimumSizeHint().width(), logical.width());
-    EXPECT_TRUE(image.save(QString::fromLatin1(KV_SCREENS_DIR) + "/kit-rows.png"));
+    screens::save(image, "kit-rows.png", logical);
 }
 
 } // namespace
