@@ -17,9 +17,8 @@ struct SensorStyle {
     QString word;
 };
 
-// The look of `sensor`; none gives the device look (lid glyph, secondary text colour, "Device").
+// The look of `sensor`, its word being the sensor's short name; none gives the device look (lid glyph,
+// secondary text colour, "Device").
 const SensorStyle& sensorStyle(std::optional<Sensor> sensor);
-// "Mic", "Camera", "Location", "Screen".
-QString shortName(Sensor sensor);
 
 } // namespace kv
