@@ -196,6 +196,11 @@ QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), stat
 
 } // namespace
 
+bool isJsonText(QByteArrayView text) {
+    Reader r(text);
+    return r.value() && r.atEnd();
+}
+
 std::optional<QStringList> stringArray(QByteArrayView text) {
     Reader r(text);
     r.skipBlanks();

@@ -53,13 +53,16 @@ ProcessTable& ProcessTable::system() {
     return table;
 }
 
-QString ProcProcessTable::appIdFromCgroup(const QByteArray& cgroupFile) {
+QString ProcProcessTable::appIdFromCgroup(const QByteArray& cgroupFile) { return appUnitOfCgroup(cgroupFile).appId; }
+
+ProcProcessTable::AppUnit ProcProcessTable::appUnitOfCgroup(const QByteArray& cgroupFile) {
     QByteArray path;
     for (const QByteArray& line : cgroupFile.split('\n')) {
         if (line.startsWith("0::")) path = line.mid(3);
     }
     const QStringList parts = QString::fromUtf8(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        const QString unitPath = QStringList(parts.begin(), it.base()).join(QLatin1Char('/'));
         QString unit = *it;
         if (!unit.startsWith(QStringLiteral("app-"))) continue;
         QStringList fields;
@@ -78,7 +81,7 @@ QString ProcProcessTable::appIdFromCgroup(const QByteArray& cgroupFile) {
         }
         QString id = unescapeUnitName(fields.last());
         if (id.endsWith(QStringLiteral(".desktop"))) id.chop(8);
-        return id;
+        return {id, unitPath};
     }
     return {};
 }
@@ -101,8 +104,13 @@ std::vector<RunningProcess> ProcProcessTable::applications() const {
     struct Seen {
         RunningProcess process;
         pid_t parent = 0;
+        QString unit; // the application unit the identity was taken from; empty for a launcher's process
     };
     std::map<pid_t, Seen> seen;
+    // The instance of each application unit: its earliest-started process. The others in the unit
+    // are its helpers, or processes that detached from it (a tmux server, a setsid job) and are no
+    // instance of the application however they were reparented.
+    std::map<QString, pid_t> leaders;
     const QStringList entries = QDir(root_).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& name : entries) {
         bool ok = false;
@@ -131,12 +139,23 @@ std::vector<RunningProcess> ProcProcessTable::applications() const {
                 p.desktopFile = file;
             }
         }
-        if (p.appId.isEmpty()) p.appId = appIdFromCgroup(readProcFile(dir + QStringLiteral("/cgroup")));
+        QString unit;
+        if (p.appId.isEmpty()) {
+            AppUnit fromCgroup = appUnitOfCgroup(readProcFile(dir + QStringLiteral("/cgroup")));
+            p.appId = std::move(fromCgroup.appId);
+            unit = std::move(fromCgroup.unit);
+        }
         if (p.appId.isEmpty()) continue;
-        seen.emplace(pid, Seen{std::move(p), stat->parent});
+        if (!unit.isEmpty()) {
+            const auto [leader, first] = leaders.emplace(unit, pid);
+            const RunningProcess& known = first ? p : seen.at(leader->second).process;
+            if (std::pair(p.startTime, pid) < std::pair(known.startTime, known.pid)) leader->second = pid;
+        }
+        seen.emplace(pid, Seen{std::move(p), stat->parent, std::move(unit)});
     }
     std::vector<RunningProcess> out;
     for (auto& [pid, s] : seen) {
+        if (!s.unit.isEmpty() && leaders.at(s.unit) != pid) continue;
         // Children of an application belong to it and are not applications of their own.
         const auto parent = seen.find(s.parent);
         if (parent != seen.end() && parent->second.process.appId == s.process.appId) continue;

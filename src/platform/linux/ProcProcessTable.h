@@ -20,6 +20,12 @@ public:
     // "…/app-org.foo.Bar@a1b2.service"): dashes inside the identifier are escaped as \x2d and a
     // trailing ".desktop" is dropped. Empty when the path names no application unit.
     static QString appIdFromCgroup(const QByteArray& cgroupFile);
+    // The same identifier with the cgroup path of the unit it names (up to and including the unit).
+    struct AppUnit {
+        QString appId;
+        QString unit;
+    };
+    static AppUnit appUnitOfCgroup(const QByteArray& cgroupFile);
 
     // Parent pid and start time from the text of /proc/<pid>/stat. Nothing when it is malformed.
     struct Stat {
