@@ -1,5 +1,6 @@
 #include "platform/linux/JsonDefaultsStore.h"
 #include "platform/linux/OwnerOnlyFiles.h"
+#include "support/FileBytes.h"
 #include "support/FullDisk.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
@@ -16,11 +17,6 @@ using namespace kv;
 using namespace kv::test;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -136,7 +132,7 @@ TEST(JsonDefaultsStore, AFileThatCannotBeUsedIsKeptAndMovedAsideBeforeTheFirstWr
         case Shape::empty: ASSERT_TRUE(writeFile(path, {})); break;
         case Shape::folder: ASSERT_TRUE(QDir().mkpath(path)); break;
         }
-        const QByteArray before = shape == Shape::link ? QFile::encodeName(QFile::symLinkTarget(path)) : contents(path);
+        const QByteArray before = shape == Shape::link ? QFile::encodeName(QFile::symLinkTarget(path)) : fileBytes(path);
 
         { // read and flushed at quit without a change: nothing is written
             JsonDefaultsStore s(path);
@@ -154,11 +150,11 @@ TEST(JsonDefaultsStore, AFileThatCannotBeUsedIsKeptAndMovedAsideBeforeTheFirstWr
         const QString moved = dir.file(aside[0]);
         if (shape == Shape::link) {
             EXPECT_EQ(QFile::encodeName(QFile::symLinkTarget(moved)), before);
-            EXPECT_EQ(contents(target), kept) << "the link's target is never written";
+            EXPECT_EQ(fileBytes(target), kept) << "the link's target is never written";
         } else if (shape == Shape::folder) {
             EXPECT_TRUE(QFileInfo(moved).isDir());
         } else {
-            EXPECT_EQ(contents(moved), before);
+            EXPECT_EQ(fileBytes(moved), before);
         }
         s.setValue("awayMode", true); // moved once only
         EXPECT_EQ(recoveryFiles(dir.path()).size(), 1);
@@ -173,12 +169,12 @@ TEST(JsonDefaultsStore, AFailedWriteKeepsTheFileAndTheChange) {
     JsonDefaultsStore s(path);
     s.setValue("historyDays", std::int64_t(7));
     s.setValue("frost", 55.0);
-    const QByteArray saved = contents(path);
+    const QByteArray saved = fileBytes(path);
     {
         FileSizeLimit limit(16); // smaller than any settings file
         s.setValue("hideIcon", true);
         EXPECT_FALSE(s.lastWriteSucceeded());
-        EXPECT_EQ(contents(path), saved);
+        EXPECT_EQ(fileBytes(path), saved);
     }
     s.flush();
     EXPECT_TRUE(s.lastWriteSucceeded());

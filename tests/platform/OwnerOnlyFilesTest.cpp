@@ -1,6 +1,7 @@
 // The atomic owner-only write: a write that cannot be completed leaves the file as it was and says so,
 // and a link standing at the path is replaced, never written through.
 #include "platform/linux/OwnerOnlyFiles.h"
+#include "support/FileBytes.h"
 #include "support/FullDisk.h"
 #include "support/TempDir.h"
 
@@ -16,11 +17,6 @@ using namespace kv;
 using namespace kv::test;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 // Sizes around the 16 KiB a buffered writer holds before its first real write.
 const qsizetype kSizes[] = {1, 100, 16384, 16385, 100000};
@@ -43,7 +39,7 @@ TEST(OwnerOnlyFiles, AWriteCutShortKeepsTheOldFileAndFails) {
     for (const qsizetype size : kSizes) {
         const QByteArray bytes(size, 'n');
         EXPECT_EQ(writeOwnerOnlyFile(path, bytes), size <= 64) << size;
-        EXPECT_EQ(contents(path), size <= 64 ? bytes : QByteArray("{\"old\":true}")) << size;
+        EXPECT_EQ(fileBytes(path), size <= 64 ? bytes : QByteArray("{\"old\":true}")) << size;
         ASSERT_TRUE(size > 64 || writeOwnerOnlyFile(path, "{\"old\":true}"));
         EXPECT_EQ(entries(dir.path()), QStringList{"state.json"}) << size;
     }
@@ -57,12 +53,12 @@ TEST(OwnerOnlyFiles, AFullFileSystemKeepsTheOldFileAndFails) {
     ASSERT_TRUE(disk.fill());
     for (const qsizetype size : kSizes) {
         EXPECT_FALSE(writeOwnerOnlyFile(path, QByteArray(size, 'n'))) << size;
-        EXPECT_EQ(contents(path), QByteArray("[\"saved\"]")) << size;
+        EXPECT_EQ(fileBytes(path), QByteArray("[\"saved\"]")) << size;
         EXPECT_EQ(entries(disk.path()), QStringList{"events.json"}) << size;
     }
     ASSERT_TRUE(QFile::remove(disk.file("filler")));
     EXPECT_TRUE(writeOwnerOnlyFile(path, "[]"));
-    EXPECT_EQ(contents(path), QByteArray("[]"));
+    EXPECT_EQ(fileBytes(path), QByteArray("[]"));
 }
 
 TEST(OwnerOnlyFiles, ALinkAtThePathIsReplacedNotWrittenThrough) {
@@ -78,8 +74,8 @@ TEST(OwnerOnlyFiles, ALinkAtThePathIsReplacedNotWrittenThrough) {
     ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_EQ(contents(path), QByteArray("{\"new\":1}"));
-    EXPECT_EQ(contents(target), QByteArray("{\"kept\":1}"));
+    EXPECT_EQ(fileBytes(path), QByteArray("{\"new\":1}"));
+    EXPECT_EQ(fileBytes(target), QByteArray("{\"kept\":1}"));
 }
 
 TEST(OwnerOnlyFiles, MoveAsideKeepsWhateverStandsAtThePathUnderARecoveryName) {
