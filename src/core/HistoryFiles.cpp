@@ -115,7 +115,8 @@ bool isStrictJson(QByteArrayView bytes) {
 std::optional<QList<WatchEvent>> HistoryFiles::decodeEvents(const QByteArray& bytes) {
     // The file as it is written is read directly; whatever the direct reader is unsure of (a
     // hand-edited or damaged file) is read the general way once it passed the strict check, which
-    // gives the same entries for all the direct reader accepts (the direct reader is itself strict).
+    // gives the same entries for all the direct reader accepts (the direct reader is itself strict:
+    // it takes no text the strict check refuses).
     if (std::optional<QList<WatchEvent>> events = decodeEventsDirectly(bytes)) return events;
     if (!isStrictJson(bytes)) return std::nullopt;
     QJsonParseError err{};

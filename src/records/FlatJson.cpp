@@ -157,20 +157,12 @@ bool FlatArrayReader::readString(qsizetype& at, qsizetype& size) {
                 text_.push_back(char16_t(plain));
                 continue;
             }
-            // One UTF-16 unit per \u escape, as written; a surrogate half must come as the first or second
-            // half of a pair (a lone half is not text, and the history's strict check refuses it).
+            // One UTF-16 unit per \u escape, as written: a pair stays a pair, a lone half stays alone.
             if (letter != 'u' || end_ - p_ < 4) return false;
             const long unit = jsontext::hex4(p_);
-            if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+            if (unit < 0) return false;
             p_ += 4;
             text_.push_back(char16_t(unit));
-            if (unit >= 0xD800 && unit <= 0xDBFF) {
-                if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') return false;
-                const long low = jsontext::hex4(p_ + 2);
-                if (low < 0xDC00 || low > 0xDFFF) return false;
-                p_ += 6;
-                text_.push_back(char16_t(low));
-            }
             continue;
         }
         if (c < 0x80) return false; // a raw control character

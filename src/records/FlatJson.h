@@ -5,10 +5,9 @@
 // It reads only what it can read exactly as QJsonDocument would: strict JSON text, members with
 // plain ASCII names, each name once, values that are strings, true, false, null, integers of up
 // to 18 digits, or objects one level down. Anything else (an array value, a fraction or exponent,
-// a raw control character in a string, an unknown escape, an escaped surrogate half without its
-// other half, a repeated name, deeper nesting, a byte order mark, ...) makes it give up, and the
-// caller reads the text the general way. So whatever it does read, it reads to the same values as
-// QJsonDocument, and it is a JSON text by the strictest reading.
+// a raw control character in a string, an unknown escape, a repeated name, deeper nesting, a byte
+// order mark, ...) makes it give up, and the caller reads the text the general way. So whatever
+// it does read, it reads to the same values as QJsonDocument.
 //
 // FlatValue and FlatObject answer the subset of QJsonValue's and QJsonObject's interface that the
 // record readers (records/JsonFields.h) use, so one record reader serves both.

@@ -15,7 +15,9 @@
 
 namespace kv::strictjson {
 
-// Whether `text` is one JSON text, whatever its value.
+// Whether `text` is one JSON text, whatever its value, by RFC 8259's grammar: unlike the two readers
+// below it accepts an escaped surrogate half without its other half, which the grammar allows and the
+// history writes for file names that are not UTF-8.
 bool isJsonText(QByteArrayView text);
 
 // The elements of `text` when it is one JSON text whose value is an array of strings; nothing otherwise.

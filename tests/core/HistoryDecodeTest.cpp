@@ -100,8 +100,8 @@ TEST(HistoryDecodeTest, WhatTheDirectReaderLeavesIsReadTheGeneralWay) {
         {"keys in any order, null optionals", R"([{"firstTime":true,"end":null,"sensor":null,"whileAway":false,)" + id +
                                                   R"(,"start":"2025-03-14T09:26:53Z"}])", true, true},
         {"unknown keys are ignored", "[" + entry(R"(,"note":"n","count":-7,"flag":true,"more":{"a":1})") + "]", true, true},
-        {"escapes of every kind", "[" + entry(R"(,"title":"\u00e9\uD83D\ude00 \/\"\\\b\f\n\r\t")") + "]", true, true},
-        {"a lone surrogate escape", "[" + entry(R"(,"title":"\ud800 ")") + "]", false, true, false},
+        {"escapes of every kind", "[" + entry(R"(,"title":"\u00e9\uD83D\ude00\ud800 \/\"\\\b\f\n\r\t")") + "]", true, true},
+        {"an escaped low surrogate alone, as a path that is not UTF-8 is written", "[" + entry(R"(,"title":"\udce9t")") + "]", true, true},
         {"an integer byte count", "[" + entry("," + capture + "-0}") + "]", true, true},
         {"an array value", "[" + entry(R"(,"note":[1,2])") + "]", false, true},
         {"a byte count with a fraction", "[" + entry("," + capture + "12.0}") + "]", false, true},
@@ -158,7 +158,6 @@ TEST(HistoryDecodeTest, TextAConformingDecoderRejectsIsDamaged) {
         {"a raw NUL", QByteArray("\"a\0b\"", 5), inTitle},
         {"an unknown escape", QByteArray(R"("\x00")"), inTitle},
         {"invalid UTF-8 after an escape", QByteArray("\"\\n\xFF\""), inTitle},
-        {"a lone surrogate escape", QByteArray(R"("\udc00")"), inTitle},
         {"a number without digits before the point", QByteArray(".5"), inByteCount},
         {"a number without digits after the point", QByteArray("2."), inByteCount},
     };
