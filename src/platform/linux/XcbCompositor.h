@@ -1,0 +1,20 @@
+#pragma once
+// X11 facts about the desktop the windows are shown on, asked through Qt's own X connection.
+// Without one (the offscreen platform, Wayland) there is no compositor and nothing to set.
+#include "platform/Compositor.h"
+
+#include <cstdint>
+
+namespace kv {
+
+// A compositor runs while someone owns the `_NET_WM_CM_S0` selection.
+class XcbCompositor final : public Compositor {
+public:
+    bool isRunning() const override;
+};
+
+// Asks the window manager to show the window on every desktop (`_NET_WM_DESKTOP` = all).
+// Set before the window is first mapped; does nothing off X11.
+void showOnAllDesktops(std::uintptr_t windowId);
+
+} // namespace kv
