@@ -59,7 +59,7 @@ void UpdateManager::configureAutomaticChecks(bool enabled) {
     const Date* lastDate = std::get_if<Date>(&last);
     // The scheduler holds the manager weakly: nothing fires once it is gone.
     if (!lastDate || clock_.now() - *lastDate >= kCheckInterval)
-        initialCheckWork_.reset(scheduler_.after(kFirstCheckDelay, [this] { checkForUpdates(false); }, this));
+        initialCheckWork_.after(kFirstCheckDelay, [this] { checkForUpdates(false); }, this);
     periodicTimer_.reset(scheduler_.every(kCheckInterval, [this] { checkForUpdates(false); }, this, kCheckTolerance));
 }
 
