@@ -5,18 +5,18 @@
 namespace kv {
 
 HttpTransfer::HttpTransfer(Clock& clock, Scheduler& scheduler, Limits limits, QObject* parent)
-    : QObject(parent), clock_(clock), scheduler_(scheduler), limits_(limits),
+    : QObject(parent), clock_(clock), limits_(limits),
       idleTimer_(&scheduler), totalTimer_(&scheduler) {}
 
 HttpTransfer::~HttpTransfer() { cancel(); }
 
 void HttpTransfer::start(QNetworkAccessManager& access, const QNetworkRequest& request) {
     url_ = request.url();
-    if (limits_.total) totalTimer_.reset(scheduler_.after(*limits_.total, [this] {
+    if (limits_.total) totalTimer_.after(*limits_.total, [this] {
         finish({End::timedOut, QNetworkReply::TimeoutError, QStringLiteral("The request timed out.")});
-    }, this));
+    }, this);
     touch();
-    idleTimer_.reset(scheduler_.after(limits_.idle, [this] { checkIdle(); }, this));
+    idleTimer_.after(limits_.idle, [this] { checkIdle(); }, this);
     if (!url_.isValid() || url_.scheme() != QLatin1String("https") || url_.host().isEmpty()) {
         QMetaObject::invokeMethod(this, [this] { finish({End::refused, QNetworkReply::NoError, {}}); },
                                   Qt::QueuedConnection);
@@ -56,7 +56,7 @@ void HttpTransfer::checkIdle() {
         finish({End::timedOut, QNetworkReply::TimeoutError, QStringLiteral("The request timed out.")});
         return;
     }
-    idleTimer_.reset(scheduler_.after(limits_.idle - quiet, [this] { checkIdle(); }, this));
+    idleTimer_.after(limits_.idle - quiet, [this] { checkIdle(); }, this);
 }
 
 bool HttpTransfer::headersAccepted() {

@@ -66,7 +66,6 @@ private:
     void dropReply();
 
     Clock& clock_;
-    Scheduler& scheduler_;
     Limits limits_;
     QUrl url_;
     QPointer<QNetworkReply> reply_;
