@@ -1,15 +1,48 @@
 // Kestravine: a menu-bar privacy monitor.
+#include "kit/DesktopAppearance.h"
+#include "platform/DataFolders.h"
+#include "platform/linux/PortalDesktopSettings.h"
+#include "shell/AppDelegate.h"
+#include "shell/ReopenChannel.h"
+
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <sys/stat.h>
 
+// The demo build runs the stand-in sensor feed from tools/ instead of the system's log tool.
+#ifndef KV_APP_LOG_TOOL
+#define KV_APP_LOG_TOOL KV_LOG_TOOL
+#endif
+
 int main(int argc, char** argv) {
     ::umask(077);
+    // Panels are placed by the application, which Wayland does not allow: use X11 (XWayland there).
+    // Offscreen runs stay offscreen.
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") qputenv("QT_QPA_PLATFORM", "xcb");
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestravine"));
     QApplication::setQuitOnLastWindowClosed(false);
-    // The menu-bar shell is not built yet: start and leave cleanly.
-    QTimer::singleShot(0, &app, &QApplication::quit);
-    return app.exec();
+
+    // One instance per history: a second launch shows the running one's main panel and leaves.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString channelPath = kv::ReopenChannel::socketPath(runtime, kv::dataFolder());
+    if (kv::ReopenChannel::sendReopen(channelPath)) return 0;
+    kv::ReopenChannel reopen;
+    reopen.listen(channelPath);
+
+    kv::PortalDesktopSettings desktop;
+    kv::followDesktopAppearance(desktop);
+
+    auto delegate = std::make_unique<kv::AppDelegate>(kv::AppDelegate::Parts::system(QStringLiteral(KV_APP_LOG_TOOL)));
+    reopen.onReopen = [d = delegate.get()] { d->applicationShouldHandleReopen(); };
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(), &kv::AppDelegate::applicationWillTerminate);
+    QTimer::singleShot(0, delegate.get(), &kv::AppDelegate::applicationDidFinishLaunching);
+
+    app.exec();
+    reopen.onReopen = nullptr;
+    delegate.reset();
+    return 0;
 }

@@ -1,0 +1,210 @@
+// The application on a real X desktop of the test's own: Xvfb, openbox, a tray (trayer) and
+// xdotool for the pointer, a private session bus and temporary home, config, data and runtime
+// folders. The demo build replays a scenario through the stand-in log tool. Skips only where Xvfb
+// cannot start.
+#include "support/PrivateDBus.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+
+using namespace kv::test;
+
+namespace {
+
+constexpr int kWidth = 1512, kHeight = 982;
+
+struct Geometry {
+    qint64 window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class Desktop {
+public:
+    ~Desktop() {
+        for (QProcess* p : {&app, &other, &tray, &wm}) stop(*p);
+        stop(xvfb);
+    }
+
+    // Starts the X server, the window manager and the tray. False when the X server cannot start.
+    bool start() {
+        xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                           QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!xvfb.waitForStarted(5000)) return false;
+        QByteArray number;
+        (void)QTest::qWaitFor([&] {
+            number += xvfb.readAllStandardOutput();
+            return number.contains('\n') || xvfb.state() != QProcess::Running;
+        }, 10000);
+        if (!number.contains('\n')) return false;
+        display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!bus.start()) return false;
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        launch(wm, QStringLiteral("openbox"), {});
+        launch(tray, QStringLiteral("trayer"),
+               {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
+                QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
+                QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false")});
+        return true;
+    }
+
+    void launch(QProcess& p, const QString& program, const QStringList& args) {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForStarted(5000)) << program.toStdString();
+    }
+
+    // Runs xdotool; its standard output.
+    QString xdotool(const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xdotool"), args);
+        p.waitForFinished(10000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+
+    // The visible windows of a process, with their frames on screen.
+    std::vector<Geometry> windowsOf(qint64 pid) {
+        std::vector<Geometry> out;
+        const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                         QString::number(pid)}).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& id : ids) {
+            Geometry g;
+            g.window = id.toLongLong();
+            const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+            for (const QString& line : shell.split(u'\n')) {
+                const QString value = line.section(u'=', 1);
+                if (line.startsWith(QStringLiteral("X="))) g.x = value.toInt();
+                else if (line.startsWith(QStringLiteral("Y="))) g.y = value.toInt();
+                else if (line.startsWith(QStringLiteral("WIDTH="))) g.width = value.toInt();
+                else if (line.startsWith(QStringLiteral("HEIGHT="))) g.height = value.toInt();
+            }
+            if (g.width > 1 && g.height > 1) out.push_back(g);
+        }
+        return out;
+    }
+
+    void click(int x, int y) {
+        xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
+                 QStringLiteral("1")});
+    }
+
+    static void stop(QProcess& p) {
+        if (p.state() == QProcess::NotRunning) return;
+        p.terminate();
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
+    QProcess xvfb, wm, tray, app, other;
+    PrivateDBus bus;
+    QString display;
+    QProcessEnvironment env;
+};
+
+TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesTheHistory) {
+    Desktop desktop;
+    if (!desktop.start()) GTEST_SKIP() << "Xvfb could not start here";
+
+    TempDir home;
+    for (const char* sub : {"config", "data", "runtime"}) QDir(home.path()).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(home.file(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    desktop.env.insert(QStringLiteral("HOME"), home.path());
+    desktop.env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+    desktop.env.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
+    desktop.env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.file(QStringLiteral("runtime")));
+    desktop.env.insert(QStringLiteral("KESTRAVINE_LOG_SCENARIO"), QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
+    desktop.launch(desktop.app, QStringLiteral(KV_DEMO_APP), {});
+    const qint64 pid = desktop.app.processId();
+
+    // The tray slot: the application's one small window, inside the tray at the top right.
+    std::optional<Geometry> slot;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const Geometry& g : desktop.windowsOf(pid))
+            if (g.width <= 64 && g.height <= 64 && g.y < 64) slot = g;
+        return slot.has_value();
+    }, 20000)) << "no tray icon appeared";
+    EXPECT_GT(slot->x, kWidth / 2);
+
+    // A click on the slot shows the main panel, centred at the top of the display.
+    desktop.click(slot->x + slot->width / 2, slot->y + slot->height / 2);
+    std::optional<Geometry> panel;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        panel.reset();
+        for (const Geometry& g : desktop.windowsOf(pid))
+            if (g.width > slot->width) panel = g;
+        return panel.has_value();
+    }, 10000)) << "no panel appeared";
+    QTest::qWait(400); // the slide lasts 0.22 s; let it end before the picture
+    for (const Geometry& g : desktop.windowsOf(pid))
+        if (g.window == panel->window) panel = g;
+    EXPECT_EQ(panel->x, (kWidth - panel->width) / 2);
+    EXPECT_EQ(panel->y, 0);
+
+    QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
+    QProcess grab;
+    grab.setProcessEnvironment(desktop.env);
+    grab.start(QStringLiteral(KV_BUILD_DIR "/helpers/x_client"),
+               {QStringLiteral("grab"), QStringLiteral(KV_SCREENS_DIR "/e2e-main-panel.png")});
+    EXPECT_TRUE(grab.waitForFinished(10000));
+    EXPECT_EQ(grab.exitCode(), 0);
+
+    // A click on another client's window closes the panel.
+    desktop.launch(desktop.other, QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("window")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(desktop.other.processId()).empty(); }, 10000));
+    desktop.click(240, 550);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (const Geometry& g : desktop.windowsOf(pid))
+            if (g.window == panel->window) return false;
+        return true;
+    }, 10000)) << "the panel stayed open";
+
+    // SIGTERM: an orderly quit with the owner-only mask, the live session interrupted, the history written.
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(status.readAll().contains("Umask:\t0077"));
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(desktop.app.waitForFinished(15000));
+    EXPECT_EQ(desktop.app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(desktop.app.exitCode(), 0);
+
+    const QString events = home.file(QStringLiteral("data/Kestravine/events.json"));
+    EXPECT_EQ(QFileInfo(events).permissions() & 0x0777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QFile file(events);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray history = QJsonDocument::fromJson(file.readAll()).array();
+    QStringList sensors;
+    bool locationInterrupted = false;
+    for (const QJsonValue& v : history) {
+        const QJsonObject e = v.toObject();
+        sensors << e.value(QStringLiteral("sensor")).toString();
+        EXPECT_TRUE(e.contains(QStringLiteral("end"))) << "an event left open";
+        if (e.value(QStringLiteral("sensor")).toString() == QStringLiteral("location"))
+            locationInterrupted = e.value(QStringLiteral("interrupted")).toBool();
+    }
+    for (const char* s : {"mic", "camera", "screen", "location"}) EXPECT_TRUE(sensors.contains(QLatin1String(s))) << s;
+    EXPECT_TRUE(locationInterrupted);
+}
+
+} // namespace
