@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <optional>
 
 using namespace kv::test;
@@ -147,15 +148,20 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     }, 20000)) << "no tray icon appeared";
     EXPECT_GT(slot->x, kWidth / 2);
 
-    // A click on the slot shows the main panel, centred at the top of the display.
-    desktop.click(slot->x + slot->width / 2, slot->y + slot->height / 2);
+    // A click on the slot shows the main panel, centred at the top of the display. A click that
+    // lands while the tray is still embedding the icon is lost: try again a few times.
     std::optional<Geometry> panel;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto findPanel = [&] {
         panel.reset();
         for (const Geometry& g : desktop.windowsOf(pid))
             if (g.width > slot->width) panel = g;
         return panel.has_value();
-    }, 10000)) << "no panel appeared";
+    };
+    for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
+        desktop.click(slot->x + slot->width / 2, slot->y + slot->height / 2);
+        (void)QTest::qWaitFor(findPanel, 5000);
+    }
+    ASSERT_TRUE(panel) << "no panel appeared";
     QTest::qWait(400); // the slide lasts 0.22 s; let it end before the picture
     for (const Geometry& g : desktop.windowsOf(pid))
         if (g.window == panel->window) panel = g;
@@ -190,7 +196,9 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     EXPECT_EQ(desktop.app.exitCode(), 0);
 
     const QString events = home.file(QStringLiteral("data/Kestravine/events.json"));
-    EXPECT_EQ(QFileInfo(events).permissions() & 0x0777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(events).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
     QFile file(events);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonArray history = QJsonDocument::fromJson(file.readAll()).array();
