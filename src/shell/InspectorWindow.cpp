@@ -29,6 +29,7 @@ QIcon symbolIcon(QStringView name, const QColor& color) {
 InspectorWindow::InspectorWindow(QWidget* connections, QWidget* fileHolders, QWidget* parent)
     : QWidget(parent, Qt::Tool), tabs_(new QTabWidget(this)) {
     setWindowTitle(kTitle);
+    setFont(Theme::systemFont(13));
     tabs_->addTab(connections, QStringLiteral("Network"));
     tabs_->addTab(fileHolders, QStringLiteral("Open Files"));
     tabs_->setDocumentMode(true);

@@ -186,6 +186,13 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
         return true;
     }, 10000)) << "the panel stayed open";
 
+    // A second launch asks the running one to show its main panel and leaves at once.
+    QProcess second;
+    desktop.launch(second, QStringLiteral(KV_DEMO_APP), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor(findPanel, 10000)) << "the reopen request showed nothing";
+
     // SIGTERM: an orderly quit with the owner-only mask, the live session interrupted, the history written.
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     ASSERT_TRUE(status.open(QIODevice::ReadOnly));

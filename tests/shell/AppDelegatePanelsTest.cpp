@@ -196,3 +196,26 @@ TEST_F(DelegatePanels, WindowFramesAreSavedAndRestoredOnlyOntoACurrentDisplay) {
 }
 
 } // namespace
+
+namespace {
+
+// Everything the shell can build, then the quit and the delegate's end (clean under the sanitizers).
+TEST_F(DelegatePanels, EverythingBuiltThenQuitAndGone) {
+    report({key(Sensor::camera, "cam")});
+    delegate->showMain();
+    delegate->toggleSettings();
+    delegate->showAway();
+    delegate->showHistory();
+    delegate->showConnections();
+    delegate->connectionsWindow()->close();
+    delegate->showConnections();
+    Theme::setAppearance(Appearance::dark);
+    delegate->settings().setFrost(10);
+    delegate->applicationWillTerminate();
+    delegate.reset();
+    nextTurn(); // whatever was queued for the delegate finds it gone
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(log.of(QStringLiteral("sensors")).last(), QStringLiteral("sensors.stop"));
+}
+
+} // namespace
