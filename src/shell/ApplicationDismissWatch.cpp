@@ -6,7 +6,10 @@
 
 namespace kv {
 
-ApplicationDismissWatch::ApplicationDismissWatch(QObject* parent) : QObject(parent) {}
+ApplicationDismissWatch::ApplicationDismissWatch(std::function<Qt::ApplicationState()> state, QObject* parent)
+    : QObject(parent), state_(std::move(state)) {
+    if (!state_) state_ = [] { return QGuiApplication::applicationState(); };
+}
 
 ApplicationDismissWatch::~ApplicationDismissWatch() {
     stopOutsideClicks();
@@ -19,7 +22,7 @@ bool ApplicationDismissWatch::watchOutsideClicks(std::function<void()> onOutside
     stateWatch_ = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationInactive) return;
         QMetaObject::invokeMethod(this, [this] {
-            if (onOutside_ && QGuiApplication::applicationState() != Qt::ApplicationActive) onOutside_();
+            if (onOutside_ && state_() != Qt::ApplicationActive) onOutside_();
         }, Qt::QueuedConnection);
     });
     return true;

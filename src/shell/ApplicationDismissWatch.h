@@ -11,7 +11,8 @@ namespace kv {
 class ApplicationDismissWatch final : public QObject, public PanelDismissWatch {
     Q_OBJECT
 public:
-    explicit ApplicationDismissWatch(QObject* parent = nullptr);
+    // `state` reads the application's state on the later turn (the application's own when empty).
+    explicit ApplicationDismissWatch(std::function<Qt::ApplicationState()> state = {}, QObject* parent = nullptr);
     ~ApplicationDismissWatch() override;
 
     bool watchOutsideClicks(std::function<void()> onOutside) override;
@@ -23,6 +24,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::function<Qt::ApplicationState()> state_;
     std::function<void()> onOutside_;
     std::function<bool(int)> keyFilter_;
     QMetaObject::Connection stateWatch_;
