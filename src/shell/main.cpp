@@ -27,11 +27,14 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One instance per history: a second launch shows the running one's main panel and leaves.
+    // Without a private runtime folder there is no safe place for the channel: run without it.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QString channelPath = kv::ReopenChannel::socketPath(runtime, kv::dataFolder());
-    if (kv::ReopenChannel::sendReopen(channelPath)) return 0;
     kv::ReopenChannel reopen;
-    reopen.listen(channelPath);
+    if (!runtime.isEmpty()) {
+        const QString channelPath = kv::ReopenChannel::socketPath(runtime, kv::dataFolder());
+        if (kv::ReopenChannel::sendReopen(channelPath)) return 0;
+        reopen.listen(channelPath);
+    }
 
     kv::PortalDesktopSettings desktop;
     kv::followDesktopAppearance(desktop);
