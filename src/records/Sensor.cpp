@@ -26,6 +26,16 @@ QString fullName(Sensor s) {
     return {};
 }
 
+QString shortName(Sensor s) {
+    switch (s) {
+    case Sensor::mic: return QStringLiteral("Mic");
+    case Sensor::camera: return QStringLiteral("Camera");
+    case Sensor::location: return QStringLiteral("Location");
+    case Sensor::screen: return QStringLiteral("Screen");
+    }
+    return {};
+}
+
 QString toString(DeviceKind k) {
     switch (k) {
     case DeviceKind::lid: return QStringLiteral("lid");

@@ -17,6 +17,8 @@ QString toString(Sensor s);
 std::optional<Sensor> sensorFromString(QStringView s);
 // "Microphone", "Camera", "Location", "Screen Recording": the sensor's word in tooltips, alerts and pill rows.
 QString fullName(Sensor s);
+// "Mic", "Camera", "Location", "Screen": the sensor's word in the history's chips, totals and export.
+QString shortName(Sensor s);
 
 enum class DeviceKind { lid, keyboard, pointer, powerIn, powerOut, usb, screenshot, screenRecordingFile };
 

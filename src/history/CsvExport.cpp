@@ -1,0 +1,56 @@
+#include "history/CsvExport.h"
+
+#include "history/CSV.h"
+
+#include <QPointer>
+#include <QSaveFile>
+#include <QThread>
+#include <QThreadPool>
+
+namespace kv {
+
+std::optional<QString> CsvExport::write(const QList<WatchEvent>& events, const QString& path) {
+    QSaveFile file(path);
+    // Only the temporary-then-rename path: writing in place could leave half a file behind.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    // Streamed a few thousand lines at a time: the whole text of a long history would take some
+    // hundred megabytes as UTF-16 and UTF-8 at once.
+    std::optional<QString> problem;
+    CSV::makeInPieces(events, kLinesPerPiece, [&](const QString& piece) {
+        if (problem) return;
+        const QByteArray bytes = piece.toUtf8();
+        if (file.write(bytes) != bytes.size()) problem = file.errorString();
+    });
+    if (problem) {
+        file.cancelWriting();
+        return problem; // the temporary goes with `file`
+    }
+    if (!file.commit()) return file.errorString();
+    return std::nullopt;
+}
+
+void CsvExport::start(QList<WatchEvent> events, QString path, QObject* context, Done done) {
+    // The answer travels through a relay made here, on the context's thread, and deleted by the
+    // delivery; the context itself is only ever looked at on its own thread.
+    auto* relay = new QObject;
+    if (context) relay->moveToThread(context->thread());
+    QThreadPool::globalInstance()->start([events = std::move(events), path = std::move(path), relay,
+                                          receiver = QPointer<QObject>(context), done = std::move(done)]() mutable {
+        QThread* const worker = QThread::currentThread();
+        const QThread::Priority before = worker->priority();
+        worker->setPriority(QThread::LowPriority);
+        std::optional<QString> problem = write(events, path);
+        worker->setPriority(before == QThread::InheritPriority ? QThread::NormalPriority : before);
+
+        QMetaObject::invokeMethod(
+            relay,
+            [relay, receiver = std::move(receiver), done = std::move(done), problem = std::move(problem)]() {
+                relay->deleteLater();
+                if (receiver && done) done(problem);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace kv

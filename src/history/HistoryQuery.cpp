@@ -1,0 +1,189 @@
+#include "history/HistoryQuery.h"
+
+#include "core/DateFormatter.h"
+#include "platform/Clock.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
+#include <limits>
+
+namespace kv {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::int64_t kMaxMicros = std::numeric_limits<std::int64_t>::max();
+
+// The search field's whitespace: the space separators and the tab. Line breaks are not in the set.
+bool isSearchBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+
+QString searchText(const QString& query) {
+    qsizetype from = 0, to = query.size();
+    while (from < to && isSearchBlank(query[from])) ++from;
+    while (to > from && isSearchBlank(query[to - 1])) --to;
+    return QStringView(query).sliced(from, to - from).toString().toLower();
+}
+
+// Whether `text`, lower-cased, contains `needle` (already lower-cased). Texts of plain ASCII, by far
+// the most common, are compared letter by letter without making a lower-cased copy.
+bool containsLowered(QStringView text, QStringView needle) {
+    bool ascii = true;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) return text.toString().toLower().contains(needle);
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i + needle.size() <= text.size(); ++i) {
+        qsizetype j = 0;
+        while (j < needle.size() && lower(text[i + j].unicode()) == needle[j].unicode()) ++j;
+        if (j == needle.size()) return true;
+    }
+    return false;
+}
+
+const QString& nameOf(const WatchEvent& e) {
+    static const QString unknown = QStringLiteral("Unknown");
+    if (e.appName) return *e.appName;
+    if (e.title) return *e.title;
+    if (e.bundleID) return *e.bundleID;
+    return unknown;
+}
+
+bool matchesSearch(const WatchEvent& e, const QString& needle) {
+    return containsLowered(nameOf(e), needle) || (e.bundleID && containsLowered(*e.bundleID, needle)) ||
+           (e.detail && containsLowered(*e.detail, needle));
+}
+
+// The first instant of a calendar day in `zone`: midnight, or the first time that exists when a
+// clock change skips midnight.
+Date firstInstant(QDate date, const QTimeZone& zone) {
+    QDateTime start = date.startOfDay(zone);
+    if (!start.isValid()) start = date.startOfDay(QTimeZone::utc());
+    return Date(milliseconds(start.toMSecsSinceEpoch()));
+}
+
+// One calendar day as the half-open range of instants [from, to).
+struct DayBounds {
+    Date from;
+    Date to;
+    bool contains(Date d) const { return d >= from && d < to; }
+};
+
+DayBounds boundsOf(QDate date, const QTimeZone& zone) {
+    return {firstInstant(date, zone), firstInstant(date.addDays(1), zone)};
+}
+
+QDate calendarDay(Date d, const QTimeZone& zone) { return DateFormatter::inZone(d, zone).date(); }
+
+void addSaturating(std::int64_t& sum, Micros d) {
+    sum = d.count() > kMaxMicros - sum ? kMaxMicros : sum + d.count();
+}
+
+double totalSeconds(std::int64_t micros) { return double(micros) / 1e6; }
+
+QString counted(qsizetype n, const QString& noun) {
+    return QString::number(n) + QLatin1Char(' ') + noun + (n == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString newestDay(const EventRefs& events, const Fmt::Context& ctx) {
+    return events.isEmpty() ? QStringLiteral("\u2014") : Fmt::day(events.first()->start, ctx);
+}
+
+} // namespace
+
+QString HistoryQuery::displayName(const WatchEvent& e) { return nameOf(e); }
+
+std::optional<Micros> HistoryQuery::measured(const WatchEvent& e) {
+    if (!e.end || e.interrupted == true) return std::nullopt;
+    if (*e.end <= e.start) return Micros(0);
+    // end > start, so the difference fits unsigned; beyond what a signed count holds it saturates.
+    const std::uint64_t diff =
+        std::uint64_t(e.end->time_since_epoch().count()) - std::uint64_t(e.start.time_since_epoch().count());
+    return Micros(std::int64_t(std::min<std::uint64_t>(diff, kMaxMicros)));
+}
+
+EventRefs HistoryQuery::filtered(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query) {
+    const QString needle = searchText(query);
+    EventRefs out;
+    if (filter.kind() == HistoryFilter::Kind::all && needle.isEmpty()) out.reserve(events.size());
+    for (const WatchEvent& e : events) {
+        if (!filter.admits(e)) continue;
+        if (!needle.isEmpty() && !matchesSearch(e, needle)) continue;
+        out.append(&e);
+    }
+    return out;
+}
+
+QList<WatchEvent> HistoryQuery::values(const EventRefs& events) {
+    QList<WatchEvent> out;
+    out.reserve(events.size());
+    for (const WatchEvent* e : events) out.append(*e);
+    return out;
+}
+
+QList<DayGroup> HistoryQuery::groups(const EventRefs& events, const Fmt::Context& ctx) {
+    QList<DayGroup> out;
+    QList<DayBounds> bounds;          // beside `out`, index for index
+    QHash<qint64, qsizetype> dayIndex; // Julian day → index into `out`
+    qsizetype current = -1;
+    for (const WatchEvent* e : events) {
+        // Neighbours in the store's order mostly share a day: reuse its bounds before converting.
+        if (current < 0 || !bounds[current].contains(e->start)) {
+            const QDate date = calendarDay(e->start, ctx.zone);
+            const auto found = dayIndex.constFind(date.toJulianDay());
+            if (found != dayIndex.cend()) {
+                current = *found;
+            } else {
+                const DayBounds b = boundsOf(date, ctx.zone);
+                current = out.size();
+                dayIndex.insert(date.toJulianDay(), current);
+                bounds.append(b);
+                out.append(DayGroup{b.from, {}});
+            }
+        }
+        out[current].events.append(e);
+    }
+    std::sort(out.begin(), out.end(), [](const DayGroup& a, const DayGroup& b) { return a.day > b.day; });
+    return out;
+}
+
+HistoryStats HistoryQuery::stats(const EventRefs& events, const HistoryFilter& filter, const Fmt::Context& ctx) {
+    switch (filter.kind()) {
+    case HistoryFilter::Kind::all: {
+        const DayBounds today = boundsOf(calendarDay(ctx.clock->now(), ctx.zone), ctx.zone);
+        std::array<SensorTotal, 4> tiles;
+        std::array<std::int64_t, 4> micros{};
+        for (std::size_t i = 0; i < tiles.size(); ++i) tiles[i].sensor = kAllSensors[i];
+        for (const WatchEvent* e : events) {
+            if (!e->sensor || !today.contains(e->start)) continue;
+            const auto i = std::size_t(*e->sensor);
+            ++tiles[i].count;
+            if (const auto d = measured(*e)) addSaturating(micros[i], *d);
+        }
+        for (std::size_t i = 0; i < tiles.size(); ++i) tiles[i].total = totalSeconds(micros[i]);
+        return tiles;
+    }
+    case HistoryFilter::Kind::sensor: {
+        const Sensor s = *filter.sensor();
+        std::int64_t sum = 0;
+        for (const WatchEvent* e : events)
+            if (const auto d = measured(*e)) addSaturating(sum, *d);
+        return SummaryRow{filter, shortName(s) + QStringLiteral(" total"), counted(events.size(), QStringLiteral("time")),
+                          Fmt::duration(totalSeconds(sum))};
+    }
+    case HistoryFilter::Kind::device:
+        return SummaryRow{filter, QStringLiteral("Device activity while away"),
+                          counted(events.size(), QStringLiteral("event")), newestDay(events, ctx)};
+    case HistoryFilter::Kind::screenshot:
+        return SummaryRow{filter, QStringLiteral("Saved captures"), ctx.locale.toString(qint64(events.size())),
+                          newestDay(events, ctx)};
+    }
+    return std::array<SensorTotal, 4>{};
+}
+
+} // namespace kv

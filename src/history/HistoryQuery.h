@@ -1,0 +1,83 @@
+#pragma once
+// What the History window shows of the store: the events that pass the chip and the search text,
+// those events cut into calendar days, and the summary figures above the list. Nothing here
+// changes the list it is given; the window runs it on the main thread at every rebuild.
+#include "core/Fmt.h"
+#include "history/HistoryFilter.h"
+#include "platform/Date.h"
+#include "records/WatchEvent.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <variant>
+
+namespace kv {
+
+// Events picked from a list without copying them (a history holds up to some 100 000 records of a
+// few hundred bytes each). Each points into the list it was picked from, which must stay alive and
+// unchanged while they are used: keep a copy of the store's list beside them. The copy is shared,
+// and a later change of the store then moves the store to new storage, not the copy.
+using EventRefs = QList<const WatchEvent*>;
+
+// One calendar day of the list: its first instant in the context's zone and its events, never
+// empty, in the order of the list they came from.
+struct DayGroup {
+    Date day;
+    EventRefs events;
+
+    bool operator==(const DayGroup&) const = default;
+};
+
+// Today's uses of one sensor under the "All" chip; `total` in seconds.
+struct SensorTotal {
+    Sensor sensor = Sensor::mic;
+    qsizetype count = 0;
+    double total = 0;
+
+    bool operator==(const SensorTotal&) const = default;
+};
+
+// The one summary row of a sensor, device or capture chip: the chip it stands for (the view picks
+// its glyph and colours from that) and its three finished texts.
+struct SummaryRow {
+    HistoryFilter filter;
+    QString label;
+    QString count;
+    QString total;
+
+    bool operator==(const SummaryRow&) const = default;
+};
+
+// Four totals in sensor order under "All", otherwise one summary row.
+using HistoryStats = std::variant<std::array<SensorTotal, 4>, SummaryRow>;
+
+class HistoryQuery {
+public:
+    HistoryQuery() = delete;
+
+    // The events that pass the chip and contain the search text (trimmed of spaces and tabs,
+    // lower-cased without regard to locale) in their name, bundle identifier or detail; store
+    // order kept. An empty search text restricts nothing.
+    static EventRefs filtered(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query);
+
+    // The events cut into the calendar days of their start in the context's zone, newest day first.
+    static QList<DayGroup> groups(const EventRefs& events, const Fmt::Context& ctx);
+
+    // The figures for `filter` over the given (already filtered) events.
+    static HistoryStats stats(const EventRefs& events, const HistoryFilter& filter, const Fmt::Context& ctx);
+
+    // Copies of the picked events, in their order (what an export takes with it).
+    static QList<WatchEvent> values(const EventRefs& events);
+
+    // The name a row shows: the app name, else the title, else the bundle identifier, else "Unknown".
+    static QString displayName(const WatchEvent& e);
+
+    // How long a finished event lasted: absent while it is live or when an interruption ended it,
+    // otherwise end − start, never below zero.
+    static std::optional<Micros> measured(const WatchEvent& e);
+};
+
+} // namespace kv
