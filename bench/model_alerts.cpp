@@ -1,5 +1,6 @@
 // Latency inside the activity model from one snapshot of 1 000 new (sensor, app) keys to its alerts:
 // sessions begun in key order, history events inserted, pills timed and alerts raised.
+#include "IdleScheduler.h"
 #include "../tests/core/ModelFakes.h"
 
 #include "core/AppModel.h"
@@ -19,17 +20,7 @@ namespace {
 
 using namespace kv;
 
-// Timers are taken and never fired: the benchmark measures the snapshot's own work.
-class IdleScheduler final : public Scheduler {
-public:
-    TimerId after(Micros, std::function<void()>, QObject*) override { return ++next_; }
-    TimerId every(Micros, std::function<void()>, QObject*, Micros) override { return ++next_; }
-    void cancel(TimerId) override {}
-    bool isActive(TimerId) const override { return false; }
-
-private:
-    TimerId next_ = 0;
-};
+using bench::IdleScheduler;
 
 QSet<SensorLogMonitor::Key> keys(int count) {
     QSet<SensorLogMonitor::Key> out;

@@ -162,10 +162,10 @@ bool AppSettings::tracks(DeviceKind kind) const {
     return false;
 }
 
-BoolBinding AppSettings::alertBinding(Sensor sensor) {
+Binding<bool> AppSettings::alertBinding(Sensor sensor) {
     // The binding may outlive the settings in a view; it then reads false and writes nothing.
     QPointer<AppSettings> self(this);
-    return BoolBinding{
+    return Binding<bool>{
         [self, sensor] { return self && self->alerts(sensor); },
         [self, sensor](bool on) {
             if (self) self->setAlerts(sensor, on);

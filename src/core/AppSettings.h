@@ -1,6 +1,7 @@
 #pragma once
 // Every user preference, one published property per preference, each stored in the user defaults
 // under a key spelled exactly as the property.
+#include "core/Binding.h"
 #include "core/PillDuration.h"
 #include "records/Sensor.h"
 
@@ -12,12 +13,6 @@
 namespace kv {
 
 class DefaultsStore;
-
-// A two-way binding of one Boolean preference, for a settings switch.
-struct BoolBinding {
-    std::function<bool()> get;
-    std::function<void(bool)> set;
-};
 
 class AppSettings final : public QObject {
     Q_OBJECT
@@ -97,7 +92,7 @@ public:
     // Whether events of a device kind are recorded.
     bool tracks(DeviceKind kind) const;
     // Reads and writes the alert switch of `sensor`, exactly as its property does.
-    BoolBinding alertBinding(Sensor sensor);
+    Binding<bool> alertBinding(Sensor sensor);
 
 signals:
     void alertMicChanged(bool value);

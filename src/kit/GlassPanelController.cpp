@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -250,6 +251,7 @@ void GlassPanelController::startSlide() {
 }
 
 void GlassPanelController::slideTick() {
+    Q_ASSERT(QThread::currentThread() == thread());
     const double elapsed = std::chrono::duration<double>(ports_.clock->uptime() - slideStart_).count();
     const bool done = elapsed >= kSlideDuration;
     layoutContent(targetFrame_.size(), done ? 1.0 : slideProgress(elapsed));

@@ -5,7 +5,18 @@
 
 namespace kv {
 
+class Clock;
 class DesktopSettings;
+class Scheduler;
+
+// The clock and scheduler the kit's animations run on: the real ones unless a test sets its own.
+struct AnimationPorts {
+    Clock* clock;
+    Scheduler* scheduler;
+};
+AnimationPorts animationPorts();
+// Null restores the real clock or scheduler.
+void setAnimationPorts(Clock* clock, Scheduler* scheduler);
 
 // Off until a source says otherwise.
 bool reduceMotion();

@@ -253,7 +253,7 @@ TEST(AppSettings, AlertBindingWritesOnlyItsOwnSensorsKey) {
     AppSettings s(store);
     QSignalSpy camera(&s, &AppSettings::alertCameraChanged);
     QSignalSpy mic(&s, &AppSettings::alertMicChanged);
-    const BoolBinding b = s.alertBinding(Sensor::camera);
+    const Binding<bool> b = s.alertBinding(Sensor::camera);
     EXPECT_TRUE(b.get());
     b.set(false);
     EXPECT_FALSE(b.get());

@@ -1,5 +1,6 @@
 #include "kit/AppearanceNotifier.h"
 #include "kit/DesktopAppearance.h"
+#include "kit/Motion.h"
 #include "kit/Theme.h"
 #include "support/FakeDesktopSettings.h"
 
@@ -26,6 +27,20 @@ TEST(DesktopAppearance, TheThemeTakesTheDesktopsAppearanceAtOnceAndOnEachChange)
     EXPECT_EQ(spy.at(2).at(0).value<Appearance>(), Appearance::dark);
 
     Theme::setAppearance(Appearance::light);
+}
+
+TEST(DesktopMotion, TheKitTakesReduceMotionAtOnceAndOnEachChange) {
+    setReduceMotion(false);
+    QSignalSpy spy(&MotionNotifier::instance(), &MotionNotifier::reduceMotionChanged);
+    test::FakeDesktopSettings desktop;
+    desktop.setReduceMotion(true);
+    followDesktopMotion(desktop);
+    EXPECT_TRUE(reduceMotion());
+    desktop.setReduceMotion(false);
+    EXPECT_FALSE(reduceMotion());
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_FALSE(spy.at(1).at(0).toBool());
+    desktop.onReduceMotionChanged = nullptr;
 }
 
 } // namespace

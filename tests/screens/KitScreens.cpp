@@ -1,9 +1,12 @@
 // Renders the interface kit offscreen into KV_SCREENS_DIR: the icon set, the brand mark and the
 // symbol table at three sizes, and the toned buttons in every state. Fails only when a render
 // fails or comes out at the wrong size.
+#include "ScreenCanvas.h"
+
 #include "kit/GlyphView.h"
 #include "kit/IconChip.h"
 #include "kit/KestravineLogo.h"
+#include "kit/KestravineMark.h"
 #include "kit/Symbol.h"
 #include "kit/Theme.h"
 #include "kit/ZfButton.h"
@@ -23,24 +26,8 @@
 namespace kv {
 namespace {
 
-constexpr int kScale = 2; // renders at twice the logical size, like a high-density screen
-
-QString screensDir() {
-    QDir().mkpath(KV_SCREENS_DIR);
-    return QString::fromLatin1(KV_SCREENS_DIR);
-}
-
-QImage canvas(QSize logical, const QColor& fill) {
-    QImage image(logical * kScale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kScale);
-    image.fill(fill);
-    return image;
-}
-
-void save(const QImage& image, const QString& name, QSize logical) {
-    EXPECT_EQ(image.size(), logical * kScale) << name.toStdString();
-    EXPECT_TRUE(image.save(screensDir() + "/" + name)) << name.toStdString();
-}
+using screens::canvas;
+using screens::save;
 
 void drawCaption(QPainter& p, const QRectF& r, const QString& text, const QColor& color) {
     QFont f = Theme::micro();
@@ -121,42 +108,6 @@ TEST(KitScreens, IconsLarge) {
     save(image, "kit-icons-large.png", logical);
 }
 
-// The piece of `path` from fraction `from` to `to` of its length, as a fine polyline.
-QPainterPath trimmed(const QPainterPath& path, qreal from, qreal to) {
-    QPainterPath piece;
-    const int steps = 64;
-    for (int i = 0; i <= steps; ++i) {
-        const QPointF point = path.pointAtPercent(from + (to - from) * i / steps);
-        i == 0 ? piece.moveTo(point) : piece.lineTo(point);
-    }
-    return piece;
-}
-
-// The mark as the panel header draws it: on a violet tile, filled in vellin, with the light piece
-// of the route (sweep position `e`, below 0 for none) clipped to the filled mark.
-void drawHeaderMark(QPainter& p, const QRectF& tile, qreal e) {
-    const qreal w = tile.width();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath rounded;
-    rounded.addRoundedRect(tile, 0.27 * w, 0.27 * w);
-    p.fillPath(rounded, Theme::brandViolet());
-    const qreal inset = 0.17 * w;
-    const QRectF box = tile.adjusted(inset, inset, -inset, -inset);
-    const qreal s = std::min(box.width() / 80, box.height() / 79);
-    QTransform t;
-    t.translate(box.center().x() - 40 * s, box.center().y() - 39.5 * s);
-    t.scale(s, s);
-    const QPainterPath mark = t.map(KestravineLogo::mark());
-    p.fillPath(mark, Theme::vellin());
-    if (e >= 0 && e < 1.1) {
-        p.setClipPath(mark);
-        p.strokePath(trimmed(t.map(KestravineLogo::route()), std::max(0.0, e - 0.1), std::min(1.0, e)),
-                     QPen(QColor(255, 224, 173), 0.09 * w, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
-    }
-    p.restore();
-}
-
 // The mark as the menu bar draws it: fitted into a 14-unit square at (x, y).
 void drawStatusMark(QPainter& p, QPointF at, const QColor& ink) {
     const qreal s = std::min(14.0 / 80, 14.0 / 79);
@@ -191,12 +142,13 @@ TEST(KitScreens, BrandMark) {
 
     qreal x = 20;
     for (qreal side : {24.0, 32.0, 48.0}) {
-        drawHeaderMark(p, QRectF(x, 200 + 48 - side, side, side), -1);
+        KestravineMark::paint(p, QRectF(x, 200 + 48 - side, side, side), std::nullopt);
         x += side + 12;
     }
     x += 8;
-    for (qreal e : {0.1, 0.3, 0.5, 0.7, 0.9, 1.05}) {
-        drawHeaderMark(p, QRectF(x, 184, 64, 64), e);
+    // The sweep at six moments of its period.
+    for (double t : {0.45, 0.75, 0.935, 1.12, 1.4, 1.75}) {
+        KestravineMark::paint(p, QRectF(x, 184, 64, 64), t);
         x += 72;
     }
 
@@ -221,8 +173,7 @@ TEST(KitScreens, BrandMark) {
 
 TEST(KitScreens, ButtonsInEveryToneAndState) {
     QWidget host;
-    host.setAttribute(Qt::WA_StyledBackground);
-    host.setStyleSheet(QString("background: %1;").arg(Theme::window().name()));
+    screens::darkBackground(host);
     auto* column = new QVBoxLayout(&host);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);

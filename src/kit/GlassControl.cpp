@@ -1,0 +1,71 @@
+#include "kit/GlassControl.h"
+
+#include <QAccessibleWidget>
+#include <QEnterEvent>
+#include <QMouseEvent>
+
+namespace kv {
+namespace {
+
+// What assistive technology reads from a glass control: its title as the name and its value text.
+class GlassControlAccessible : public QAccessibleWidget {
+public:
+    explicit GlassControlAccessible(GlassControl* control) : QAccessibleWidget(control, control->accessibleRole()) {}
+
+    QString text(QAccessible::Text t) const override {
+        auto* control = static_cast<GlassControl*>(widget());
+        switch (t) {
+        case QAccessible::Name: return control->title();
+        case QAccessible::Value: return control->accessibleValue();
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+QAccessibleInterface* glassControlFactory(const QString&, QObject* object) {
+    if (auto* control = qobject_cast<GlassControl*>(object)) return new GlassControlAccessible(control);
+    return nullptr;
+}
+
+} // namespace
+
+GlassControl::GlassControl(QString title, QWidget* parent) : QWidget(parent), title_(std::move(title)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(glassControlFactory);
+        return true;
+    }();
+    (void)installed;
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+bool GlassControl::hoverAt(QPointF) const { return isEnabled(); }
+
+void GlassControl::setHovered(bool hovered) {
+    if (hovered == hovered_) return;
+    hovered_ = hovered;
+    update();
+}
+
+void GlassControl::enterEvent(QEnterEvent* event) {
+    setHovered(hoverAt(event->position()));
+    QWidget::enterEvent(event);
+}
+
+void GlassControl::leaveEvent(QEvent* event) {
+    setHovered(false);
+    QWidget::leaveEvent(event);
+}
+
+void GlassControl::mouseMoveEvent(QMouseEvent* event) {
+    setHovered(hoverAt(event->position()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void GlassControl::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) setHovered(false);
+    QWidget::changeEvent(event);
+}
+
+} // namespace kv

@@ -1,0 +1,41 @@
+#pragma once
+// The common ground of the glass settings controls: a title (for accessibility; the row around a
+// control shows its own text), a hover flag that only drives the look, and the value text assistive
+// technology reads. Each control writes only through its binding; the owner calls `sync()` when the
+// bound value changes elsewhere.
+#include <QAccessible>
+#include <QWidget>
+
+namespace kv {
+
+class GlassControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit GlassControl(QString title, QWidget* parent = nullptr);
+
+    const QString& title() const { return title_; }
+    bool hovered() const { return hovered_; }
+
+    virtual QString accessibleValue() const = 0;
+    virtual QAccessible::Role accessibleRole() const { return QAccessible::Button; }
+
+public slots:
+    // Re-reads the bound value and repaints.
+    virtual void sync() { update(); }
+
+protected:
+    // Whether the pointer at `pos` (widget coordinates) gives the hover look.
+    virtual bool hoverAt(QPointF pos) const;
+    void setHovered(bool hovered);
+
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString title_;
+    bool hovered_ = false;
+};
+
+} // namespace kv

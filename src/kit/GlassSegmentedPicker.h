@@ -1,0 +1,76 @@
+#pragma once
+// A capsule row of segments, one per option; the selected one sits on a brand-coloured capsule.
+// A click selects a segment; the highlight cross-fades on a spring (at once under Reduce Motion).
+// The widget works on option indices; the template front maps them to the bound value.
+#include "kit/ChoiceBinding.h"
+#include "kit/GlassControl.h"
+#include "kit/Spring.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace kv {
+
+class GlassSegmentedPickerBase : public GlassControl {
+    Q_OBJECT
+public:
+    static constexpr qreal kSegmentHeight = 22;
+    static constexpr qreal kPadding = 3;
+    static constexpr qreal kGap = 2;
+    static constexpr qreal kSegmentPadding = 8;
+    static constexpr qreal kFontSize = 11;
+    static constexpr Spring kSpring{0.24, 0.82};
+
+    GlassSegmentedPickerBase(QString title, QStringList labels, QWidget* parent = nullptr);
+
+    const QStringList& labels() const { return labels_; }
+    virtual int currentIndex() const = 0;
+    // Each segment's rectangle in the widget.
+    std::vector<QRectF> segmentRects() const;
+    // How strongly segment `i` shows the selected look now (0...1; cross-fading during a change).
+    qreal selectedWeight(int i) const;
+    bool isAnimating() const { return animation_.isRunning(); }
+    // Selects the segment as a click does.
+    void select(int index);
+
+    QString accessibleValue() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::PageTabList; }
+    QSize sizeHint() const override;
+    void sync() override;
+
+protected:
+    virtual void choose(int index) = 0;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QStringList labels_;
+    SpringAnimation animation_{kSpring};
+    int previous_ = -1;
+};
+
+template <class V>
+class GlassSegmentedPicker : public GlassSegmentedPickerBase {
+public:
+    using Option = typename ChoiceBinding<V>::Option;
+
+    GlassSegmentedPicker(QString title, Binding<V> selection, std::vector<Option> options, QWidget* parent = nullptr)
+        : GlassSegmentedPicker(std::move(title), ChoiceBinding<V>(std::move(selection), std::move(options)), parent) {}
+
+    int currentIndex() const override { return choice_.currentIndex(); }
+
+protected:
+    void choose(int index) override {
+        choice_.choose(index);
+    }
+
+private:
+    GlassSegmentedPicker(QString title, ChoiceBinding<V> choice, QWidget* parent)
+        : GlassSegmentedPickerBase(std::move(title), choice.labels(), parent), choice_(std::move(choice)) {}
+
+    ChoiceBinding<V> choice_;
+};
+
+} // namespace kv

@@ -1,0 +1,37 @@
+#pragma once
+// A push button that paints itself from a ZfButtonLabel and knows whether the pointer is over it.
+// The whole rectangle takes clicks. Each look derives from it and says how it sizes and fills.
+#include "kit/ZfButtonLabel.h"
+
+#include <QAbstractButton>
+
+namespace kv {
+
+class HoverButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit HoverButton(ZfButtonLabel label, QWidget* parent = nullptr);
+
+    const ZfButtonLabel& label() const { return label_; }
+    bool hovered() const { return hovered_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    // The button around a label of `content` size.
+    virtual QSizeF sizeFor(QSizeF content) const = 0;
+    virtual void paintButton(QPainter& painter, const QRectF& bounds) const = 0;
+    // Whether entering now takes the hover look.
+    virtual bool takesHover() const { return true; }
+
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ZfButtonLabel label_;
+    bool hovered_ = false;
+};
+
+} // namespace kv

@@ -1,0 +1,26 @@
+#include "kit/TextLine.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kv {
+
+qreal TextLine::width() const { return std::ceil(QFontMetricsF(font).horizontalAdvance(text)); }
+
+qreal TextLine::height() const { return std::ceil(QFontMetricsF(font).height()); }
+
+QString TextLine::elided(qreal width) const {
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(qreal(0), width));
+}
+
+void TextLine::paint(QPainter& painter, const QRectF& rect, Qt::Alignment horizontal) const {
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(rect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), elided(rect.width()));
+    painter.restore();
+}
+
+} // namespace kv
