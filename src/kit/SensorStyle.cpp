@@ -24,6 +24,4 @@ const SensorStyle& sensorStyle(std::optional<Sensor> sensor) {
     return device;
 }
 
-QString shortName(Sensor sensor) { return sensorStyle(sensor).word; }
-
 } // namespace kv

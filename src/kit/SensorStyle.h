@@ -19,7 +19,5 @@ struct SensorStyle {
 
 // The look of `sensor`; none gives the device look (lid glyph, secondary text colour, "Device").
 const SensorStyle& sensorStyle(std::optional<Sensor> sensor);
-// "Mic", "Camera", "Location", "Screen".
-QString shortName(Sensor sensor);
 
 } // namespace kv

@@ -1,7 +1,9 @@
 // Kestravine: a menu-bar privacy monitor.
 #include "kit/DesktopAppearance.h"
+#include "kit/Motion.h"
 #include "platform/DataFolders.h"
 #include "platform/linux/PortalDesktopSettings.h"
+#include "platform/linux/X11Platform.h"
 #include "shell/AppDelegate.h"
 #include "shell/ReopenChannel.h"
 
@@ -18,9 +20,7 @@
 
 int main(int argc, char** argv) {
     ::umask(077);
-    // Panels are placed by the application, which Wayland does not allow: use X11 (XWayland there).
-    // Offscreen runs stay offscreen.
-    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") qputenv("QT_QPA_PLATFORM", "xcb");
+    kv::preferX11Platform();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestravine"));
@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
 
     kv::PortalDesktopSettings desktop;
     kv::followDesktopAppearance(desktop);
+    kv::followDesktopMotion(desktop);
 
     auto delegate = std::make_unique<kv::AppDelegate>(kv::AppDelegate::Parts::system(QStringLiteral(KV_APP_LOG_TOOL)));
     reopen.onReopen = [d = delegate.get()] { d->applicationShouldHandleReopen(); };
