@@ -67,6 +67,7 @@ AppModel& AppDelegate::model() {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+    launched_ = true;
     // 1. Termination signals end the application through the normal quit path.
     if (catchSignals_)
         signals_ = std::make_unique<TerminationSignals>([self = QPointer(this)](int) {
@@ -149,7 +150,14 @@ void AppDelegate::applicationWillTerminate() {
     defaults_->flush();
 }
 
-void AppDelegate::applicationShouldHandleReopen() { showMain(); }
+void AppDelegate::applicationShouldHandleReopen() {
+    // A request that comes in before start-up has run waits for it.
+    if (!launched_) {
+        QMetaObject::invokeMethod(this, [this] { applicationShouldHandleReopen(); }, Qt::QueuedConnection);
+        return;
+    }
+    showMain();
+}
 
 // Drawn by the pill and alert panels once they are built.
 void AppDelegate::refreshPill() {}

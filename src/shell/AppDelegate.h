@@ -172,6 +172,7 @@ private:
     QMetaObject::Connection appearanceObservation_;
     std::unique_ptr<TerminationSignals> signals_;
     bool buttonTaken_ = false;
+    bool launched_ = false;
 };
 
 } // namespace kv

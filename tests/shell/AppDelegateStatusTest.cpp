@@ -193,6 +193,17 @@ TEST_F(DelegateStatus, WithoutATrayEverythingElseRunsAndALaterTrayIsTakenUp) {
     EXPECT_FALSE(delegate->mainPanel()->isShown());
 }
 
+TEST_F(DelegateStatus, AReopenRequestBeforeStartUpWaitsForIt) {
+    build(false);
+    delegate->applicationShouldHandleReopen();
+    EXPECT_EQ(modelPartsMade, 0);
+    delegate->applicationDidFinishLaunching();
+    nextTurn();
+    ASSERT_NE(delegate->mainPanel(), nullptr);
+    EXPECT_TRUE(delegate->mainPanel()->isShown());
+    EXPECT_TRUE(bool(delegate->model().openMain)); // the slots were set before the panel was built
+}
+
 TEST_F(DelegateStatus, ModelSlotsReachTheShell) {
     build();
     SensorAlert alert;
