@@ -14,25 +14,6 @@
 using namespace kv;
 using namespace kv::test;
 
-TEST(ProcProcessTable, ReadsApplicationIdsFromLauncherCgroups) {
-    const struct {
-        const char* cgroup;
-        const char* appId;
-    } cases[] = {
-        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-org.gnome.Maps-4711.scope\n", "org.gnome.Maps"},
-        {"0::/user.slice/user@1000.service/app.slice/app-flatpak-org.foo.Bar-12.scope\n", "org.foo.Bar"},
-        {"0::/user.slice/user@1000.service/app.slice/app-org.foo.Bar@a1b2c3.service\n", "org.foo.Bar"},
-        {"0::/user.slice/user@1000.service/app.slice/app-gnome-org.foo.Bar.desktop-99.scope\n", "org.foo.Bar"},
-        {"0::/app.slice/app-kde-org.kde\\x2dwriter-7.scope\n", "org.kde-writer"},
-        {"0::/user.slice/user@1000.service/app.slice/app-dbus\\x2d-org.a11y.atspi.Registry.slice/x.service\n", ""},
-        {"0::/user.slice/user-1000.slice/session-2.scope\n", ""},
-        {"0::/\n", ""},
-        {"", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ProcProcessTable::appIdFromCgroup(c.cgroup), QString::fromUtf8(c.appId)) << c.cgroup;
-}
-
 TEST(ProcProcessTable, ParsesStatWithAwkwardCommandNames) {
     const auto s = ProcProcessTable::parseStat(
         "4242 (we ird) (1) S 17 4242 4242 0 -1 4194560 1 0 0 0 0 0 0 0 20 0 1 0 987654 1 2 3\n");

@@ -37,7 +37,8 @@ TEST(SensorLogMonitorArguments, TheFixedStreamRequest) {
     EXPECT_EQ(args.mid(0, 6), (QStringList{"stream", "--style", "ndjson", "--level", "default", "--predicate"}));
     EXPECT_EQ(args[6], R"(process == "ControlCenter" AND eventMessage CONTAINS "activity attributions changed")");
     EXPECT_EQ(args[6].size(), 84);
-    EXPECT_STREQ(KV_LOG_TOOL, "/usr/bin/log");
+    // The platform's own stand-in, built beside the application.
+    EXPECT_STREQ(KV_LOG_TOOL, KV_BUILD_DIR "/kestravine-log");
 }
 
 TEST_F(FailingFeed, LaunchFailureLogsDisconnectsBeforeStartReturnsAndSchedulesARestart) {

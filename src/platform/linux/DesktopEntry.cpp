@@ -137,9 +137,7 @@ QStringList applicationFolders() {
     return out;
 }
 
-std::optional<InstalledApplication> findApplication(const QString& appId) {
-    if (appId.isEmpty()) return std::nullopt;
-    const QString wanted = appId + QStringLiteral(".desktop");
+void walkApplications(const std::function<bool(const QString& id, const QString& path)>& visit) {
     for (const QString& folder : applicationFolders()) {
         QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -147,15 +145,25 @@ std::optional<InstalledApplication> findApplication(const QString& appId) {
             // The identifier is the path below the folder with "/" turned into "-".
             QString id = path.mid(folder.size() + 1);
             id.replace(QLatin1Char('/'), QLatin1Char('-'));
-            if (id != wanted) continue;
-            auto entry = DesktopEntry::read(path);
-            if (!entry || entry->boolean(QStringLiteral("Hidden"))
-                || entry->value(QStringLiteral("Type")) != QStringLiteral("Application"))
-                return std::nullopt; // a hidden entry masks the same identifier in later folders
-            return InstalledApplication{path, std::move(*entry)};
+            if (!visit(id, path)) return;
         }
     }
-    return std::nullopt;
+}
+
+std::optional<InstalledApplication> findApplication(const QString& appId) {
+    if (appId.isEmpty()) return std::nullopt;
+    const QString wanted = appId + QStringLiteral(".desktop");
+    std::optional<InstalledApplication> found;
+    walkApplications([&](const QString& id, const QString& path) {
+        if (id != wanted) return true;
+        auto entry = DesktopEntry::read(path);
+        // A hidden entry masks the same identifier in later folders.
+        if (entry && !entry->boolean(QStringLiteral("Hidden"))
+            && entry->value(QStringLiteral("Type")) == QStringLiteral("Application"))
+            found = InstalledApplication{path, std::move(*entry)};
+        return false;
+    });
+    return found;
 }
 
 } // namespace kv

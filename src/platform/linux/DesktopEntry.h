@@ -3,6 +3,7 @@
 // the autostart entry of our own login item.
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -52,5 +53,10 @@ struct InstalledApplication {
 // folder that has it wins. An entry that is hidden (deleted by the user) or is not of type
 // Application counts as not installed.
 std::optional<InstalledApplication> findApplication(const QString& appId);
+
+// Visits every desktop file of the application folders in precedence order with its identifier
+// ("sub-x.desktop" for "sub/x.desktop"), until `visit` returns false. Earlier folders mask later ones:
+// the same identifier may be visited more than once, the first visit is the one that counts.
+void walkApplications(const std::function<bool(const QString& id, const QString& path)>& visit);
 
 } // namespace kv

@@ -1,5 +1,7 @@
 #include "platform/linux/ProcProcessTable.h"
 
+#include "platform/linux/ProcessIdentity.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -18,69 +20,11 @@ QByteArray readProcFile(const QString& path) {
     return f.readAll();
 }
 
-// Real and effective user of a process from its status text.
-bool ownedByCurrentUser(const QByteArray& status) {
-    for (const QByteArray& line : status.split('\n')) {
-        if (!line.startsWith("Uid:")) continue;
-        const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
-        const QByteArray me = QByteArray::number(getuid());
-        return ids.size() >= 2 && ids[0] == me && ids[1] == me;
-    }
-    return false;
-}
-
-QString unescapeUnitName(const QString& s) {
-    QString out;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == QLatin1Char('\\') && i + 3 < s.size() && s[i + 1] == QLatin1Char('x')) {
-            bool ok = false;
-            const int code = s.mid(i + 2, 2).toInt(&ok, 16);
-            if (ok) {
-                out += QChar(code);
-                i += 3;
-                continue;
-            }
-        }
-        out += s[i];
-    }
-    return out;
-}
-
 } // namespace
 
 ProcessTable& ProcessTable::system() {
     static ProcProcessTable table;
     return table;
-}
-
-QString ProcProcessTable::appIdFromCgroup(const QByteArray& cgroupFile) {
-    QByteArray path;
-    for (const QByteArray& line : cgroupFile.split('\n')) {
-        if (line.startsWith("0::")) path = line.mid(3);
-    }
-    const QStringList parts = QString::fromUtf8(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-        QString unit = *it;
-        if (!unit.startsWith(QStringLiteral("app-"))) continue;
-        QStringList fields;
-        if (unit.endsWith(QStringLiteral(".scope"))) {
-            unit.chop(6);
-            fields = unit.split(QLatin1Char('-'));
-            if (fields.size() < 3) return {};
-            fields.removeLast(); // the launcher's random suffix
-        } else if (unit.endsWith(QStringLiteral(".service"))) {
-            unit.chop(8);
-            if (const qsizetype at = unit.indexOf(QLatin1Char('@')); at >= 0) unit.truncate(at);
-            fields = unit.split(QLatin1Char('-'));
-            if (fields.size() < 2) return {};
-        } else {
-            continue;
-        }
-        QString id = unescapeUnitName(fields.last());
-        if (id.endsWith(QStringLiteral(".desktop"))) id.chop(8);
-        return id;
-    }
-    return {};
 }
 
 std::optional<ProcProcessTable::Stat> ProcProcessTable::parseStat(const QByteArray& statText) {
@@ -115,23 +59,10 @@ std::vector<RunningProcess> ProcProcessTable::applications() const {
         RunningProcess p;
         p.pid = pid;
         p.startTime = stat->startTime;
-        // A desktop launcher names the entry it started in the environment of that one process.
-        QByteArray launched;
-        QByteArray launchedPid;
-        for (const QByteArray& var : readProcFile(dir + QStringLiteral("/environ")).split('\0')) {
-            if (var.startsWith("GIO_LAUNCHED_DESKTOP_FILE=")) launched = var.mid(26);
-            else if (var.startsWith("GIO_LAUNCHED_DESKTOP_FILE_PID=")) launchedPid = var.mid(30);
-        }
-        if (!launched.isEmpty() && launchedPid == name.toLatin1()) {
-            const QString file = QFile::decodeName(launched);
-            QString base = file.section(QLatin1Char('/'), -1);
-            if (base.endsWith(QStringLiteral(".desktop")) && base.size() > 8) {
-                base.chop(8);
-                p.appId = base;
-                p.desktopFile = file;
-            }
-        }
-        if (p.appId.isEmpty()) p.appId = appIdFromCgroup(readProcFile(dir + QStringLiteral("/cgroup")));
+        const auto identity = identifyProcess(root_, pid, DesktopExecIndex::shared());
+        if (!identity || !identity->isApplication()) continue;
+        p.appId = identity->appId;
+        p.desktopFile = identity->desktopFile;
         if (p.appId.isEmpty()) continue;
         seen.emplace(pid, Seen{std::move(p), stat->parent});
     }

@@ -15,12 +15,6 @@ public:
     std::vector<RunningProcess> applications() const override;
     bool terminate(const RunningProcess& process) override;
 
-    // The application identifier of a cgroup path written by a desktop launcher under systemd
-    // ("…/app-gnome-org.gnome.Maps-4711.scope", "…/app-flatpak-org.foo.Bar-12.scope",
-    // "…/app-org.foo.Bar@a1b2.service"): dashes inside the identifier are escaped as \x2d and a
-    // trailing ".desktop" is dropped. Empty when the path names no application unit.
-    static QString appIdFromCgroup(const QByteArray& cgroupFile);
-
     // Parent pid and start time from the text of /proc/<pid>/stat. Nothing when it is malformed.
     struct Stat {
         pid_t parent = 0;

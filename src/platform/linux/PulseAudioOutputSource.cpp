@@ -16,9 +16,9 @@ QString prop(const pa_proplist* p, const char* key) {
 
 } // namespace
 
-PulseAudioOutputSource::PulseAudioOutputSource() = default;
+PulseAudioOutputSource::PulseAudioOutputSource(Scheduler& scheduler) : connection_(scheduler) {}
 
-PulseAudioOutputSource::~PulseAudioOutputSource() { disconnect(); }
+PulseAudioOutputSource::~PulseAudioOutputSource() { removeListener(); }
 
 bool PulseAudioOutputSource::isBuiltIn(AudioDeviceId device) {
     if (device == 0) return false;
@@ -27,13 +27,14 @@ bool PulseAudioOutputSource::isBuiltIn(AudioDeviceId device) {
 }
 
 void PulseAudioOutputSource::mute(AudioDeviceId device, std::function<void(bool)> done) {
-    if (!context_ || device == 0 || pa_context_get_state(context_) != PA_CONTEXT_READY) {
+    pa_context* context = connection_.ready();
+    if (!context || device == 0) {
         done(false);
         return;
     }
     const std::uint64_t id = nextMute_++;
     auto request = std::make_unique<MuteRequest>(MuteRequest{this, id, std::move(done)});
-    pa_operation* op = pa_context_set_sink_mute_by_index(context_, device - 1, 1, &onMuted, request.get());
+    pa_operation* op = pa_context_set_sink_mute_by_index(context, device - 1, 1, &onMuted, request.get());
     if (!op) {
         request->done(false);
         return;
@@ -53,67 +54,48 @@ void PulseAudioOutputSource::onMuted(pa_context*, int success, void* data) {
 }
 
 bool PulseAudioOutputSource::addListener(std::function<void()> onChange) {
-    disconnect();
-    loop_ = pa_glib_mainloop_new(nullptr); // the default main context, which Qt's event loop runs
-    if (!loop_) return false;
-    context_ = pa_context_new(pa_glib_mainloop_get_api(loop_), "Kestravine");
-    if (!context_) {
-        disconnect();
-        return false;
-    }
-    pa_context_set_state_callback(context_, &onState, this);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        disconnect();
-        return false;
-    }
+    removeListener();
     listener_ = std::move(onChange);
+    if (!connection_.open([this](pa_context* c) { connected(c); }, [this] { lost(); })) {
+        listener_ = nullptr;
+        return false;
+    }
     return true;
 }
 
-void PulseAudioOutputSource::removeListener() { disconnect(); }
-
-void PulseAudioOutputSource::disconnect() {
-    if (context_) {
-        // Disconnecting cancels every pending operation: none of their callbacks runs afterwards.
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        context_ = nullptr;
-    }
-    if (loop_) pa_glib_mainloop_free(loop_);
-    loop_ = nullptr;
+void PulseAudioOutputSource::removeListener() {
+    connection_.close();
     listener_ = nullptr;
     mutes_.clear();
+    forget();
+    default_ = 0;
+}
+
+void PulseAudioOutputSource::forget() {
     sinks_.clear();
     reading_.clear();
     defaultName_.clear();
     refreshing_ = refreshAgain_ = false;
-    default_ = 0;
 }
 
-void PulseAudioOutputSource::onState(pa_context* c, void* data) {
-    auto* self = static_cast<PulseAudioOutputSource*>(data);
-    switch (pa_context_get_state(c)) {
-    case PA_CONTEXT_READY: {
-        pa_context_set_subscribe_callback(c, &onEvent, self);
-        if (pa_operation* op = pa_context_subscribe(
-                c, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr, nullptr))
-            pa_operation_unref(op);
-        self->refresh();
-        break;
-    }
-    case PA_CONTEXT_FAILED:
-    case PA_CONTEXT_TERMINATED:
-        // The server went away: no default output is known any more.
-        self->sinks_.clear();
-        if (self->default_ != 0) {
-            self->default_ = 0;
-            if (self->listener_) self->listener_();
-        }
-        break;
-    default: break;
-    }
+void PulseAudioOutputSource::connected(pa_context* c) {
+    pa_context_set_subscribe_callback(c, &onEvent, this);
+    if (pa_operation* op = pa_context_subscribe(
+            c, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr, nullptr))
+        pa_operation_unref(op);
+    refresh();
+}
+
+void PulseAudioOutputSource::lost() {
+    // The server went away: its operations were cancelled, so a mute still pending has failed, and
+    // no default output is known until the connection is back.
+    auto pending = std::move(mutes_);
+    mutes_.clear();
+    forget();
+    const bool changed = default_ != 0;
+    default_ = 0;
+    for (auto& [id, request] : pending) request->done(false);
+    if (changed && listener_) listener_();
 }
 
 void PulseAudioOutputSource::onEvent(pa_context*, pa_subscription_event_type_t, std::uint32_t, void* data) {
@@ -125,7 +107,9 @@ void PulseAudioOutputSource::refresh() {
         refreshAgain_ = true;
         return;
     }
-    pa_operation* op = pa_context_get_server_info(context_, &onServerInfo, this);
+    pa_context* context = connection_.ready();
+    if (!context) return;
+    pa_operation* op = pa_context_get_server_info(context, &onServerInfo, this);
     if (!op) return;
     pa_operation_unref(op);
     refreshing_ = true;

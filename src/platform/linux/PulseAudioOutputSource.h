@@ -1,6 +1,7 @@
 #pragma once
 // The default output through libpulse (PulseAudio or PipeWire's Pulse server) on the main loop.
 #include "platform/AudioOutputSource.h"
+#include "platform/linux/PulseConnection.h"
 
 #include <QString>
 
@@ -11,13 +12,11 @@
 
 #include <pulse/pulseaudio.h>
 
-struct pa_glib_mainloop;
-
 namespace kv {
 
 class PulseAudioOutputSource final : public AudioOutputSource {
 public:
-    PulseAudioOutputSource();
+    explicit PulseAudioOutputSource(Scheduler& scheduler = Scheduler::main());
     ~PulseAudioOutputSource() override;
     PulseAudioOutputSource(const PulseAudioOutputSource&) = delete;
     PulseAudioOutputSource& operator=(const PulseAudioOutputSource&) = delete;
@@ -40,18 +39,18 @@ private:
         std::function<void(bool)> done;
     };
 
-    void disconnect();
+    void connected(pa_context* c);
+    void lost();
+    void forget();
     void refresh();
     void refreshed();
 
-    static void onState(pa_context* c, void* self);
     static void onEvent(pa_context* c, pa_subscription_event_type_t type, std::uint32_t index, void* self);
     static void onServerInfo(pa_context* c, const pa_server_info* info, void* self);
     static void onSinkInfo(pa_context* c, const pa_sink_info* info, int eol, void* self);
     static void onMuted(pa_context* c, int success, void* request);
 
-    pa_glib_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
+    PulseConnection connection_;
     std::function<void()> listener_;
     QString defaultName_;
     std::map<std::uint32_t, Sink> sinks_;   // by server index
