@@ -139,13 +139,22 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     desktop.launch(desktop.app, QStringLiteral(KV_DEMO_APP), {});
     const qint64 pid = desktop.app.processId();
 
-    // The tray slot: the application's one small window, inside the tray at the top right.
+    // The tray slot: the application's one small window, inside the tray at the top right. Until the
+    // tray has embedded it, the icon's window may sit anywhere; wait until it lies on the screen and
+    // stays put.
     std::optional<Geometry> slot;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    std::optional<Geometry> seen;
+    const auto findSlot = [&] {
+        std::optional<Geometry> now;
         for (const Geometry& g : desktop.windowsOf(pid))
-            if (g.width <= 64 && g.height <= 64 && g.y < 64) slot = g;
-        return slot.has_value();
-    }, 20000)) << "no tray icon appeared";
+            if (g.width <= 64 && g.height <= 64 && g.x >= 0 && g.y >= 0 && g.x + g.width <= kWidth && g.y < 64)
+                now = g;
+        const bool settled = now && seen && now->x == seen->x && now->y == seen->y && now->width == seen->width;
+        seen = now;
+        if (settled) slot = now;
+        return settled;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(findSlot, 20000)) << "no tray icon appeared";
     EXPECT_GT(slot->x, kWidth / 2);
 
     // A click on the slot shows the main panel, centred at the top of the display. A click that
@@ -158,10 +167,12 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
         return panel.has_value();
     };
     for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
+        if (attempt > 0) (void)QTest::qWaitFor(findSlot, 5000);
         desktop.click(slot->x + slot->width / 2, slot->y + slot->height / 2);
         (void)QTest::qWaitFor(findPanel, 5000);
     }
-    ASSERT_TRUE(panel) << "no panel appeared";
+    ASSERT_TRUE(panel) << "no panel appeared after clicks at " << slot->x << "," << slot->y << " "
+                       << slot->width << "x" << slot->height;
     QTest::qWait(400); // the slide lasts 0.22 s; let it end before the picture
     for (const Geometry& g : desktop.windowsOf(pid))
         if (g.window == panel->window) panel = g;
