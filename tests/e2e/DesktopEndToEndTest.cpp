@@ -136,6 +136,11 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     desktop.env.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
     desktop.env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.file(QStringLiteral("runtime")));
     desktop.env.insert(QStringLiteral("KESTRAVINE_LOG_SCENARIO"), QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
+    // The tray is up before the application looks for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !desktop.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                 QStringLiteral("trayer")}).trimmed().isEmpty();
+    }, 10000)) << "the tray did not start";
     desktop.launch(desktop.app, QStringLiteral(KV_DEMO_APP), {});
     const qint64 pid = desktop.app.processId();
 
@@ -154,7 +159,8 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
         if (settled) slot = now;
         return settled;
     };
-    ASSERT_TRUE(QTest::qWaitFor(findSlot, 20000)) << "no tray icon appeared";
+    ASSERT_TRUE(QTest::qWaitFor(findSlot, 20000)) << "no tray icon appeared; last seen at "
+                                                  << (seen ? seen->x : -1) << "," << (seen ? seen->y : -1);
     EXPECT_GT(slot->x, kWidth / 2);
 
     // A click on the slot shows the main panel, centred at the top of the display. A click that
