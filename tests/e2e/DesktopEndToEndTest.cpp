@@ -58,12 +58,23 @@ public:
         if (!bus.start()) return false;
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         launch(wm, QStringLiteral("openbox"), {});
+        startTray();
+        return true;
+    }
+
+    void startTray() {
         launch(tray, QStringLiteral("trayer"),
                {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
                 QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
                 QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
                 QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false")});
-        return true;
+    }
+
+    // Whether the tray shows; a tray that died while the window manager came up is started again.
+    bool trayShown() {
+        if (tray.state() == QProcess::NotRunning) startTray();
+        return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                         QStringLiteral("trayer")}).trimmed().isEmpty();
     }
 
     void launch(QProcess& p, const QString& program, const QStringList& args) {
@@ -137,10 +148,7 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     desktop.env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.file(QStringLiteral("runtime")));
     desktop.env.insert(QStringLiteral("KESTRAVINE_LOG_SCENARIO"), QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
     // The tray is up before the application looks for it.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return !desktop.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                                 QStringLiteral("trayer")}).trimmed().isEmpty();
-    }, 10000)) << "the tray did not start";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.trayShown(); }, 30000)) << "the tray did not start";
     desktop.launch(desktop.app, QStringLiteral(KV_DEMO_APP), {});
     const qint64 pid = desktop.app.processId();
 
