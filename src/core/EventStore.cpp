@@ -207,7 +207,7 @@ void EventStore::scheduleSave() {
     if (!oldestUnsaved_) oldestUnsaved_ = now;
     // 0.75 s after the latest change, but no later than 3 s after the oldest unsaved one.
     const Micros delay = std::clamp(kLongestDelay - (now - *oldestUnsaved_), Micros(0), kQuietDelay);
-    deferredSave_.reset(scheduler_.after(delay, [this] { flush(false); }, this));
+    deferredSave_.after(delay, [this] { flush(false); }, this);
 }
 
 void EventStore::flush(bool wait) {

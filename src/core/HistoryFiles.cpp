@@ -1,21 +1,16 @@
 #include "core/HistoryFiles.h"
 
 #include "records/FlatJson.h"
-#include "records/UuidText.h"
+#include "sources/StrictJson.h"
 #include "platform/linux/OwnerOnlyFiles.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <functional>
-#include <fcntl.h>
 
 namespace kv {
 
@@ -104,11 +99,26 @@ std::optional<QList<WatchEvent>> HistoryFiles::decodeEventsDirectly(QByteArrayVi
     return events;
 }
 
+namespace {
+
+// Whether the file is a JSON text as a conforming decoder reads it. QJsonDocument is lenient (raw
+// control characters and unknown escapes in strings, numbers such as ".5"), so a damaged or
+// hand-edited file it reads would load with altered text instead of being kept as a recovery copy.
+// A leading byte order mark, which decoders may ignore, is ignored here too.
+bool isStrictJson(QByteArrayView bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
+    return strictjson::isJsonText(bytes);
+}
+
+} // namespace
+
 std::optional<QList<WatchEvent>> HistoryFiles::decodeEvents(const QByteArray& bytes) {
     // The file as it is written is read directly; whatever the direct reader is unsure of (a
-    // hand-edited or damaged file) is read the general way, which gives the same entries for all
-    // the direct reader accepts.
+    // hand-edited or damaged file) is read the general way once it passed the strict check, which
+    // gives the same entries for all the direct reader accepts (the direct reader is itself strict:
+    // it takes no text the strict check refuses).
     if (std::optional<QList<WatchEvent>> events = decodeEventsDirectly(bytes)) return events;
+    if (!isStrictJson(bytes)) return std::nullopt;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
@@ -124,6 +134,7 @@ QByteArray HistoryFiles::encodeState(const State& state) {
 }
 
 std::optional<HistoryFiles::State> HistoryFiles::decodeState(const QByteArray& bytes) {
+    if (!isStrictJson(bytes)) return std::nullopt;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
@@ -138,22 +149,13 @@ bool HistoryFiles::secureFolder(const QString& folder, std::optional<unsigned> o
     return secureOwnedFolder(folder, owner);
 }
 
-QString HistoryFiles::recoveryPath(const QString& path) {
-    const QFileInfo info(path);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-recovery-")
-         + uuidText(QUuid::createUuid()) + QStringLiteral(".json");
-}
-
 HistoryFiles::Load HistoryFiles::load(const QString& path, std::optional<unsigned> owner,
                                       const std::function<bool(const QByteArray&)>& decode) {
     const OwnedRead read = readOwnedFile(path, owner);
     if (!read.bytes) return read.refusal == ReadRefusal::missing ? Load::absent : Load::unusable;
     if (decode(*read.bytes)) return Load::loaded;
     // Moved, not copied: the damaged file is kept for the user and never read again.
-    const QByteArray from = QFile::encodeName(path);
-    const QByteArray to = QFile::encodeName(recoveryPath(path));
-    const int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    return moved == 0 ? Load::recovered : Load::unusable;
+    return moveAside(path) ? Load::recovered : Load::unusable;
 }
 
 } // namespace kv

@@ -54,9 +54,6 @@ public:
     static Load load(const QString& path, std::optional<unsigned> owner,
                      const std::function<bool(const QByteArray&)>& decode);
 
-    // "events" + "-recovery-" + a new upper-case UUID + ".json", beside the damaged file.
-    static QString recoveryPath(const QString& path);
-
     // JSON text with every "/" written as "\/", the escaping the files have always used.
     static QByteArray escapeSlashes(const QByteArray& compactJson);
 };

@@ -6,10 +6,12 @@
 
 namespace kv {
 
-HistoryWriter::HistoryWriter(const QString& name, QObject* parent) : QObject(parent), worker_(new QObject) {
+HistoryWriter::HistoryWriter(const QString& name, QObject* parent, const StartThread& start)
+    : QObject(parent), worker_(new QObject) {
     thread_.setObjectName(name);
     worker_->moveToThread(&thread_);
-    thread_.start(QThread::LowPriority);
+    if (start) start(thread_);
+    else thread_.start(QThread::LowPriority);
 }
 
 HistoryWriter::~HistoryWriter() {
@@ -51,6 +53,12 @@ void HistoryWriter::submitAndWait(Job job, Report report) {
 }
 
 void HistoryWriter::post(Job job, Report report, Qt::ConnectionType how) {
+    // A thread that never started would hold the job for ever, and a caller waiting for it would hang
+    // (at quitting, before sleep): the job is written here instead and reported as usual.
+    if (!thread_.isRunning()) {
+        run(std::move(job), std::move(report));
+        return;
+    }
     QMetaObject::invokeMethod(
         worker_, [this, job = std::move(job), report = std::move(report)]() mutable {
             run(std::move(job), std::move(report));

@@ -30,8 +30,13 @@ public:
     };
     using Report = std::function<void(const Outcome&)>;
 
+    // Starts the writer thread. The default starts it at low priority; tests pass one that leaves it
+    // unstarted, as thread creation can fail under limits.
+    using StartThread = std::function<void(QThread&)>;
+
     // `name` labels the thread. The report of each job is delivered, queued, on `this` object's thread.
-    explicit HistoryWriter(const QString& name, QObject* parent = nullptr);
+    // When the thread could not be started, every job runs on the thread that hands it over.
+    explicit HistoryWriter(const QString& name, QObject* parent = nullptr, const StartThread& start = {});
     // Finishes every job already handed over, then stops the thread.
     ~HistoryWriter() override;
 

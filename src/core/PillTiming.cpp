@@ -36,10 +36,10 @@ void AppModel::schedulePillExpiry() {
     }
     if (hidden != hiddenPillSessions_) setHiddenPillSessions(std::move(hidden));
     if (next) {
-        pillExpiry_.reset(scheduler_.after(*next - now, [this] {
+        pillExpiry_.after(*next - now, [this] {
             schedulePillExpiry();
             activeChange();
-        }, this));
+        }, this);
     }
 }
 

@@ -18,11 +18,13 @@ QSize ceilSize(qreal w, qreal h) { return {int(std::ceil(w)), int(std::ceil(h))}
 
 } // namespace
 
-// ---- RecentRow
-
-RecentRow::RecentRow(WatchEvent event, QWidget* parent) : QWidget(parent), event_(std::move(event)) {
+EventRow::EventRow(WatchEvent event, QWidget* parent) : QWidget(parent), event_(std::move(event)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
+
+// ---- RecentRow
+
+RecentRow::RecentRow(WatchEvent event, QWidget* parent) : EventRow(std::move(event), parent) {}
 
 QString RecentRow::displayName(const WatchEvent& e) {
     for (const std::optional<QString>* field : {&e.appName, &e.title, &e.bundleID})
@@ -99,9 +101,7 @@ void RecentRow::paintEvent(QPaintEvent*) {
 
 // ---- DeviceEventRow
 
-DeviceEventRow::DeviceEventRow(WatchEvent event, QWidget* parent) : QWidget(parent), event_(std::move(event)) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
+DeviceEventRow::DeviceEventRow(WatchEvent event, QWidget* parent) : EventRow(std::move(event), parent) {}
 
 Glyph DeviceEventRow::glyph(const WatchEvent& e) {
     if (!e.device) return Glyph::lid;

@@ -8,17 +8,29 @@
 
 namespace kv {
 
-class RecentRow : public QWidget {
+// What both rows share: the recorded event, a 24-pixel tile, 8 between the parts, 4 above and below,
+// and at least 8 before the trailing text.
+class EventRow : public QWidget {
     Q_OBJECT
 public:
     static constexpr qreal kIconSize = 24;
     static constexpr qreal kSpacing = 8;
     static constexpr qreal kPadding = 4;
-    static constexpr qreal kBadgeSpacing = 6;
     static constexpr qreal kMinGap = 8;
 
-    explicit RecentRow(WatchEvent event, QWidget* parent = nullptr);
     const WatchEvent& event() const { return event_; }
+
+protected:
+    explicit EventRow(WatchEvent event, QWidget* parent = nullptr);
+    WatchEvent event_;
+};
+
+class RecentRow : public EventRow {
+    Q_OBJECT
+public:
+    static constexpr qreal kBadgeSpacing = 6;
+
+    explicit RecentRow(WatchEvent event, QWidget* parent = nullptr);
 
     // The first present of the app name, title and identifier; else "Unknown".
     static QString displayName(const WatchEvent& event);
@@ -32,22 +44,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    WatchEvent event_;
 };
 
-class DeviceEventRow : public QWidget {
+class DeviceEventRow : public EventRow {
     Q_OBJECT
 public:
-    static constexpr qreal kIconSize = 24;
-    static constexpr qreal kSpacing = 8;
-    static constexpr qreal kPadding = 4;
     static constexpr qreal kLineSpacing = 1;
-    static constexpr qreal kMinGap = 8;
 
     explicit DeviceEventRow(WatchEvent event, QWidget* parent = nullptr);
-    const WatchEvent& event() const { return event_; }
 
     static Glyph glyph(const WatchEvent& event);
     static QString title(const WatchEvent& event);
@@ -57,9 +61,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    WatchEvent event_;
 };
 
 } // namespace kv

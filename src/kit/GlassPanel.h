@@ -15,8 +15,8 @@ public:
     bool notchAttached() const { return notchAttached_; }
     void setNotchAttached(bool attached) { notchAttached_ = attached; }
 
-    // Stacking level: 101 for pop-up panels; the settings panel is raised to 102 above the others.
-    // Among the kit's panels a higher level is raised later, so it ends on top.
+    // Stacking level: 101 for pop-up panels; the shell raises the settings panel to 102. X11 has one
+    // always-on-top layer for all of them, so there the panel raised last is the one on top.
     int level() const { return level_; }
     void setLevel(int level) { level_ = level; }
     static constexpr int kPopUpLevel = 101;

@@ -75,6 +75,7 @@ GlassPanelController::GlassPanelController(QWidget* rootView, GlassPanelPorts po
     surface_ = new GlassSurface(cornerRadius_, container_);
     hosting_ = rootView ? rootView : new QWidget;
     hosting_->setParent(container_);
+    hosting_->show(); // reparenting hides a widget; it shows with the panel
     hosting_->raise();
     fade_ = new QGraphicsOpacityEffect(container_);
     fade_->setEnabled(false);

@@ -8,10 +8,10 @@ namespace kv {
 
 const SensorStyle& sensorStyle(std::optional<Sensor> sensor) {
     static const std::array<SensorStyle, 4> sensors{{
-        {Glyph::mic, QColor(0xFF, 0xE2, 0x52), QStringLiteral("Mic")},
-        {Glyph::camera, QColor(0x30, 0xD1, 0x58), QStringLiteral("Camera")},
-        {Glyph::location, QColor(0x0A, 0x84, 0xFF), QStringLiteral("Location")},
-        {Glyph::screen, QColor(0xFF, 0x45, 0x3A), QStringLiteral("Screen")},
+        {Glyph::mic, QColor(0xFF, 0xE2, 0x52), shortName(Sensor::mic)},
+        {Glyph::camera, QColor(0x30, 0xD1, 0x58), shortName(Sensor::camera)},
+        {Glyph::location, QColor(0x0A, 0x84, 0xFF), shortName(Sensor::location)},
+        {Glyph::screen, QColor(0xFF, 0x45, 0x3A), shortName(Sensor::screen)},
     }};
     static const SensorStyle device{Glyph::lid, Theme::textSecondary(), QStringLiteral("Device")};
     if (!sensor) return device;

@@ -17,7 +17,8 @@ struct SensorStyle {
     QString word;
 };
 
-// The look of `sensor`; none gives the device look (lid glyph, secondary text colour, "Device").
+// The look of `sensor`, its word being the sensor's short name; none gives the device look (lid glyph,
+// secondary text colour, "Device").
 const SensorStyle& sensorStyle(std::optional<Sensor> sensor);
 
 } // namespace kv

@@ -5,7 +5,11 @@
 namespace kv {
 
 inline std::string childPath(const std::string& dir, const char* name) {
-    return dir == "/" ? "/" + std::string(name) : dir + "/" + name;
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "/" + std::string at -O2.
+    std::string path = dir == "/" ? std::string() : dir;
+    path += '/';
+    path += name;
+    return path;
 }
 
 } // namespace kv

@@ -3,6 +3,7 @@
 // (path, flags) pairs: one pair per path with its flags combined, in first-seen order.
 #include "platform/Date.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,8 +48,16 @@ public:
     // Completes the watch and delivers each batch `latency` after the first event of a quiet period.
     virtual void run(Micros latency, BatchHandler onBatch) = 0;
 
+    // A flag the owner may raise from any thread when it is about to end the source: a walk of the
+    // tree in progress then returns at once instead of holding up the source's thread.
+    void setInterruptFlag(std::shared_ptr<const std::atomic<bool>> flag) { interrupt_ = std::move(flag); }
+    bool interrupted() const { return interrupt_ && interrupt_->load(std::memory_order_relaxed); }
+
     // The platform's source.
     static std::unique_ptr<FileEventSource> create();
+
+private:
+    std::shared_ptr<const std::atomic<bool>> interrupt_;
 };
 
 } // namespace kv

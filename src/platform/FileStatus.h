@@ -22,5 +22,7 @@ struct FileStatus {
 
 // The status of `path` itself (a link is not followed). No value on failure, with *error set to errno.
 std::optional<FileStatus> fileStatus(const std::string& path, int* error = nullptr);
+// The status of the entry `name` of the open folder `dirFd` (a link is not followed).
+std::optional<FileStatus> fileStatusAt(int dirFd, const std::string& name, int* error = nullptr);
 
 } // namespace kv

@@ -1,6 +1,14 @@
 #include "platform/ProcessReaper.h"
 
 #include <QProcess>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -23,6 +31,45 @@ void ProcessReaper::release(QProcess* process, Scheduler& scheduler, Micros kill
     });
     process->terminate();
     scheduler.after(killAfter, [process] { process->kill(); }, process);
+}
+
+namespace {
+
+void signalGroup(const SpawnedChild& child, int sig) {
+    ::syscall(SYS_pidfd_send_signal, child.pidfd, sig, nullptr, 0);
+    ::kill(-child.pid, sig);
+}
+
+// When the child has exited: ends what it left behind in its group, reaps it and closes its pidfd.
+bool collect(const SpawnedChild& child) {
+    pollfd exited{child.pidfd, POLLIN, 0};
+    if (::poll(&exited, 1, 0) != 1) return false;
+    signalGroup(child, SIGKILL); // the child is not reaped yet, so its group id is still its own
+    pid_t reaped;
+    while ((reaped = ::waitpid(child.pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (reaped == 0) return false;
+    ::close(child.pidfd);
+    return true;
+}
+
+} // namespace
+
+void ProcessReaper::releaseGroup(SpawnedChild child, Scheduler& scheduler, Micros killAfter) {
+    if (child.pid <= 0) return;
+    signalGroup(child, SIGTERM);
+    if (collect(child)) return; // it had already ended
+    ++pending;
+    auto* exited = new QSocketNotifier(child.pidfd, QSocketNotifier::Read);
+    QObject::connect(exited, &QSocketNotifier::activated, exited, [exited, child] {
+        if (!collect(child)) return;
+        exited->setEnabled(false);
+        --pending;
+        exited->deleteLater();
+    });
+    scheduler.after(killAfter, [exited, child] {
+        if (exited->isEnabled()) signalGroup(child, SIGKILL); // not once reaped, even before the notifier is gone
+    }, exited);
 }
 
 int ProcessReaper::pendingCount() { return pending; }

@@ -3,6 +3,7 @@
 // end and freed once it has been reaped.
 #include "platform/Date.h"
 #include "platform/Scheduler.h"
+#include "platform/SpawnedChild.h"
 
 class QProcess;
 
@@ -15,6 +16,13 @@ public:
     // The object is deleted (later, on its thread) once its exit has been collected.
     static void release(QProcess* process, Scheduler& scheduler = Scheduler::main(),
                         Micros killAfter = seconds(5));
+
+    // Takes over `child` and its process group: the group gets SIGTERM now; once the child has exited
+    // (or after `killAfter`) whatever is left of the group gets SIGKILL, so helpers it left behind end
+    // with it. Then the child is reaped and its pidfd closed. The group is signalled only while the
+    // child is not yet reaped, which keeps its id from being reused.
+    static void releaseGroup(SpawnedChild child, Scheduler& scheduler = Scheduler::main(),
+                             Micros killAfter = seconds(5));
 
     // Released processes whose exit has not been collected yet.
     static int pendingCount();

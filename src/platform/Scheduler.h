@@ -41,7 +41,22 @@ public:
     ScopedTimer& operator=(const ScopedTimer&) = delete;
 
     void setScheduler(Scheduler* s) { cancel(); scheduler_ = s; }
+    // Takes over a timer made elsewhere. A one-shot timer should rather be made with after(), which
+    // forgets its id once it has fired.
     void reset(TimerId id) { cancel(); id_ = id; }
+    // Runs `fn` once after `delay` on this object's scheduler, replacing the timer held so far. The id is
+    // dropped before `fn` runs, so nothing later cancels a spent id (which a scheduler that has gone
+    // away could not answer for) and `fn` may start the timer again.
+    void after(Micros delay, std::function<void()> fn, QObject* context = nullptr) {
+        cancel();
+        id_ = scheduler_->after(
+            delay,
+            [this, fn = std::move(fn)] {
+                id_ = 0;
+                fn();
+            },
+            context);
+    }
     void cancel() {
         if (id_ && scheduler_) scheduler_->cancel(id_);
         id_ = 0;

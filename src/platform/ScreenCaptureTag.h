@@ -17,5 +17,7 @@ struct ScreenCaptureTagRead {
 
 // Reads the tag of `path` itself (a symbolic link's own attribute, not its target's).
 ScreenCaptureTagRead readScreenCaptureTag(const std::string& path);
+// The tag of the entry `name` of the open folder `dirFd` (a link's own attribute).
+ScreenCaptureTagRead readScreenCaptureTagAt(int dirFd, const std::string& name);
 
 } // namespace kv

@@ -1,14 +1,15 @@
 #include "sources/CaptureBatchWorker.h"
 
+#include "platform/BeneathRoot.h"
 #include "platform/ChildPath.h"
 #include "platform/FileStatus.h"
+#include "platform/PathText.h"
 #include "platform/PropertyList.h"
 #include "platform/ScreenCaptureTag.h"
 #include "sources/CaptureClassifier.h"
 
-#include <QFile>
-
 #include <dirent.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,11 +39,13 @@ std::string lastComponent(const std::string& p) {
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-QString decoded(const std::string& p) { return QFile::decodeName(QByteArray::fromStdString(p)); }
+QString decoded(const std::string& p) { return pathText(p); }
 
-bool isDirectory(const std::string& p) {
-    const auto st = fileStatus(p);
-    return st && st->type == FileStatus::Type::directory;
+// The lower-cased extension, from the last component alone: most events of a busy tree are for
+// files of no interest, and this is all they cost.
+QString extensionOf(const std::string& p) {
+    const auto slash = p.rfind('/');
+    return CaptureClassifier::lowercaseExtension(pathText(slash == std::string::npos ? p : std::string_view(p).substr(slash + 1)));
 }
 
 bool isPermissionError(int err) { return err == EACCES || err == EPERM; }
@@ -51,15 +54,16 @@ bool isPermissionError(int err) { return err == EACCES || err == EPERM; }
 
 CaptureBatchWorker::CaptureBatchWorker(std::string root, const QList<WatchEvent>& recentHistory, Deliver deliver,
                                        const Clock& clock, CaptureFileReads reads)
-    : root_(std::move(root)), rootPrefix_(root_ == "/" ? "/" : root_ + "/"), clock_(clock), started_(clock.now()),
+    : root_(std::move(root)), rootPrefix_(root_ == "/" ? "/" : root_ + "/"), rootFd_(openRootFolder(root_)),
+      clock_(clock), started_(clock.now()),
       deliver_(std::move(deliver)), reads_(std::move(reads)) {
     // Oldest first, so that the newest event of a path is the one that stays.
     for (auto it = recentHistory.crbegin(); it != recentHistory.crend(); ++it) {
         if (!it->captureFile) continue;
         const CaptureFile& f = *it->captureFile;
-        const std::string path = QFile::encodeName(f.path).toStdString();
+        const std::string path = pathBytes(f.path);
         if (!isUnderRoot(path)) continue;
-        if (f.previousPath) known_.erase(QFile::encodeName(*f.previousPath).toStdString());
+        if (f.previousPath) known_.erase(pathBytes(*f.previousPath));
         if (f.change == Change::deleted) known_.erase(path);
         else known_[path] = Known{f, std::string(), it->start};
     }
@@ -67,6 +71,39 @@ CaptureBatchWorker::CaptureBatchWorker(std::string root, const QList<WatchEvent>
 
 bool CaptureBatchWorker::isUnderRoot(const std::string& path) const {
     return path == root_ || path.compare(0, rootPrefix_.size(), rootPrefix_) == 0;
+}
+
+std::optional<CaptureBatchWorker::Entry> CaptureBatchWorker::entryOf(const std::string& path, int* error) const {
+    *error = ENOENT;
+    if (path == root_ || !isUnderRoot(path)) return std::nullopt;
+    const std::string_view rel = relativeTo(root_, path);
+    const std::size_t slash = rel.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : rel.substr(0, slash);
+    int err = 0;
+    UniqueFd fd = openBeneath(rootFd_.get(), folder, O_PATH, &err);
+    if (!fd) {
+        // Gone, or reached only through a link that may lead anywhere: either way not here any more.
+        if (isPermissionError(err)) *error = err;
+        return std::nullopt;
+    }
+    *error = 0;
+    return Entry{std::move(fd), std::string(slash == std::string_view::npos ? rel : rel.substr(slash + 1))};
+}
+
+std::optional<FileStatus> CaptureBatchWorker::statusOf(const std::string& path, int* error) const {
+    const auto entry = entryOf(path, error);
+    return entry ? fileStatusAt(entry->folder.get(), entry->name, error) : std::nullopt;
+}
+
+bool CaptureBatchWorker::isDirectory(const std::string& path) const {
+    int err = 0;
+    const auto st = statusOf(path, &err);
+    return st && st->type == FileStatus::Type::directory;
+}
+
+bool CaptureBatchWorker::isGone(const std::string& path) const {
+    int err = 0;
+    return !statusOf(path, &err) && err == ENOENT;
 }
 
 void CaptureBatchWorker::beginBatch() {
@@ -117,7 +154,7 @@ void CaptureBatchWorker::process(const FileEventBatch& batch) {
         }
         if (!(f & F::itemIsFile) && !known_.count(p)) continue;
         if (!(f & kFileChanges)) continue;
-        const QString ext = CaptureClassifier::lowercaseExtension(decoded(p));
+        const QString ext = extensionOf(p);
         // Whether a file of another type is worth a look is inspect's judgement, as for a scan.
         const bool rename = f & F::itemRenamed;
         const Change change = rename ? Change::renamed : (f & F::itemCreated) ? Change::created : Change::modified;
@@ -139,8 +176,7 @@ void CaptureBatchWorker::process(const FileEventBatch& batch) {
     }
 
     for (const auto& [q, c] : vanished) {
-        int err = 0;
-        if (fileStatus(q, &err) || err != ENOENT) continue;
+        if (!isGone(q)) continue;
         auto it = known_.find(q);
         if (it == known_.end()) continue;
         CaptureFile copy = it->second.file;
@@ -165,18 +201,26 @@ void CaptureBatchWorker::trimKnown() {
 }
 
 void CaptureBatchWorker::scan(const std::string& dir, bool recentOnly) {
-    if (!isDirectory(dir)) return;
+    // Opened below the root without following links, each folder below by its descriptor, so a
+    // folder swapped for a link meanwhile is not entered.
+    int err = 0;
+    UniqueFd top = openBeneath(rootFd_.get(), relativeTo(root_, dir), O_RDONLY, &err);
+    if (!top) {
+        if (isPermissionError(err)) reportAccess(dir, Access::inaccessible);
+        return;
+    }
     struct Open {
         DIR* handle;
         std::string path;
     };
     std::vector<Open> stack;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        stack.push_back({d, dir});
-    } else {
-        if (errno != ENOENT) reportAccess(dir, Access::inaccessible);
-        return;
-    }
+    const auto push = [&](UniqueFd fd, const std::string& path) {
+        if (DIR* d = ::fdopendir(fd.get())) {
+            fd.release();
+            stack.push_back({d, path});
+        }
+    };
+    push(std::move(top), dir);
     const Date now = clock_.now();
     int handled = 0;
     // Depth first, each folder's entries read as it is met, a folder's contents right after the folder.
@@ -193,32 +237,36 @@ void CaptureBatchWorker::scan(const std::string& dir, bool recentOnly) {
             break;
         }
         ++handled;
+        const int parent = ::dirfd(stack.back().handle);
         const std::string q = childPath(stack.back().path, entry->d_name);
-        const auto st = fileStatus(q);
+        const auto st = fileStatusAt(parent, entry->d_name);
         const bool folder = st && st->type == FileStatus::Type::directory;
-        const QString ext = CaptureClassifier::lowercaseExtension(decoded(q));
+        const QString ext = extensionOf(q);
         if (!recentOnly) {
             inspect(q, Change::renamed, ext, false);
         } else if (!st || !st->modified || now - *st->modified <= kRescanAge) {
             inspect(q, Change::modified, ext, false);
         }
         if (folder) {
-            if (DIR* d = ::opendir(q.c_str())) stack.push_back({d, q});
-            else if (errno != ENOENT) reportAccess(q, Access::inaccessible);
+            UniqueFd sub(::openat(parent, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub) push(std::move(sub), q);
+            else if (isPermissionError(errno)) reportAccess(q, Access::inaccessible);
         }
     }
     for (Open& o : stack) ::closedir(o.handle);
 }
 
 void CaptureBatchWorker::discoverTopLevelFolders() {
-    DIR* d = ::opendir(root_.c_str());
+    UniqueFd fd(::openat(rootFd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* d = fd ? ::fdopendir(fd.get()) : nullptr;
     if (!d) return;
+    fd.release();
     AccessMap found;
     while (const dirent* entry = ::readdir(d)) {
         if (found.size() == kMaxTopLevelFolders) break;
         if (entry->d_name[0] == '.') continue; // hidden files, "." and ".." alike
-        const std::string path = childPath(root_, entry->d_name);
-        if (isDirectory(path)) found.insert(decoded(path), Access::unchecked);
+        const auto st = fileStatusAt(::dirfd(d), entry->d_name);
+        if (st && st->type == FileStatus::Type::directory) found.insert(decoded(childPath(root_, entry->d_name)), Access::unchecked);
     }
     ::closedir(d);
     deliver_({}, found, std::nullopt);
@@ -232,8 +280,8 @@ void CaptureBatchWorker::reportAccess(const std::string& dir, Access a) {
     changedAccess_.insert(decoded(dir), a);
 }
 
-std::optional<bool> CaptureBatchWorker::screenshotTag(const std::string& path) {
-    const ScreenCaptureTagRead read = reads_.tag(path);
+std::optional<bool> CaptureBatchWorker::screenshotTag(const std::string& path, const Entry& entry) {
+    const ScreenCaptureTagRead read = reads_.tag(entry.folder.get(), entry.name);
     if (read.error) {
         if (isPermissionError(read.error)) {
             reportAccess(parentPath(path), Access::inaccessible);
@@ -252,7 +300,8 @@ bool CaptureBatchWorker::inspect(const std::string& p, Change c, const QString& 
     if (cls == Class::other && !e && !(c == Change::renamed && !known_.empty())) return true;
 
     int err = 0;
-    const auto st = reads_.status(p, &err);
+    const auto entry = entryOf(p, &err);
+    const auto st = entry ? reads_.status(entry->folder.get(), entry->name, &err) : std::nullopt;
     if (!st) {
         if (isPermissionError(err)) reportAccess(parentPath(p), Access::inaccessible);
         return false;
@@ -264,8 +313,7 @@ bool CaptureBatchWorker::inspect(const std::string& p, Change c, const QString& 
     if (c == Change::renamed) {
         for (const auto& [key, k] : known_) {
             if (key == p || k.identity != st->identity) continue;
-            int gone = 0;
-            if (!fileStatus(key, &gone) && gone == ENOENT) {
+            if (isGone(key)) {
                 source = key;
                 break;
             }
@@ -275,7 +323,7 @@ bool CaptureBatchWorker::inspect(const std::string& p, Change c, const QString& 
     if (!r && source) r = known_.at(*source);
     if (cls == Class::other && !r) return true;
 
-    const std::optional<bool> tag = screenshotTag(p);
+    const std::optional<bool> tag = screenshotTag(p, *entry);
     if (!tag) return true;
 
     const QString name = decoded(p);
@@ -353,7 +401,7 @@ void CaptureBatchWorker::wake() {
         if (at <= now) due.push_back(path);
     for (const std::string& p : due) {
         throttled_.erase(p);
-        if (known_.count(p)) inspect(p, Change::modified, CaptureClassifier::lowercaseExtension(decoded(p)), false);
+        if (known_.count(p)) inspect(p, Change::modified, extensionOf(p), false);
     }
     endBatch();
 }

@@ -7,6 +7,7 @@
 #include "platform/FileEventSource.h"
 #include "platform/FileStatus.h"
 #include "platform/ScreenCaptureTag.h"
+#include "platform/UniqueFd.h"
 #include "records/CaptureFile.h"
 #include "sources/CaptureFileMonitor.h"
 
@@ -19,10 +20,11 @@
 
 namespace kv {
 
-// How the worker examines a file; tests replace these to produce permission failures, which root never meets.
+// How the worker examines a file, given the open folder that holds it and its name there; tests
+// replace these to produce permission failures, which root never meets.
 struct CaptureFileReads {
-    std::function<std::optional<FileStatus>(const std::string&, int*)> status = &fileStatus;
-    std::function<ScreenCaptureTagRead(const std::string&)> tag = &readScreenCaptureTag;
+    std::function<std::optional<FileStatus>(int, const std::string&, int*)> status = &fileStatusAt;
+    std::function<ScreenCaptureTagRead(int, const std::string&)> tag = &readScreenCaptureTagAt;
 };
 
 class CaptureBatchWorker {
@@ -60,9 +62,9 @@ public:
     void wake();
 
     // Judges one path named by an event or met by a scan; false only when the file cannot be examined.
+    // A file is read only through its folder opened below the root without following links: a path
+    // that leads through a link (a folder swapped for one since the event) counts as gone.
     bool inspect(const std::string& path, CaptureFile::Change change, const QString& ext, bool atomicSave);
-    // The screen-capture tag: true or false when it could be judged, no value after a permission error.
-    std::optional<bool> screenshotTag(const std::string& path);
 
     const std::string& root() const { return root_; }
     Date started() const { return started_; }
@@ -70,6 +72,19 @@ public:
     const std::unordered_map<std::string, Date>& pendingCreates() const { return pendingCreates_; }
 
 private:
+    // The open folder holding a path below the root, and the path's last component.
+    struct Entry {
+        UniqueFd folder;
+        std::string name;
+    };
+    // No value when the folder is gone or cannot be reached below the root without a link (*error
+    // ENOENT), or cannot be searched (*error the permission error).
+    std::optional<Entry> entryOf(const std::string& path, int* error) const;
+    std::optional<FileStatus> statusOf(const std::string& path, int* error) const;
+    bool isDirectory(const std::string& path) const;
+    bool isGone(const std::string& path) const;
+    // The screen-capture tag: true or false when it could be judged, no value after a permission error.
+    std::optional<bool> screenshotTag(const std::string& path, const Entry& entry);
     void beginBatch();
     void endBatch();
     void scan(const std::string& dir, bool recentOnly);
@@ -79,6 +94,7 @@ private:
 
     const std::string root_;
     const std::string rootPrefix_;
+    const UniqueFd rootFd_; // the root as it was at start
     const Clock& clock_;
     const Date started_;
     const Deliver deliver_;

@@ -2,9 +2,8 @@
 
 #include "sources/CaptureBatchWorker.h"
 #include "sources/CaptureMonitorQueue.h"
+#include "platform/PathText.h"
 #include "platform/RealPath.h"
-
-#include <QFile>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,8 +20,7 @@ namespace {
 // files' metadata be read, so it is not reported readable.
 CaptureFileMonitor::Access probeFolder(const QString& path) {
     using Access = CaptureFileMonitor::Access;
-    const QByteArray p = QFile::encodeName(path);
-    DIR* d = ::opendir(p.constData());
+    DIR* d = ::opendir(pathBytes(path).c_str());
     if (!d) return errno == ENOENT ? Access::missing : Access::inaccessible;
     errno = 0;
     const bool failed = ::readdir(d) == nullptr && errno != 0;
@@ -67,6 +65,8 @@ CaptureFileMonitor::CaptureFileMonitor(const Clock& clock, Micros latency, Sourc
 }
 
 CaptureFileMonitor::~CaptureFileMonitor() {
+    // A walk of a large tree in progress returns at once, so quitting does not wait for it.
+    if (interrupt_) interrupt_->store(true);
     thread_.quit();
     thread_.wait();
 }
@@ -79,7 +79,7 @@ bool CaptureFileMonitor::start(const QUrl& root, const QList<WatchEvent>& recent
     const QString path = root.isLocalFile() ? root.toLocalFile() : root.toString();
     const auto resolvedPath = realPath(path);
     if (!resolvedPath) return false;
-    const std::string resolved = QFile::encodeName(*resolvedPath).toStdString();
+    const std::string resolved = pathBytes(*resolvedPath);
     struct stat st {};
     if (::lstat(resolved.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
 
@@ -97,6 +97,8 @@ bool CaptureFileMonitor::start(const QUrl& root, const QList<WatchEvent>& recent
         generation_ = QUuid::createUuid();
         return false;
     }
+    interrupt_ = std::make_shared<std::atomic<bool>>(false);
+    source->setInterruptFlag(interrupt_);
     QMetaObject::invokeMethod(
         queue_, [q = queue_, source, worker, latency = latency_] { q->begin(source, worker, latency); },
         Qt::QueuedConnection);
@@ -112,6 +114,8 @@ void CaptureFileMonitor::stop() {
 void CaptureFileMonitor::endSession() {
     if (!running_) return;
     running_ = false;
+    // The stale watch stops walking at once and is closed when the monitor thread comes to it.
+    interrupt_->store(true);
     QMetaObject::invokeMethod(queue_, [q = queue_] { q->end(); }, Qt::QueuedConnection);
 }
 

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,7 @@ private:
     CaptureMonitorQueue* queue_ = nullptr; // lives on thread_
     QUuid generation_;
     bool running_ = false;
+    std::shared_ptr<std::atomic<bool>> interrupt_; // raised when the running watch becomes stale
 };
 
 // The display texts.

@@ -19,6 +19,8 @@ CaptureMonitorQueue::~CaptureMonitorQueue() { end(); }
 void CaptureMonitorQueue::begin(std::shared_ptr<FileEventSource> source, std::shared_ptr<CaptureBatchWorker> worker,
                                 Micros latency) {
     end();
+    // Already stale (restarted or stopped since): closed at once, not walked.
+    if (source->interrupted()) return;
     source_ = std::move(source);
     worker_ = std::move(worker);
     CaptureBatchWorker* w = worker_.get();

@@ -3,7 +3,6 @@
 #include "platform/ProcessReaper.h"
 
 #include <QPointer>
-#include <QProcess>
 #include <QSocketNotifier>
 #include <QtGlobal>
 
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kv {
@@ -45,12 +45,12 @@ SensorLogMonitor::~SensorLogMonitor() {
 }
 
 void SensorLogMonitor::start() {
-    if (process_) return;
+    if (child_.pid > 0) return;
     retry_.cancel();
     generation_ = QUuid::createUuid();
     const QUuid g = generation_;
 
-    // Our own pipe rather than QProcess's, so that the end of output is noticed while the tool lives.
+    // Our own pipe, so that the end of output is noticed while the tool lives.
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         qWarning("Kestravine: couldn't start log stream: %s", std::strerror(errno));
@@ -58,29 +58,21 @@ void SensorLogMonitor::start() {
         return;
     }
     ::fcntl(pipeFds[0], F_SETFL, ::fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
-    const int writeEnd = pipeFds[1];
-
-    // No parent: once released, the process belongs to the reaper until its exit is collected.
-    auto* p = new QProcess;
-    p->setProgram(executable_);
-    p->setArguments(arguments());
-    p->setStandardInputFile(QProcess::nullDevice());
-    p->setStandardOutputFile(QProcess::nullDevice()); // replaced by the pipe in the child
-    p->setStandardErrorFile(QProcess::nullDevice());
-    p->setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
-    processConnections_ = {connect(p, &QProcess::finished, this, [this, g] { readOutput(g, true); })};
-    p->start(QIODevice::ReadOnly);
-    const bool started = p->waitForStarted();
-    ::close(writeEnd);
-    process_ = p;
-    output_ = pipeFds[0];
-    if (!started) {
-        qWarning("Kestravine: couldn't start log stream: %s", qUtf8Printable(p->errorString()));
-        disconnected(g); // releases the process and the pipe
+    int error = 0;
+    const std::optional<SpawnedChild> child = spawnInOwnGroup(executable_, arguments(), pipeFds[1], error);
+    ::close(pipeFds[1]);
+    if (!child) {
+        ::close(pipeFds[0]);
+        qWarning("Kestravine: couldn't start log stream: %s", std::strerror(error));
+        disconnected(g);
         return;
     }
+    child_ = *child;
+    output_ = pipeFds[0];
     outputNotifier_ = new QSocketNotifier(output_, QSocketNotifier::Read, this);
-    connect(outputNotifier_, &QSocketNotifier::activated, this, [this, g] { readOutput(g, false); });
+    connect(outputNotifier_, &QSocketNotifier::activated, this, [this, g] { readOutput(g); });
+    exitNotifier_ = new QSocketNotifier(child_.pidfd, QSocketNotifier::Read, this);
+    connect(exitNotifier_, &QSocketNotifier::activated, this, [this, g] { exited(g); });
 }
 
 void SensorLogMonitor::stop() {
@@ -92,35 +84,48 @@ void SensorLogMonitor::stop() {
 void SensorLogMonitor::releaseProcess() {
     generation_ = QUuid::createUuid(); // whatever is still in flight for the old process is now stale
     buffer_.clear();
-    if (outputNotifier_) {
-        outputNotifier_->setEnabled(false);
-        outputNotifier_->deleteLater(); // we may be inside its signal
-        outputNotifier_ = nullptr;
+    for (QSocketNotifier** n : {&outputNotifier_, &exitNotifier_}) {
+        if (!*n) continue;
+        (*n)->setEnabled(false);
+        std::exchange(*n, nullptr)->deleteLater(); // we may be inside its signal
     }
     if (output_ >= 0) ::close(std::exchange(output_, -1));
-    for (const auto& c : std::as_const(processConnections_)) disconnect(c);
-    processConnections_.clear();
-    if (process_) ProcessReaper::release(std::exchange(process_, nullptr));
+    // The tool's group goes with it: helpers it left behind would otherwise live on.
+    if (child_.pid > 0) ProcessReaper::releaseGroup(std::exchange(child_, SpawnedChild{}));
 }
 
-void SensorLogMonitor::readOutput(const QUuid& g, bool drain) {
-    // After an exit, what the tool wrote before it ended is still read, then the exit is reported.
+void SensorLogMonitor::readOutput(const QUuid& g) {
+    if (generation_ != g || output_ < 0) return;
+    QByteArray chunk(kReadSize, Qt::Uninitialized);
+    ssize_t n;
+    while ((n = ::read(output_, chunk.data(), static_cast<size_t>(chunk.size()))) < 0 && errno == EINTR) {
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) {
+        disconnected(g);
+        return;
+    }
+    chunk.truncate(n);
+    consume(chunk);
+}
+
+void SensorLogMonitor::exited(const QUuid& g) {
+    if (generation_ != g) return;
+    // What the tool wrote before it ended is still read, but only what the pipe holds now: a helper
+    // the tool left behind may keep writing for ever.
+    int waiting = 0;
+    if (::ioctl(output_, FIONREAD, &waiting) != 0) waiting = 0;
     QPointer<SensorLogMonitor> self(this);
-    bool ended = false;
-    while (self && generation_ == g && output_ >= 0) {
-        QByteArray chunk(kReadSize, Qt::Uninitialized);
+    while (waiting > 0 && self && generation_ == g) {
+        QByteArray chunk(std::min<qsizetype>(waiting, kReadSize), Qt::Uninitialized);
         const ssize_t n = ::read(output_, chunk.data(), static_cast<size_t>(chunk.size()));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        if (n <= 0) {
-            ended = true;
-            break;
-        }
+        if (n <= 0) break;
+        waiting -= int(n);
         chunk.truncate(n);
         consume(chunk);
-        if (!drain) break;
     }
-    if (self && (ended || drain)) disconnected(g);
+    if (self) disconnected(g);
 }
 
 void SensorLogMonitor::disconnected(const QUuid& g) {
@@ -131,12 +136,12 @@ void SensorLogMonitor::disconnected(const QUuid& g) {
     if (onDisconnect) onDisconnect();
     // The owner may have stopped, restarted or released the feed from within the callback.
     if (!self || generation_ != g2) return;
-    retry_.reset(scheduler_.after(
+    retry_.after(
         seconds(retryDelay_),
         [this, g2] {
             if (generation_ == g2) start();
         },
-        this));
+        this);
     retryDelay_ = std::min(2 * retryDelay_, kLongestRetryDelay);
 }
 

@@ -5,11 +5,11 @@
 #include "platform/Clock.h"
 #include "platform/Date.h"
 #include "platform/Scheduler.h"
+#include "platform/SpawnedChild.h"
 #include "sources/LineFramer.h"
 
 #include <QByteArrayView>
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -19,7 +19,6 @@
 #include <functional>
 #include <optional>
 
-class QProcess;
 class QSocketNotifier;
 
 namespace kv {
@@ -95,15 +94,17 @@ public:
     // Once per ended or failed process, before the restart is scheduled. Called on the main thread.
     std::function<void()> onDisconnect;
 
-    bool isRunning() const { return process_ != nullptr; }
+    bool isRunning() const { return child_.pid > 0; }
     bool isRestartPending() const { return retry_.isActive(); }
     // Delay before the next restart, in seconds.
     double retryDelay() const { return retryDelay_; }
 
 private:
     void disconnected(const QUuid& g);
-    // Reads what the tool wrote so far (once, or until nothing more is waiting); reports the end of output.
-    void readOutput(const QUuid& g, bool drain);
+    // Reads one chunk of what the tool wrote; reports the end of output.
+    void readOutput(const QUuid& g);
+    // After the tool's exit: reads what the pipe holds at that moment, then reports the disconnect.
+    void exited(const QUuid& g);
     void consume(QByteArrayView chunk);
     void handle(QByteArrayView line);
     void releaseProcess();
@@ -111,10 +112,10 @@ private:
     QString executable_;
     Clock& clock_;
     Scheduler& scheduler_;
-    QProcess* process_ = nullptr;
-    QList<QMetaObject::Connection> processConnections_;
-    int output_ = -1; // read end of the pipe on the tool's standard output
+    SpawnedChild child_; // the running tool (pid 0 when none)
+    int output_ = -1;    // read end of the pipe on the tool's standard output
     QSocketNotifier* outputNotifier_ = nullptr;
+    QSocketNotifier* exitNotifier_ = nullptr; // on the tool's pidfd
     LineFramer buffer_{kMaxBufferedBytes};
     ScopedTimer retry_;
     QUuid generation_;

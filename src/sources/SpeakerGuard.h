@@ -23,9 +23,12 @@ public:
 
 private:
     void changed();
+    // Stores the device last seen and whether it is built in.
+    void remember(AudioDeviceId device);
 
     std::unique_ptr<AudioOutputSource> source_;
     AudioDeviceId lastDevice_ = 0;
+    bool lastBuiltIn_ = false;
     bool listening_ = false;
 };
 

@@ -14,8 +14,11 @@ constexpr int kMaxDepth = 512;
 
 class Reader {
 public:
-    explicit Reader(QByteArrayView text)
-        : p_(reinterpret_cast<const unsigned char*>(text.data())), end_(p_ + text.size()) {}
+    // `loneSurrogates`: accept an escaped surrogate half without its other half, as RFC 8259's grammar
+    // does (its text would be no Unicode text, so the sensor feed's readers refuse it).
+    explicit Reader(QByteArrayView text, bool loneSurrogates = false)
+        : p_(reinterpret_cast<const unsigned char*>(text.data())), end_(p_ + text.size()),
+          loneSurrogates_(loneSurrogates) {}
 
     void skipBlanks() {
         while (p_ < end_ && jsontext::isBlank(*p_)) ++p_;
@@ -159,6 +162,10 @@ private:
         if (letter != 'u') return false;
         char32_t cp;
         if (!hex4(cp)) return false;
+        if (cp >= 0xD800 && cp <= 0xDFFF && loneSurrogates_) {
+            if (out) appendUtf8(*out, cp); // each half as it stands: only the grammar is checked
+            return true;
+        }
         if (cp >= 0xDC00 && cp <= 0xDFFF) return false; // a low surrogate without its high half
         if (cp >= 0xD800 && cp <= 0xDBFF) {
             char32_t low;
@@ -189,12 +196,18 @@ private:
 
     const unsigned char* p_;
     const unsigned char* end_;
+    bool loneSurrogates_;
     int depth_ = 0;
 };
 
 QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 } // namespace
+
+bool isJsonText(QByteArrayView text) {
+    Reader r(text, true);
+    return r.value() && r.atEnd();
+}
 
 std::optional<QStringList> stringArray(QByteArrayView text) {
     Reader r(text);

@@ -1,6 +1,7 @@
 #pragma once
 // A strict reader of JSON texts (RFC 8259) for the two shapes the sensor feed reads: the object on each
-// line of the log tool's output, and the array of strings inside an attribution message.
+// line of the log tool's output, and the array of strings inside an attribution message; and the
+// judge of whether a history file is JSON at all.
 //
 // Strict means what a conforming decoder rejects is rejected here too: anything but one JSON value with
 // optional blanks around it, invalid UTF-8, unescaped control characters, unknown escapes, lone
@@ -13,6 +14,11 @@
 #include <string_view>
 
 namespace kv::strictjson {
+
+// Whether `text` is one JSON text, whatever its value, by RFC 8259's grammar: unlike the two readers
+// below it accepts an escaped surrogate half without its other half, which the grammar allows and the
+// history writes for file names that are not UTF-8.
+bool isJsonText(QByteArrayView text);
 
 // The elements of `text` when it is one JSON text whose value is an array of strings; nothing otherwise.
 std::optional<QStringList> stringArray(QByteArrayView text);

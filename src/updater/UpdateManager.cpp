@@ -46,7 +46,7 @@ void UpdateManager::configureAutomaticChecks(bool enabled) {
     const DefaultValue last = defaults_.value(kLastCheckKey);
     const Date* lastDate = std::get_if<Date>(&last);
     if (!lastDate || clock_.now() - *lastDate >= kCheckInterval)
-        initialCheckWork_.reset(scheduler_.after(kFirstCheckDelay, [this] { checkForUpdates(false); }, this));
+        initialCheckWork_.after(kFirstCheckDelay, [this] { checkForUpdates(false); }, this);
     periodicTimer_.reset(scheduler_.every(kCheckInterval, [this] { checkForUpdates(false); }, this, kCheckTolerance));
 }
 

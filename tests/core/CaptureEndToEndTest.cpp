@@ -4,6 +4,8 @@
 #include "sources/CaptureWorkerFixture.h"
 
 #include "core/CaptureFileWatch.h"
+#include "core/HistoryFiles.h"
+#include "platform/PathText.h"
 
 #include <QTest>
 
@@ -60,6 +62,32 @@ TEST_F(CaptureEndToEndTest, ASavedScreenshotBecomesAnEventASoundAndAnAlert) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].captureKind, CaptureFile::Kind::screenshot);
     EXPECT_EQ(alerts[0].title(), "Screenshot saved");
+}
+
+// A folder whose name is not UTF-8: probed, watched and stored under its own bytes.
+TEST_F(CaptureEndToEndTest, AFolderNamedInOtherBytesIsProbedWatchedAndStoredAsItIs) {
+    const std::string bytes = (home + "/Pictures/").toStdString() + "Bilder \xe9t\xe9";
+    fs::create_directories(bytes);
+    const QString folder = pathText(bytes);
+    settings.setScreenshotFolder(folder);
+    ASSERT_TRUE(model->captureStreamRunning()) << model->captureProblem().value_or("").toStdString();
+    model->checkCaptureAccess(folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->captureCoverage().value(folder) == AppModel::Access::readable; }, 10'000));
+
+    writeFile(bytes + "/.shot.png", "png bytes");
+    setTag(bytes + "/.shot.png", true);
+    fs::rename(bytes + "/.shot.png", bytes + "/shot.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store->events().isEmpty(); }, 10'000));
+    ASSERT_TRUE(store->events().first().captureFile);
+    const QString path = store->events().first().captureFile->path;
+    EXPECT_EQ(pathBytes(path), bytes + "/shot.png");
+
+    const QByteArray file = HistoryFiles::encodeEvents(store->events());
+    for (const auto& decoded : {HistoryFiles::decodeEvents(file), HistoryFiles::decodeEventsDirectly(file)}) {
+        ASSERT_TRUE(decoded);
+        ASSERT_TRUE(decoded->first().captureFile);
+        EXPECT_EQ(decoded->first().captureFile->path, path);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/EventStore.h"
+#include "support/FullDisk.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
@@ -240,3 +241,53 @@ TEST_F(EventStoreTest, AStoreThatIsGoneIsNotSavedAndDropsLateReports) {
 }
 
 } // namespace
+
+namespace {
+
+// Saves three entries in `folder`, then a fourth once `fillDisk` has left no room: the failure shows,
+// the saved file stays whole, and the next start loads it without taking it for damaged.
+void fullDiskKeepsTheSavedHistory(const QString& folder, const std::function<void()>& fillDisk) {
+    ManualClock clock;
+    ManualScheduler sched(clock);
+    auto store = std::make_unique<EventStore>(folder, clock, sched);
+    SaveReports reports(*store);
+    for (int i = 1; i <= 3; ++i) store->insert(deviceEvent(i, QStringLiteral("entry %1").arg(i)));
+    store->mute("com.example.muted");
+    store->flush(true);
+    ASSERT_TRUE(reports.waitFor(1));
+    ASSERT_EQ(store->storageNotice(), std::nullopt);
+    const QByteArray events = readBytes(folder + "/events.json");
+    const QByteArray state = readBytes(folder + "/state.json");
+
+    fillDisk();
+    store->insert(deviceEvent(4));
+    store->mute("com.example.other");
+    store->flush(true);
+    ASSERT_TRUE(reports.waitFor(2));
+    EXPECT_EQ(store->storageNotice(), EventStore::kSaveFailed);
+    EXPECT_EQ(readBytes(folder + "/events.json"), events);
+    EXPECT_EQ(readBytes(folder + "/state.json"), state);
+    const QList<WatchEvent> saved = store->events().mid(1);
+    store.reset();
+
+    EventStore again(folder, clock, sched);
+    EXPECT_EQ(again.storageNotice(), std::nullopt);
+    EXPECT_FALSE(again.recoveredHistory());
+    EXPECT_EQ(again.events(), saved);
+    EXPECT_EQ(again.trusted(), QSet<QString>{"com.example.muted"});
+}
+
+} // namespace
+
+TEST(EventStoreFullDisk, AWriteCutShortKeepsTheSavedHistory) {
+    TempDir dir;
+    // Writes past 64 bytes fail as on a full disk, on any file system and for any user.
+    std::optional<FileSizeLimit> limit;
+    fullDiskKeepsTheSavedHistory(dir.file("data"), [&] { limit.emplace(64); });
+}
+
+TEST(EventStoreFullDisk, AFullFileSystemKeepsTheSavedHistory) {
+    SmallTmpfs disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error().toStdString();
+    fullDiskKeepsTheSavedHistory(disk.file("data"), [&] { ASSERT_TRUE(disk.fill()); });
+}

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using namespace kv;
@@ -91,7 +92,8 @@ TEST(HistoryDecodeTest, WhatTheDirectReaderLeavesIsReadTheGeneralWay) {
         const char* what;
         QByteArray text;
         bool direct; // whether the direct reader takes it
-        bool valid;  // whether it is a readable history at all
+        bool valid;  // whether QJsonDocument reads it as a history
+        bool strict = true; // whether a conforming decoder takes it as JSON (else it is damaged)
     };
     const Case cases[] = {
         {"white space everywhere", " \r\n\t[ " + entry("") + " ,\n" + entry(R"( , "title" : "x" )") + " ] \n", true, true},
@@ -99,20 +101,21 @@ TEST(HistoryDecodeTest, WhatTheDirectReaderLeavesIsReadTheGeneralWay) {
                                                   R"(,"start":"2025-03-14T09:26:53Z"}])", true, true},
         {"unknown keys are ignored", "[" + entry(R"(,"note":"n","count":-7,"flag":true,"more":{"a":1})") + "]", true, true},
         {"escapes of every kind", "[" + entry(R"(,"title":"\u00e9\uD83D\ude00\ud800 \/\"\\\b\f\n\r\t")") + "]", true, true},
+        {"an escaped low surrogate alone, as a path that is not UTF-8 is written", "[" + entry(R"(,"title":"\udce9t")") + "]", true, true},
         {"an integer byte count", "[" + entry("," + capture + "-0}") + "]", true, true},
         {"an array value", "[" + entry(R"(,"note":[1,2])") + "]", false, true},
         {"a byte count with a fraction", "[" + entry("," + capture + "12.0}") + "]", false, true},
         {"a byte count with an exponent", "[" + entry("," + capture + "1e3}") + "]", false, true},
         {"a byte count of 19 digits", "[" + entry("," + capture + "1234567890123456789}") + "]", false, true},
         {"a repeated key", "[" + entry(R"(,"title":"a","title":"b")") + "]", false, true},
-        {"a raw control character", "[" + entry(",\"title\":\"a\x01\"") + "]", false, true},
+        {"a raw control character", "[" + entry(",\"title\":\"a\x01\"") + "]", false, true, false},
         {"an escaped key", "[" + entry(R"(,"tit\u006ce":"a")") + "]", false, true},
         {"objects two levels down", "[" + entry(R"(,"note":{"a":{"b":1}})") + "]", false, true},
         {"a byte order mark", "\xEF\xBB\xBF[" + entry("") + "]", false, true},
         {"a wrong type", "[" + entry(R"(,"title":7)") + "]", false, false},
         {"a missing key", R"([{"start":"2025-03-14T09:26:53Z","whileAway":false,"firstTime":false}])", false, false},
         {"a byte count that is not an integer", "[" + entry("," + capture + "12.5}") + "]", false, false},
-        {"an unknown escape", "[" + entry(R"(,"title":"\x")") + "]", false, true},
+        {"an unknown escape", "[" + entry(R"(,"title":"\x")") + "]", false, true, false},
         {"an overlong UTF-8 form", "[" + entry(",\"title\":\"\xC0\xAF\"") + "]", false, false},
         {"a UTF-8 surrogate", "[" + entry(",\"title\":\"\xED\xA0\x80\"") + "]", false, false},
         {"a cut-off file", "[" + entry("").chopped(3), false, false},
@@ -130,8 +133,49 @@ TEST(HistoryDecodeTest, WhatTheDirectReaderLeavesIsReadTheGeneralWay) {
         if (direct) {
             EXPECT_EQ(direct, general);
         }
-        EXPECT_EQ(HistoryFiles::decodeEvents(c.text), general);
+        EXPECT_EQ(HistoryFiles::decodeEvents(c.text), c.strict ? general : std::nullopt);
     }
+}
+
+// What a conforming decoder rejects is a damaged file, also where QJsonDocument would read it (with
+// silently altered text): each kind of fault in a field the history reads and in a member it ignores.
+TEST(HistoryDecodeTest, TextAConformingDecoderRejectsIsDamaged) {
+    const QByteArray head = R"({"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","device":"usb","start":"2025-03-14T09:26:53Z",)"
+                            R"("whileAway":true,"firstTime":false,)";
+    const auto inTitle = [&](const QByteArray& value) { return "[" + head + R"("title":)" + value + "}]"; };
+    const auto inUnknown = [&](const QByteArray& value) { return "[" + head + R"("note":)" + value + "}]"; };
+    const auto inByteCount = [&](const QByteArray& value) {
+        return "[" + head + R"("captureFile":{"kind":"screenshot","change":"created","path":"\/a","fileType":"public.png",)"
+             + R"("evidence":"x","byteCount":)" + value + "}}]";
+    };
+    const struct {
+        const char* what;
+        QByteArray value;
+        std::function<QByteArray(const QByteArray&)> known; // the field the history reads
+    } faults[] = {
+        {"a raw tab", QByteArray("\"a\tb\""), inTitle},
+        {"a raw line feed", QByteArray("\"a\nb\""), inTitle},
+        {"a raw NUL", QByteArray("\"a\0b\"", 5), inTitle},
+        {"an unknown escape", QByteArray(R"("\x00")"), inTitle},
+        {"invalid UTF-8 after an escape", QByteArray("\"\\n\xFF\""), inTitle},
+        {"a number without digits before the point", QByteArray(".5"), inByteCount},
+        {"a number without digits after the point", QByteArray("2."), inByteCount},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        for (const QByteArray& text : {f.known(f.value), inUnknown(f.value)}) {
+            EXPECT_EQ(HistoryFiles::decodeEvents(text), std::nullopt) << text.constData();
+            const QByteArray state = R"({"trusted":[],"seen":[],"note":)" + f.value + "}";
+            EXPECT_EQ(HistoryFiles::decodeState(state), std::nullopt) << state.constData();
+        }
+    }
+    // The same files without the fault are read.
+    EXPECT_TRUE(HistoryFiles::decodeEvents(inTitle(R"("a\tb")")));
+    EXPECT_TRUE(HistoryFiles::decodeEvents(inByteCount("2")));
+    EXPECT_TRUE(HistoryFiles::decodeEvents(inUnknown("0.5")));
+    EXPECT_TRUE(HistoryFiles::decodeState(R"({"trusted":[],"seen":[],"note":"a\tb"})"));
+    // A byte order mark, which a decoder may ignore, does not make a file damaged.
+    EXPECT_TRUE(HistoryFiles::decodeEvents("\xEF\xBB\xBF" + inTitle(R"("a")")));
 }
 
 // Random damage to a small file: whenever the direct reader still reads it, it reads what

@@ -97,6 +97,8 @@ TEST_F(HistoryFilesTest, DamagedEventsAreMovedAsideAndAFreshFileIsSaved) {
         "[" + QByteArray(kEntry).replace(R"("device":"lid")", R"("sensor":"keyboard")") + "]",
         "[" + QByteArray(kEntry).replace(R"("start":"2025-03-14T09:26:53Z")", R"("start":"2025-03-14T09:26:53.5Z")") + "]",
         "[" + kEntry + ",{}]",
+        // Read by a lenient decoder, refused by a conforming one: a raw tab inside the title.
+        "[" + QByteArray(kEntry).replace(R"("Lid opened")", "\"Lid\topened\"") + "]",
     };
     for (const QByteArray& bytes : damaged) {
         TempDir local;

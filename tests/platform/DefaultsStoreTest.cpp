@@ -1,9 +1,13 @@
 #include "platform/linux/JsonDefaultsStore.h"
 #include "platform/linux/OwnerOnlyFiles.h"
+#include "support/FileBytes.h"
+#include "support/FullDisk.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,6 +17,16 @@ using namespace kv;
 using namespace kv::test;
 
 namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList recoveryFiles(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("defaults-recovery-*.json")},
+                                  QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+}
 
 mode_t modeOf(const QString& p) {
     struct stat st {};
@@ -95,4 +109,75 @@ TEST(OwnerOnlyFiles, RefusesFilesOfAnotherOwnerAndNarrowsWideModes) {
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(readOwnedFile(dir.file("missing")).refusal, ReadRefusal::missing);
     EXPECT_EQ(readOwnedFile(dir.path()).refusal, ReadRefusal::notRegular);
+}
+
+// A defaults file that is there but cannot be used (a link from a dotfiles setup, a stray comma of a
+// hand edit, an empty file, a folder) is never written over: it stays untouched until the user changes
+// a setting, and then it is moved aside before the new file is written.
+TEST(JsonDefaultsStore, AFileThatCannotBeUsedIsKeptAndMovedAsideBeforeTheFirstWrite) {
+    const QByteArray kept = "{\"hideIcon\": {\"type\": \"bool\", \"value\": true},\n"
+                            " \"frost\": {\"type\": \"double\", \"value\": 40}}";
+    enum class Shape { link, strayComma, empty, folder };
+    for (const Shape shape : {Shape::link, Shape::strayComma, Shape::empty, Shape::folder}) {
+        SCOPED_TRACE(int(shape));
+        TempDir dir;
+        const QString path = dir.file("defaults.json");
+        const QString target = dir.file("dotfiles.json");
+        switch (shape) {
+        case Shape::link:
+            ASSERT_TRUE(writeFile(target, kept));
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+            break;
+        case Shape::strayComma: ASSERT_TRUE(writeFile(path, QByteArray(kept).insert(kept.size() - 1, ","))); break;
+        case Shape::empty: ASSERT_TRUE(writeFile(path, {})); break;
+        case Shape::folder: ASSERT_TRUE(QDir().mkpath(path)); break;
+        }
+        const QByteArray before = shape == Shape::link ? QFile::encodeName(QFile::symLinkTarget(path)) : fileBytes(path);
+
+        { // read and flushed at quit without a change: nothing is written
+            JsonDefaultsStore s(path);
+            EXPECT_TRUE(s.keys().isEmpty());
+        }
+        EXPECT_TRUE(recoveryFiles(dir.path()).isEmpty());
+
+        JsonDefaultsStore s(path);
+        s.setValue("awayMode", false);
+        EXPECT_TRUE(s.lastWriteSucceeded());
+        EXPECT_EQ(JsonDefaultsStore(path).keys(), QStringList{"awayMode"});
+        EXPECT_EQ(modeOf(path), 0600u);
+        const QStringList aside = recoveryFiles(dir.path());
+        ASSERT_EQ(aside.size(), 1);
+        const QString moved = dir.file(aside[0]);
+        if (shape == Shape::link) {
+            EXPECT_EQ(QFile::encodeName(QFile::symLinkTarget(moved)), before);
+            EXPECT_EQ(fileBytes(target), kept) << "the link's target is never written";
+        } else if (shape == Shape::folder) {
+            EXPECT_TRUE(QFileInfo(moved).isDir());
+        } else {
+            EXPECT_EQ(fileBytes(moved), before);
+        }
+        s.setValue("awayMode", true); // moved once only
+        EXPECT_EQ(recoveryFiles(dir.path()).size(), 1);
+    }
+}
+
+// A write that fails (a full disk) keeps the settings file as it was, reports the failure and keeps
+// the change for the next write.
+TEST(JsonDefaultsStore, AFailedWriteKeepsTheFileAndTheChange) {
+    TempDir dir;
+    const QString path = dir.file("defaults.json");
+    JsonDefaultsStore s(path);
+    s.setValue("historyDays", std::int64_t(7));
+    s.setValue("frost", 55.0);
+    const QByteArray saved = fileBytes(path);
+    {
+        FileSizeLimit limit(16); // smaller than any settings file
+        s.setValue("hideIcon", true);
+        EXPECT_FALSE(s.lastWriteSucceeded());
+        EXPECT_EQ(fileBytes(path), saved);
+    }
+    s.flush();
+    EXPECT_TRUE(s.lastWriteSucceeded());
+    EXPECT_EQ(JsonDefaultsStore(path).value("hideIcon"), DefaultValue(true));
+    EXPECT_EQ(JsonDefaultsStore(path).value("historyDays"), DefaultValue(std::int64_t(7)));
 }

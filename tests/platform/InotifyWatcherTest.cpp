@@ -9,9 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/mount.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 
 using namespace kv;
 using namespace kv::test;
@@ -33,6 +37,23 @@ std::map<std::string, std::uint32_t> byPath(const FileEventBatch& batch) {
     return m;
 }
 
+std::vector<std::string> mustScans(const FileEventBatch& batch) {
+    std::vector<std::string> paths;
+    for (const auto& e : batch)
+        if (e.flags & F::mustScanSubDirs) paths.push_back(e.path);
+    return paths;
+}
+
+// Fills the kernel's event queue past its length: it overflows and drops every event after that
+// until it is read. Alternating targets keep the kernel from merging the events.
+void overflow(const std::string& dir) {
+    writeFile(dir + "/one");
+    writeFile(dir + "/two");
+    long length = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> length;
+    for (long i = 0; i < length + 1000; ++i) ::chmod((dir + (i % 2 ? "/one" : "/two")).c_str(), i % 4 < 2 ? 0600 : 0644);
+}
+
 struct WatchedTree : ::testing::Test {
     TempDir tmp;
     std::string root;
@@ -44,6 +65,7 @@ struct WatchedTree : ::testing::Test {
         w.watchTree();
     }
     std::string at(const std::string& rel) const { return root + "/" + rel; }
+    std::string beside(const std::string& name) const { return fs::path(root).parent_path().string() + "/" + name; }
 };
 
 } // namespace
@@ -189,10 +211,7 @@ TEST_F(WatchedTree, TheRootDeletedIsARootChange) {
 }
 
 TEST_F(WatchedTree, QueueOverflowAsksForARescanOfTheRoot) {
-    writeFile(at("one"));
-    writeFile(at("two"));
-    // Alternating targets keep the kernel from merging the events; the queue holds 16384 by default.
-    for (int i = 0; i < 20000; ++i) ::chmod(at(i % 2 ? "one" : "two").c_str(), i % 4 < 2 ? 0600 : 0644);
+    overflow(root);
     fs::create_directories(at("a/b/lost")); // may be seen only by the resynchronisation
     auto batch = byPath(w.takeBatch());
     EXPECT_TRUE(batch[root] & F::mustScanSubDirs);
@@ -220,4 +239,117 @@ TEST_F(WatchedTree, RunDeliversCoalescedBatchesAfterTheLatency) {
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_EQ(batches[0].size(), 2u);
     EXPECT_EQ(batches[0][0].path, at("a/b/one.png"));
+}
+
+// A folder made inside one that is then swapped for a link, all before the watcher reads the
+// creation: the new folder's path leads through the link, out of the tree, and is not followed.
+TEST_F(WatchedTree, AFolderSwappedForALinkBeforeItIsWalkedLeadsNowhere) {
+    const std::string outside = beside("outside");
+    fs::create_directories(outside + "/new/deeper");
+    const std::size_t watches = w.watchCount();
+    fs::create_directory(at("a/new"));
+    fs::rename(at("a"), at("a.old"));
+    fs::create_directory_symlink(outside, at("a"));
+    const auto batch = byPath(w.takeBatch());
+    EXPECT_FALSE(batch.count(at("a/new/deeper"))) << "nothing outside is reported as created";
+    EXPECT_EQ(w.watchCount(), watches + 1) << "only the new folder where it really is";
+
+    writeFile(outside + "/new/deeper/x.png");
+    writeFile(outside + "/new/y.png");
+    EXPECT_TRUE(w.takeBatch().empty());
+    writeFile(at("a.old/new/z.png"));
+    EXPECT_TRUE(byPath(w.takeBatch()).count(at("a.old/new/z.png")));
+}
+
+// Events are lost in an overflow, the root's own move among them: the root is checked again.
+TEST_F(WatchedTree, AfterAnOverflowARootMovedAwayOrReplacedIsARootChange) {
+    for (const bool replaced : {false, true}) {
+        const std::string r = beside(replaced ? "replaced" : "moved");
+        fs::create_directories(r + "/a");
+        InotifyWatcher watcher;
+        ASSERT_TRUE(watcher.start(r));
+        watcher.watchTree();
+        overflow(r);
+        fs::rename(r, r + ".old");
+        if (replaced) fs::create_directories(r + "/a");
+        auto batch = byPath(watcher.takeBatch());
+        EXPECT_TRUE(batch[r] & F::rootChanged) << (replaced ? "replaced by a new folder" : "moved away");
+    }
+}
+
+TEST_F(WatchedTree, AfterAnOverflowFoldersThatLeftLoseTheirWatchesAndNewOnesAreWatched) {
+    const std::string outside = beside("outside");
+    fs::create_directories(outside);
+    const std::size_t watches = w.watchCount();
+    overflow(root);
+    fs::rename(at("a"), outside + "/a");
+    fs::create_directories(at("c/d"));
+    w.takeBatch();
+    EXPECT_EQ(w.watchCount(), watches) << "a and a/b dropped, c and c/d added";
+
+    writeFile(outside + "/a/b/gone.png");
+    writeFile(at("c/d/x.png"));
+    const auto later = byPath(w.takeBatch());
+    EXPECT_EQ(later.size(), 1u);
+    EXPECT_TRUE(later.count(at("c/d/x.png")));
+}
+
+// Walking the tree again takes long in a large tree: it waits for the batch, so reading goes on.
+TEST_F(WatchedTree, TheWalkAfterAnOverflowComesWithTheBatchNotWithTheRead) {
+    overflow(root);
+    fs::create_directories(at("late"));
+    const std::size_t watches = w.watchCount();
+    w.readEvents();
+    EXPECT_EQ(w.watchCount(), watches);
+    const FileEventBatch batch = w.takeBatch();
+    EXPECT_EQ(mustScans(batch), std::vector<std::string>{root});
+    EXPECT_EQ(w.watchCount(), watches + 1);
+}
+
+TEST_F(WatchedTree, AnInterruptedWalkStopsAtOnce) {
+    fs::create_directories(at("c/d/e"));
+    InotifyWatcher fresh;
+    ASSERT_TRUE(fresh.start(root));
+    auto stop = std::make_shared<std::atomic<bool>>(true);
+    fresh.setInterruptFlag(stop);
+    fresh.watchTree();
+    EXPECT_EQ(fresh.watchCount(), 1u) << "the root, watched by start";
+    stop->store(false);
+    fresh.watchTree();
+    EXPECT_EQ(fresh.watchCount(), 6u);
+}
+
+// Depth first, a long chain would take the whole budget; breadth first, the shallow folders get it.
+TEST_F(WatchedTree, WithinTheBudgetShallowFoldersComeFirstAndTheGapIsReportedOnce) {
+    fs::create_directories(at("a/b/c/d/e"));
+    fs::create_directories(at("Shots"));
+    InotifyWatcher budgeted;
+    ASSERT_TRUE(budgeted.start(root));
+    budgeted.setWatchBudget(4);
+    budgeted.watchTree();
+    EXPECT_EQ(budgeted.watchCount(), 4u); // the root, a, Shots and a/b
+    writeFile(at("Shots/x.png"));
+    const FileEventBatch first = budgeted.takeBatch();
+    EXPECT_TRUE(byPath(first).count(at("Shots/x.png")));
+    EXPECT_EQ(mustScans(first), std::vector<std::string>{at("a/b/c")}) << "the first folder left out";
+
+    overflow(root);
+    const FileEventBatch again = budgeted.takeBatch();
+    EXPECT_EQ(mustScans(again), std::vector<std::string>{root}) << "the gap is not reported again";
+    EXPECT_EQ(budgeted.watchCount(), 4u);
+}
+
+TEST_F(WatchedTree, OtherFileSystemsMountedInTheTreeAreNotWalked) {
+    fs::create_directories(at("mnt"));
+    if (::mount("kv-test", at("mnt").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting needs root outside a restricted container";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmountLater{at("mnt")};
+    fs::create_directories(at("mnt/inside"));
+    InotifyWatcher fresh;
+    ASSERT_TRUE(fresh.start(root));
+    fresh.watchTree();
+    EXPECT_EQ(fresh.watchCount(), 3u) << "the root, a and a/b";
 }

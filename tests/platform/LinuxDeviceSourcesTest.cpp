@@ -127,14 +127,15 @@ TEST(SysfsPowerSource, OtherShapes) {
         TempDir tmp;
         EXPECT_FALSE(SysfsPowerSource(tmp.path() + "/sys").read());
     }
-    {
-        SCOPED_TRACE("a desktop: USB supply online, no battery");
+    // A USB-C supply reports 2 for "online, programmable": every value but 0 is on external power.
+    for (const char* online : {"1\n", "2\n", "0\n"}) {
+        SCOPED_TRACE(std::string("a desktop: USB supply, no battery, online ") + online);
         TempDir tmp;
         write(tmp.path() + "/sys/class/power_supply/ucsi-source-psy-1/type", "USB\n");
-        write(tmp.path() + "/sys/class/power_supply/ucsi-source-psy-1/online", "1\n");
+        write(tmp.path() + "/sys/class/power_supply/ucsi-source-psy-1/online", online);
         const auto s = SysfsPowerSource(tmp.path() + "/sys").read();
         ASSERT_TRUE(s);
-        EXPECT_EQ(s->externalPower, true);
+        EXPECT_EQ(s->externalPower, online[0] != '0');
         EXPECT_FALSE(s->battery);
     }
     {

@@ -28,7 +28,7 @@ namespace {
 
 // A /proc of our own making: one folder per process with the files the table reads.
 void fakeProcess(const QString& root, int pid, int parent, unsigned uid, const QByteArray& cgroup,
-                 const QByteArray& environ = {}) {
+                 const QByteArray& environ = {}, unsigned long long startTime = 0) {
     const QString dir = root + QLatin1Char('/') + QString::number(pid);
     QDir().mkpath(dir);
     auto write = [&](const char* name, const QByteArray& bytes) {
@@ -38,7 +38,7 @@ void fakeProcess(const QString& root, int pid, int parent, unsigned uid, const Q
     };
     write("status", "Name:\tx\nUid:\t" + QByteArray::number(uid) + "\t" + QByteArray::number(uid) + "\t0\t0\n");
     write("stat", QByteArray::number(pid) + " (x) S " + QByteArray::number(parent) +
-                      " 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 " + QByteArray::number(pid * 10) + " 0 0\n");
+                      " 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 " + QByteArray::number(startTime ? startTime : pid * 10ULL) + " 0 0\n");
     write("cgroup", cgroup);
     write("environ", environ);
 }
@@ -63,6 +63,32 @@ TEST(ProcProcessTable, ListsTheUsersLaunchedApplicationsWithoutTheirChildren) {
     ASSERT_EQ(apps.size(), 2u);
     EXPECT_EQ(apps[0], (RunningProcess{100, "org.gnome.Maps", std::nullopt, 1000}));
     EXPECT_EQ(apps[1], (RunningProcess{103, "org.ed.Ed", QStringLiteral("/opt/ed/org.ed.Ed.desktop"), 1030}));
+}
+
+// An application found by its cgroup unit is one instance per unit: the unit's earliest-started
+// process. What detached from it (a tmux or screen server, a setsid job) stays in the unit with a new
+// parent, and is never taken for an instance to be asked to quit.
+TEST(ProcProcessTable, OneInstancePerApplicationUnitItsEarliestProcess) {
+    TempDir proc;
+    const unsigned me = getuid();
+    const QByteArray term = "0::/user.slice/app.slice/app-gnome-org.gnome.Terminal-77.scope\n";
+    const QByteArray term2 = "0::/user.slice/app.slice/app-gnome-org.gnome.Terminal-78.scope\n";
+    const QByteArray editor = "0::/user.slice/app.slice/app-org.ed.Ed@a1b2.service/sub\n";
+    // Pids wrapped around: the instance started first but has the highest pid.
+    fakeProcess(proc.path(), 900, 1, me, term, {}, 5000);  // the terminal
+    fakeProcess(proc.path(), 120, 900, me, term, {}, 6000); // its shell
+    fakeProcess(proc.path(), 130, 1, me, term, {}, 7000);   // tmux server, detached from the shell
+    fakeProcess(proc.path(), 140, 1, me, term, {}, 7100);   // a setsid job
+    fakeProcess(proc.path(), 300, 1, me, term2, {}, 9000);  // a second terminal: an instance of its own
+    fakeProcess(proc.path(), 310, 1, me, term2, {}, 9000);  // started in the same tick: the lower pid leads
+    fakeProcess(proc.path(), 400, 1, me, editor, {}, 100);  // a unit whose processes sit in a sub-cgroup
+    fakeProcess(proc.path(), 401, 1, me, editor, {}, 200);
+
+    const auto apps = ProcProcessTable(proc.path()).applications();
+    std::vector<std::pair<pid_t, QString>> listed;
+    for (const RunningProcess& p : apps) listed.emplace_back(p.pid, p.appId);
+    EXPECT_EQ(listed, (std::vector<std::pair<pid_t, QString>>{
+                          {300, "org.gnome.Terminal"}, {400, "org.ed.Ed"}, {900, "org.gnome.Terminal"}}));
 }
 
 TEST(ProcProcessTable, QuitRequestSendsSigtermToARealLaunchedProcess) {

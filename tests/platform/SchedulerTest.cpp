@@ -97,3 +97,58 @@ TEST(QtScheduler, RunsOneShotsOnceAndHonoursCancelAndContext) {
     EXPECT_EQ(c, 0);
     EXPECT_FALSE(s.isActive(ia));
 }
+
+namespace {
+
+// Passes timers on to a manual scheduler and counts the cancels it is asked for.
+class CountingScheduler final : public Scheduler {
+public:
+    explicit CountingScheduler(ManualScheduler& inner) : inner_(inner) {}
+    TimerId after(Micros d, std::function<void()> fn, QObject* c = nullptr) override { return inner_.after(d, std::move(fn), c); }
+    TimerId every(Micros i, std::function<void()> fn, QObject* c = nullptr, Micros t = Micros(0)) override {
+        return inner_.every(i, std::move(fn), c, t);
+    }
+    void cancel(TimerId id) override {
+        ++cancels;
+        inner_.cancel(id);
+    }
+    bool isActive(TimerId id) const override { return inner_.isActive(id); }
+    int cancels = 0;
+
+private:
+    ManualScheduler& inner_;
+};
+
+} // namespace
+
+// A one-shot timer that has fired is forgotten: nothing later asks the scheduler about its spent id,
+// which matters when the scheduler goes away before the holder.
+TEST(ScopedTimer, AFiredOneShotIsForgottenAndMayRearmItself) {
+    ManualClock clock;
+    ManualScheduler manual(clock);
+    auto counting = std::make_unique<CountingScheduler>(manual);
+    auto timer = std::make_unique<ScopedTimer>(counting.get());
+    int runs = 0;
+    std::function<void()> tick = [&] {
+        if (++runs < 3) timer->after(1s, tick);
+    };
+    timer->after(1s, tick);
+    manual.advance(10.0);
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(timer->id(), 0u);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(counting->cancels, 0);
+
+    counting.reset(); // the scheduler goes first
+    timer.reset();    // and the holder asks nothing of it
+
+    // A pending one is still cancelled by its holder.
+    CountingScheduler again(manual);
+    {
+        ScopedTimer pending(&again);
+        pending.after(5s, [&] { ++runs; });
+    }
+    manual.advance(10.0);
+    EXPECT_EQ(again.cancels, 1);
+    EXPECT_EQ(runs, 3);
+}

@@ -69,9 +69,11 @@ TEST(AutostartEntry, QuotesExecArgumentsByTheDesktopEntryRules) {
         {"/opt/My App/kestravine", QStringLiteral("\"/opt/My App/kestravine\"")},
         {"/a/b$c", QStringLiteral("\"/a/b\\\\$c\"")},
         {"/a/\"q\"`x`", QStringLiteral("\"/a/\\\\\"q\\\\\"\\\\`x\\\\`\"")},
-        {"/a/back\\slash", QStringLiteral("\"/a/back\\\\\\\\slash\"")},
-        {"/a/100%", QStringLiteral("/a/100%%")},
-        {"/a/it's 50%", QStringLiteral("\"/a/it's 50%%\"")},
+        // Written by the rules these would read back, but GLib and systemd's autostart generator
+        // refuse an entry that holds them: no entry at all rather than one that never starts.
+        {"/a/back\\slash", std::nullopt},
+        {"/a/100%", std::nullopt},
+        {"/a/it's 50%", std::nullopt},
         {"/a/line\nbreak", std::nullopt},
         {"/a/tab\there", std::nullopt},
         {"", std::nullopt},
@@ -141,6 +143,16 @@ TEST(LoginItem, FollowsTheAutostartEntry) {
     blocked.set(true);
     EXPECT_FALSE(blocked.isEnabled());
     EXPECT_EQ(blocked.notice(), LoginItem::kFailedNotice);
+
+    // An install path that no autostart reader accepts: the toggle stays off and says why.
+    for (const char* exe : {"/opt/100%/kestravine", "/opt/back\\slash/kestravine"}) {
+        TempDir home;
+        LoginItem refused(std::make_unique<AutostartEntry>(home.path(), QString::fromUtf8(exe)));
+        refused.set(true);
+        EXPECT_FALSE(refused.isEnabled()) << exe;
+        EXPECT_EQ(refused.notice(), LoginItem::kFailedNotice) << exe;
+        EXPECT_FALSE(QFile::exists(home.file("autostart/kestravine.desktop"))) << exe;
+    }
 }
 
 TEST(LoginItem, NoticesAfterRefusalAndApproval) {

@@ -1,10 +1,15 @@
 // The monitor end to end: real inotify on a real folder, the monitor thread, generations.
 #include "CaptureWorkerFixture.h"
 #include "sources/CaptureFileMonitor.h"
+#include "sources/CaptureMonitorQueue.h"
 
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace kv;
 using namespace kv::test;
@@ -23,7 +28,7 @@ void settle(CaptureFileMonitor& m, const QString& anyPath) {
         else if (old) old(p, a);
     };
     m.checkAccess(anyPath + "/.settle");
-    QTest::qWaitFor([&] { return back; }, 10'000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return back; }, 10'000)) << "the probe came back";
     m.onAccess = old;
 }
 
@@ -156,4 +161,60 @@ TEST_F(MonitorTest, WithoutCallbacksDeliveriesAreDiscarded) {
     monitor.onAccess = [&](const QString&, Access) { back = true; };
     monitor.checkAccess(QString::fromStdString(root));
     EXPECT_TRUE(QTest::qWaitFor([&] { return back; }, 10'000));
+}
+
+// Writers keep the event queue overflowing while a screenshot is saved: the tree is walked again
+// between batches, and the save is reported, once.
+TEST_F(MonitorTest, ASaveDuringAStormOfChangesIsReportedOnce) {
+    for (int i = 0; i < 300; ++i) fs::create_directories(root + "/tree/" + std::to_string(i % 30) + "/" + std::to_string(i));
+    for (int w = 0; w < 3; ++w)
+        for (const char* f : {"/one", "/two"}) writeFile(root + "/tree/" + std::to_string(w) + f);
+    ASSERT_TRUE(monitor.start(url(root), {}));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 3; ++w)
+        writers.emplace_back([&stop, dir = root + "/tree/" + std::to_string(w)] {
+            // Alternating files and modes: the kernel merges no two events in a row.
+            for (long i = 0; !stop.load(std::memory_order_relaxed); ++i)
+                ::chmod((dir + (i % 2 ? "/one" : "/two")).c_str(), i % 4 < 2 ? 0600 : 0644);
+        });
+    // An overflow within a few seconds is likely, not certain: the save is made either way.
+    (void)QTest::qWaitFor([&] { return !problems.empty(); }, 3'000);
+    saveShot(root + "/Shots/storm.png");
+    const bool reported = QTest::qWaitFor([&] { return hasFile(root + "/Shots/storm.png"); }, 20'000);
+    stop = true;
+    for (auto& t : writers) t.join();
+    ASSERT_TRUE(reported);
+    settle(monitor, QString::fromStdString(root));
+    EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                            [&](const CaptureFile& f) { return f.path == QString::fromStdString(root + "/Shots/storm.png"); }),
+              1);
+    for (Problem p : problems) EXPECT_NE(p, Problem::rootMoved);
+}
+
+namespace {
+
+struct RecordingSource final : FileEventSource {
+    explicit RecordingSource(bool* ran) : ran(ran) {}
+    bool start(const std::string&) override { return true; }
+    void run(Micros, BatchHandler) override { *ran = true; }
+    bool* ran;
+};
+
+} // namespace
+
+// Restarted or stopped before the monitor thread came to it: the watch is closed, never walked.
+TEST(CaptureMonitorQueue, AWatchAlreadyStaleIsClosedWithoutRunning) {
+    LaggingClock clock;
+    TempDir tmp;
+    CaptureMonitorQueue queue(clock);
+    bool ran = false;
+    auto source = std::make_shared<RecordingSource>(&ran);
+    source->setInterruptFlag(std::make_shared<std::atomic<bool>>(true));
+    const std::weak_ptr<FileEventSource> alive = source;
+    auto worker = std::make_shared<CaptureBatchWorker>(tmp.path().toStdString(), QList<WatchEvent>{},
+                                                       [](auto&&...) {}, clock);
+    queue.begin(std::move(source), worker, Micros(1000));
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(alive.expired());
 }

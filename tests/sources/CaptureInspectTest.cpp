@@ -167,7 +167,7 @@ TEST_F(CaptureWorkerTest, AFileReplacedUnderAKnownPathIsJudgedAfresh) {
 }
 
 TEST_F(CaptureWorkerTest, PermissionFailuresMarkTheFolderAndMakeNoRecord) {
-    reads.tag = [](const std::string&) { return ScreenCaptureTagRead{EACCES, {}}; };
+    reads.tag = [](int, const std::string&) { return ScreenCaptureTagRead{EACCES, {}}; };
     make();
     writeFile(at("locked/shot.png"));
     EXPECT_TRUE(run({{at("locked/shot.png"), kCreated}}).isEmpty());
@@ -175,7 +175,7 @@ TEST_F(CaptureWorkerTest, PermissionFailuresMarkTheFolderAndMakeNoRecord) {
     EXPECT_EQ(deliveries.back().access, (CaptureFileMonitor::AccessMap{{q("locked"), Access::inaccessible}}));
     EXPECT_TRUE(worker->inspect(at("locked/shot.png"), Change::created, "png", false)) << "not taken for vanished";
 
-    reads.status = [](const std::string&, int* e) { *e = EACCES; return std::optional<FileStatus>(); };
+    reads.status = [](int, const std::string&, int* e) { *e = EACCES; return std::optional<FileStatus>(); };
     make();
     EXPECT_FALSE(worker->inspect(at("locked/shot.png"), Change::created, "png", false));
     EXPECT_FALSE(worker->inspect(at("gone.png"), Change::created, "png", false)) << "vanished";

@@ -12,6 +12,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -230,6 +233,35 @@ TEST_F(Feed, AMissingExecutableIsADisconnectAndARestart) {
     EXPECT_TRUE(warnings.lines()[0].startsWith("Kestravine: couldn't start log stream: "));
     EXPECT_EQ(sched.nextDue(), Micros(2s));
     EXPECT_TRUE(liveChildren().isEmpty());
+}
+
+// The tool exits and leaves behind a helper that keeps writing to the pipe without pause: the feed
+// reads what the pipe held at the exit, reports the disconnect and ends the helper with the tool's
+// process group, without the main thread waiting for the pipe to run dry.
+TEST_F(Feed, AHelperLeftWritingAfterTheExitNeitherHangsTheFeedNorOutlivesIt) {
+    // Orphans of our children come to this process, so the helper can be watched and collected.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Restore {
+        ~Restore() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } restore;
+    useScenario("helper-left-behind.scenario");
+    feed->start();
+    ASSERT_TRUE(waitForDisconnects(1));
+    EXPECT_EQ(snapshots, std::vector<Snapshot>{act({{Sensor::mic, "com.example.Recorder"}})});
+    EXPECT_FALSE(feed->isRunning());
+    EXPECT_EQ(sched.nextDue(), Micros(2s));
+    ASSERT_TRUE(settle());
+    // Whatever is left is the helper, reparented here: it must end without anyone asking it again.
+    const bool ended = QTest::qWaitFor([] {
+        for (const int pid : liveChildren()) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) != pid) return false;
+        }
+        return true;
+    }, kDeadlineMs);
+    EXPECT_TRUE(ended) << "the helper outlived the tool";
+    for (const int pid : liveChildren()) ::kill(pid, SIGKILL); // never leave it behind
+    EXPECT_EQ(disconnects, 1);
 }
 
 TEST(LogStandIn, RefusesAnyOtherArguments) {

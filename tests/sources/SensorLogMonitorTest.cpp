@@ -4,6 +4,8 @@
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -100,6 +102,35 @@ TEST_F(FailingFeed, StopOrStartFromTheDisconnectCallbackWins) {
     EXPECT_EQ(disconnects, 1);
     EXPECT_FALSE(feed->isRestartPending());
     EXPECT_DOUBLE_EQ(feed->retryDelay(), 2.0);
+}
+
+// A machine without the tool retries for ever: no failed launch may leave a descriptor behind. The
+// same for a path that is a folder or a file that cannot be run.
+TEST(SensorLogMonitorLaunch, AThousandFailedLaunchesLeaveNoDescriptorBehind) {
+    TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file("folder")));
+    QFile plain(dir.file("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("#!/bin/sh\n");
+    plain.close();
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    for (const QString& tool : {dir.file("missing/log"), dir.file("folder"), dir.file("plain")}) {
+        SCOPED_TRACE(tool.toStdString());
+        ManualClock clock;
+        ManualScheduler sched(clock);
+        WarningCapture warnings;
+        SensorLogMonitor feed(tool, clock, sched);
+        int disconnects = 0;
+        feed.onDisconnect = [&] { ++disconnects; };
+        const qsizetype before = openDescriptors();
+        feed.start();
+        while (disconnects < 1000) sched.advance(*sched.nextDue());
+        EXPECT_EQ(openDescriptors(), before);
+        EXPECT_EQ(warnings.lines().size(), 1000u);
+        feed.stop();
+    }
 }
 
 TEST_F(FailingFeed, APendingRestartOfAReleasedFeedDoesNothing) {

@@ -63,13 +63,29 @@ TEST(SpeakerGuard, MutesOnceAndFollowsEveryChange) {
     EXPECT_EQ(g.source->muted, (std::vector<AudioDeviceId>{kSpeakers, kSpeakers}));
 }
 
-TEST(SpeakerGuard, AGapWithoutDefaultOutputStillMutesTheSpeakers) {
-    Guard g;
-    g.source->current = kHeadphones;
-    g.guard.start();
-    g.source->switchTo(0);
-    g.source->switchTo(kSpeakers);
-    EXPECT_EQ(g.source->muted, std::vector<AudioDeviceId>{kSpeakers});
+// The default output may pass through "no device" (a card-profile change, a resume). The sound
+// server forgets a sink that went away, so whether the last device was built in is known only from
+// when it was seen.
+TEST(SpeakerGuard, AGapWithoutDefaultOutputKeepsWhatTheLastDeviceWas) {
+    constexpr AudioDeviceId kSpeakersAgain = 11; // the same speakers made again under a new index
+    const struct {
+        const char* name;
+        AudioDeviceId before;
+        bool mutes;
+    } cases[] = {
+        {"headphones, gap, speakers: muted", kHeadphones, true},
+        {"speakers, gap, speakers under a new index: left alone", kSpeakers, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Guard g;
+        g.source->current = c.before;
+        g.guard.start();
+        g.source->switchTo(0);
+        g.source->builtIn = {kSpeakersAgain, kOtherBuiltIn}; // the old index is gone and forgotten
+        g.source->switchTo(kSpeakersAgain);
+        EXPECT_EQ(g.source->muted, c.mutes ? std::vector<AudioDeviceId>{kSpeakersAgain} : std::vector<AudioDeviceId>{});
+    }
 }
 
 TEST(SpeakerGuard, IdleGuardDoesNothingAndStartIsOnce) {

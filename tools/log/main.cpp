@@ -121,6 +121,11 @@ int main(int argc, char** argv) {
         } else if (line == "@close-stdout") {
             ::close(STDOUT_FILENO);
             stdoutOpen = false;
+        } else if (line == "@helper") {
+            // A process left behind: it shares the output and keeps writing after the tool has gone.
+            if (::fork() == 0) {
+                for (;;) writeAll("helper output\n");
+            }
         } else if (startsWith(line, "@exit")) {
             std::_Exit(static_cast<int>(number(argumentOf(line, "@exit"))));
         } else if (line == "@wait") {

@@ -37,6 +37,9 @@ bool AutostartEntry::unregisterApp() {
 
 std::optional<QString> AutostartEntry::execArgument(const QString& argument) {
     if (argument.isEmpty()) return std::nullopt;
+    // Quoted and doubled as the rules say, a percent sign or a backslash still makes GLib and systemd's autostart
+    // generator refuse the whole entry: nothing would start at login while the entry looks registered.
+    if (argument.contains(QLatin1Char('%')) || argument.contains(QLatin1Char('\\'))) return std::nullopt;
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     bool quote = false;
     for (const QChar c : argument) {
@@ -45,10 +48,9 @@ std::optional<QString> AutostartEntry::execArgument(const QString& argument) {
     }
     QString arg;
     for (const QChar c : argument) {
-        if (quote && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')))
+        if (quote && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')))
             arg += QLatin1Char('\\');
         arg += c;
-        if (c == QLatin1Char('%')) arg += QLatin1Char('%');
     }
     if (quote) arg = QLatin1Char('"') + arg + QLatin1Char('"');
     // The Exec value is itself a string value, whose own escape character is the backslash.

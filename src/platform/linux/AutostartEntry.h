@@ -23,8 +23,9 @@ public:
     bool unregisterApp() override;
 
     // One argument of an Exec line as the desktop-entry rules want it: quoted when it holds a reserved
-    // character (with ", `, $ and \ escaped inside the quotes), "%" doubled, then escaped as a string
-    // value. Nothing for an argument that no Exec line can carry (empty, or with control characters).
+    // character (with ", ` and $ escaped inside the quotes), then escaped as a string value. Nothing for
+    // an argument that no Exec line can carry (empty, with control characters) or that the desktops'
+    // autostart readers refuse although it is written by the rules (holding "%" or "\").
     static std::optional<QString> execArgument(const QString& argument);
 
 private:

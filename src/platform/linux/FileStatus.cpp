@@ -18,8 +18,12 @@ std::optional<Date> dateOf(const statx_timestamp& t) {
 } // namespace
 
 std::optional<FileStatus> fileStatus(const std::string& path, int* error) {
+    return fileStatusAt(AT_FDCWD, path, error);
+}
+
+std::optional<FileStatus> fileStatusAt(int dirFd, const std::string& name, int* error) {
     struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+    if (::statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
         if (error) *error = errno;
         return std::nullopt;
     }

@@ -1,28 +1,35 @@
 #include "platform/linux/InotifyWatcher.h"
 
+#include "platform/BeneathRoot.h"
 #include "platform/ChildPath.h"
+#include "platform/linux/InotifyLimits.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 namespace kv {
 
 namespace {
 
+// Tree watches are put on an opened folder through its descriptor's path, which must be followed.
 constexpr std::uint32_t kTreeMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB |
-                                    IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+                                    IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 constexpr std::uint32_t kAncestorMask = IN_MOVED_FROM | IN_DELETE | IN_ONLYDIR | IN_DONT_FOLLOW;
 constexpr std::uint32_t kItemChanges = FileEventFlag::itemCreated | FileEventFlag::itemRemoved |
                                        FileEventFlag::itemInodeMetaMod | FileEventFlag::itemRenamed |
                                        FileEventFlag::itemModified | FileEventFlag::itemXattrMod;
+// Reads per wake of the notifier: under a storm the loop returns to let the batch timer fire.
+constexpr int kReadsPerWake = 16;
 
 bool hasPrefix(const std::string& s, const std::string& prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -46,16 +53,22 @@ InotifyWatcher::~InotifyWatcher() {
 
 bool InotifyWatcher::start(const std::string& root) {
     if (fd_ >= 0) return false;
+    root_ = root.size() > 1 && root.back() == '/' ? root.substr(0, root.size() - 1) : root;
+    rootFd_ = openRootFolder(root_);
+    struct stat st {};
+    if (!rootFd_ || ::fstat(rootFd_.get(), &st) != 0) return false;
+    rootDev_ = st.st_dev;
+    rootIno_ = st.st_ino;
+    rootMount_ = mountOf(rootFd_.get());
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) return false;
-    root_ = root.size() > 1 && root.back() == '/' ? root.substr(0, root.size() - 1) : root;
-    rootWd_ = ::inotify_add_watch(fd_, root_.c_str(), kTreeMask);
+    rootWd_ = ::inotify_add_watch(fd_, descriptorPath(rootFd_.get()).c_str(), kTreeMask);
     if (rootWd_ < 0) {
         ::close(fd_);
         fd_ = -1;
         return false;
     }
-    paths_[rootWd_] = root_;
+    watches_[rootWd_] = Watch{root_, mark_};
     wds_[root_] = rootWd_;
     watchAncestors();
     return true;
@@ -87,22 +100,40 @@ void InotifyWatcher::run(Micros latency, BatchHandler onBatch) {
     if (fd_ >= 0) {
         notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, context_.get());
         QObject::connect(notifier_, &QSocketNotifier::activated, context_.get(), [this] {
-            if (readEvents() && !timer_->isActive())
+            if (readEvents(kReadsPerWake) && !timer_->isActive())
                 timer_->start(std::chrono::duration_cast<std::chrono::milliseconds>(latency_));
         });
     }
     watchTree();
     readEvents();
-    if (hasPending()) timer_->start(std::chrono::duration_cast<std::chrono::milliseconds>(latency_));
+    if (hasPending() || rewalkWanted_) timer_->start(std::chrono::duration_cast<std::chrono::milliseconds>(latency_));
 }
 
 void InotifyWatcher::flush() {
     FileEventBatch batch = takeBatch();
     if (!batch.empty() && onBatch_) onBatch_(std::move(batch));
+    // An overflow met while walking asks for one more walk with the next batch.
+    if ((rewalkWanted_ || hasPending()) && timer_ && !timer_->isActive())
+        timer_->start(std::chrono::duration_cast<std::chrono::milliseconds>(latency_));
+}
+
+// A long walk keeps delivering: a batch whose time is up goes out between two steps of the walk.
+void InotifyWatcher::deliverIfDue() {
+    if (!timer_ || taking_) return; // pumped by hand (tests take their batches themselves), or already taking one
+    const auto latency = std::chrono::duration_cast<std::chrono::milliseconds>(latency_);
+    if (!timer_->isActive()) {
+        if (hasPending()) timer_->start(latency);
+        return;
+    }
+    if (timer_->remainingTime() > 0) return;
+    timer_->stop();
+    flush();
 }
 
 void InotifyWatcher::watchTree() {
-    if (fd_ >= 0) addTree(root_, false);
+    if (fd_ < 0) return;
+    if (!budget_) budget_ = inotifyWatchBudget();
+    walk(root_, false);
 }
 
 void InotifyWatcher::note(const std::string& path, std::uint32_t flags, bool isDir) {
@@ -112,33 +143,61 @@ void InotifyWatcher::note(const std::string& path, std::uint32_t flags, bool isD
     it->second.sawDir = it->second.sawDir || isDir;
 }
 
-int InotifyWatcher::addWatch(const std::string& dir) {
-    const int wd = ::inotify_add_watch(fd_, dir.c_str(), kTreeMask);
+InotifyWatcher::Added InotifyWatcher::addWatch(const std::string& dir, int dirFd) {
+    const std::size_t budget = budget_.value_or(SIZE_MAX);
+    const bool full = sweeping_ ? marked_ >= budget : watches_.size() >= budget && !wds_.count(dir);
+    if (full) return Added::overBudget;
+    const int wd = ::inotify_add_watch(fd_, descriptorPath(dirFd).c_str(), kTreeMask);
     if (wd < 0) {
-        // Out of watches or memory: changes below this folder would go unseen, so it must be rescanned.
+        if (errno == ENOSPC) return Added::overBudget; // the per-user limit itself
+        // Out of memory: changes below this folder would go unseen, so it must be rescanned.
         if (!harmlessWatchFailure(errno)) note(dir, FileEventFlag::mustScanSubDirs, true);
-        return -1;
+        return Added::skipped;
     }
-    auto old = paths_.find(wd);
-    if (old != paths_.end() && old->second != dir) {
-        auto it = wds_.find(old->second);
-        if (it != wds_.end() && it->second == wd) wds_.erase(it);
+    auto [it, added] = watches_.try_emplace(wd);
+    if (!added && it->second.path != dir) {
+        auto old = wds_.find(it->second.path);
+        if (old != wds_.end() && old->second == wd) wds_.erase(old);
     }
-    paths_[wd] = dir;
+    it->second.path = dir;
+    if (added || it->second.mark != mark_) {
+        it->second.mark = mark_;
+        ++marked_;
+    }
     wds_[dir] = wd;
     // A folder that left and came back (under any name) is in the tree again.
     for (auto& [cookie, departure] : movedFrom_) std::erase(departure.wds, wd);
-    return wd;
+    return Added::watched;
 }
 
-void InotifyWatcher::addTree(const std::string& top, bool reportContents) {
-    std::vector<std::string> stack{top};
-    while (!stack.empty()) {
-        const std::string dir = std::move(stack.back());
-        stack.pop_back();
-        if (addWatch(dir) < 0) continue;
-        DIR* d = ::opendir(dir.c_str());
+void InotifyWatcher::walk(const std::string& top, bool reportContents) {
+    if (fd_ < 0) return;
+    const bool outermost = !walking_;
+    walking_ = true;
+    std::deque<std::string> queue{top};
+    std::size_t sinceRead = 0;
+    while (!queue.empty() && !interrupted()) {
+        if (outermost && ++sinceRead == kDrainEvery) {
+            sinceRead = 0;
+            readEvents();
+            deliverIfDue();
+        }
+        const std::string dir = std::move(queue.front());
+        queue.pop_front();
+        // Gone, swapped for a link, unreadable, or another file system mounted here: nothing to watch.
+        UniqueFd folder = openBeneath(rootFd_.get(), relativeTo(root_, dir), O_RDONLY);
+        if (!folder || mountOf(folder.get()) != rootMount_) continue;
+        const Added added = addWatch(dir, folder.get());
+        if (added == Added::overBudget) {
+            // The shallowest folder left unwatched stands for the gap, reported once.
+            if (!gapReported_) note(dir, FileEventFlag::mustScanSubDirs, true);
+            gapReported_ = true;
+            break;
+        }
+        if (added == Added::skipped) continue;
+        DIR* d = ::fdopendir(folder.get());
         if (!d) continue;
+        folder.release();
         while (const dirent* entry = ::readdir(d)) {
             const char* name = entry->d_name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -146,12 +205,41 @@ void InotifyWatcher::addTree(const std::string& top, bool reportContents) {
             bool isDir = entry->d_type == DT_DIR;
             if (entry->d_type == DT_UNKNOWN) {
                 struct stat st {};
-                isDir = ::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+                isDir = ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
             }
             if (reportContents) note(child, FileEventFlag::itemCreated, isDir);
-            if (isDir) stack.push_back(child);
+            if (isDir) queue.push_back(child);
         }
         ::closedir(d);
+    }
+    if (outermost) walking_ = false;
+}
+
+bool InotifyWatcher::rootIsTheSame() const {
+    struct stat st {};
+    return ::lstat(root_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == rootDev_ && st.st_ino == rootIno_;
+}
+
+// After an overflow: the root may have moved away or been replaced while events were lost; if not,
+// every folder is met again, and the watches not met are of folders that left the tree meanwhile.
+void InotifyWatcher::rewalk() {
+    rewalkWanted_ = false;
+    if (!rootIsTheSame()) {
+        note(root_, FileEventFlag::rootChanged, true);
+        return;
+    }
+    ++mark_;
+    marked_ = 0;
+    sweeping_ = true;
+    walk(root_, false);
+    sweeping_ = false;
+    if (interrupted()) return;
+    std::vector<int> stale;
+    for (const auto& [wd, watch] : watches_)
+        if (watch.mark != mark_ && wd != rootWd_) stale.push_back(wd);
+    for (int wd : stale) {
+        forget(wd);
+        ::inotify_rm_watch(fd_, wd);
     }
 }
 
@@ -167,7 +255,7 @@ void InotifyWatcher::renameSubtree(const std::string& from, const std::string& t
         it = wds_.erase(it);
     }
     for (auto& [path, wd] : moved) {
-        paths_[wd] = path;
+        watches_[wd].path = path;
         wds_[path] = wd;
     }
 }
@@ -182,34 +270,31 @@ std::vector<int> InotifyWatcher::subtreeWatches(const std::string& dir) const {
 }
 
 void InotifyWatcher::forget(int wd) {
-    auto p = paths_.find(wd);
-    if (p == paths_.end()) return;
-    auto it = wds_.find(p->second);
+    auto w = watches_.find(wd);
+    if (w == watches_.end()) return;
+    auto it = wds_.find(w->second.path);
     if (it != wds_.end() && it->second == wd) wds_.erase(it);
-    paths_.erase(p);
+    watches_.erase(w);
 }
 
-bool InotifyWatcher::readEvents() {
+bool InotifyWatcher::readEvents(int maxReads) {
     if (fd_ < 0) return false;
-    bool overflowed = false;
     alignas(inotify_event) char buf[64 * 1024];
-    for (;;) {
+    for (int reads = 0; maxReads == 0 || reads < maxReads; ++reads) {
         const ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n <= 0) break; // EAGAIN: drained
         for (ssize_t off = 0; off + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
             const auto* ev = reinterpret_cast<const inotify_event*>(buf + off);
             if (ev->mask & IN_Q_OVERFLOW) {
-                overflowed = true;
+                // Events were lost, folder creations and moves among them: the tree is walked again
+                // with the next batch, not here, so reading goes on meanwhile.
+                note(root_, FileEventFlag::mustScanSubDirs, true);
+                rewalkWanted_ = true;
             } else {
                 handle(ev->wd, ev->mask, ev->cookie, ev->len ? ev->name : nullptr);
             }
             off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
         }
-    }
-    if (overflowed) {
-        // Events were lost, folder creations among them: rescan from the root and watch what is new.
-        note(root_, FileEventFlag::mustScanSubDirs, true);
-        addTree(root_, false);
     }
     return !pending_.empty();
 }
@@ -223,8 +308,8 @@ void InotifyWatcher::handle(int wd, std::uint32_t mask, std::uint32_t cookie, co
         }
         return;
     }
-    auto it = paths_.find(wd);
-    if (it == paths_.end()) return; // a watch already dropped
+    auto it = watches_.find(wd);
+    if (it == watches_.end()) return; // a watch already dropped
     if (mask & IN_IGNORED) {
         forget(wd);
         if (wd == rootWd_) note(root_, FileEventFlag::rootChanged, true);
@@ -235,7 +320,7 @@ void InotifyWatcher::handle(int wd, std::uint32_t mask, std::uint32_t cookie, co
             note(root_, FileEventFlag::rootChanged, true);
         return; // a folder's own events are reported by its parent
     }
-    const std::string path = childPath(it->second, name);
+    const std::string path = childPath(it->second.path, name);
     const bool isDir = mask & IN_ISDIR;
     std::uint32_t flags = 0;
     if (mask & IN_CREATE) flags |= FileEventFlag::itemCreated;
@@ -247,7 +332,7 @@ void InotifyWatcher::handle(int wd, std::uint32_t mask, std::uint32_t cookie, co
     note(path, flags, isDir);
     if (!isDir) return;
     if (mask & IN_CREATE) {
-        addTree(path, true);
+        walk(path, true);
     } else if (mask & IN_MOVED_FROM) {
         movedFrom_[cookie] = Departure{path, subtreeWatches(path)};
     } else if (mask & IN_MOVED_TO) {
@@ -258,12 +343,15 @@ void InotifyWatcher::handle(int wd, std::uint32_t mask, std::uint32_t cookie, co
         // Watched from now on. A folder moved in from outside has its contents left to the consumer; in
         // one moved within the tree, folders made inside it, or the folder itself, may have moved before
         // their creation was read, when there was nothing left to watch under the old name.
-        addTree(path, false);
+        walk(path, false);
     }
 }
 
 FileEventBatch InotifyWatcher::takeBatch() {
     readEvents();
+    // Not inside a walk: a batch delivered between its steps leaves the walk again to a later batch.
+    if (rewalkWanted_ && !walking_) rewalk();
+    taking_ = true;
     // A folder that left without arriving elsewhere in the tree has moved out: stop watching it. Only
     // its own watches go: another folder may have taken its name in the meantime.
     for (const auto& [cookie, departure] : movedFrom_) {
@@ -275,10 +363,16 @@ FileEventBatch InotifyWatcher::takeBatch() {
     }
     movedFrom_.clear();
 
+    // Taken out first: the queue is read now and then while the kinds are looked up, into the next batch.
+    const std::vector<std::string> order = std::move(order_);
+    std::unordered_map<std::string, Pending> pending = std::move(pending_);
+    order_.clear();
+    pending_.clear();
     FileEventBatch batch;
-    batch.reserve(order_.size());
-    for (const std::string& path : order_) {
-        const Pending& p = pending_[path];
+    batch.reserve(order.size());
+    for (const std::string& path : order) {
+        if (batch.size() % (16 * kDrainEvery) == 16 * kDrainEvery - 1) readEvents();
+        const Pending& p = pending[path];
         std::uint32_t flags = p.flags;
         if (flags & kItemChanges) {
             struct stat st {};
@@ -292,8 +386,7 @@ FileEventBatch InotifyWatcher::takeBatch() {
         }
         batch.push_back({path, flags});
     }
-    order_.clear();
-    pending_.clear();
+    taking_ = false;
     return batch;
 }
 

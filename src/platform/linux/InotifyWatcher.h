@@ -2,13 +2,25 @@
 // The recursive inotify watcher: one watch per folder of the tree, moves followed by cookie,
 // queue overflow and failed watches turned into must-scan events, the root's own move or
 // deletion (or an ancestor's) turned into a root-changed event.
+//
+// Folders are walked breadth first and opened below the root without following links, and each
+// watch is put on the opened folder itself, so a folder swapped for a link mid-walk leads nowhere.
+// The walk stays on the root's file system and within a watch budget (half of what the per-user
+// limit leaves): shallow folders are watched first, and the first folder left out is reported once
+// as a must-scan. After an overflow the tree is walked again, once per batch and outside the read
+// loop; watches the walk does not meet belong to folders that left and are removed. A long walk
+// reads the queue every few hundred folders and delivers the batches that fall due meanwhile.
 #include "platform/FileEventSource.h"
+#include "platform/UniqueFd.h"
 
 #include <QObject>
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,35 +44,55 @@ public:
     // Adds watches for every folder below the root (the root itself is watched by `start`).
     void watchTree();
     // Reads every queued inotify event; true when a batch is pending.
-    bool readEvents();
+    bool readEvents() { return readEvents(0); }
     bool hasPending() const { return !order_.empty(); }
-    // Completes and returns the pending batch: item kinds found by lstat now, moved-out folders dropped.
+    // Completes and returns the pending batch: the tree walked again first when an overflow asked
+    // for it, item kinds found by lstat now, moved-out folders dropped.
     FileEventBatch takeBatch();
 
     // Number of folder watches held (the tree's folders, not counting the root's ancestors).
-    std::size_t watchCount() const { return paths_.size(); }
+    std::size_t watchCount() const { return watches_.size(); }
+    // The most folder watches to hold; by default half of what the per-user limit leaves at the first walk.
+    void setWatchBudget(std::size_t budget) { budget_ = budget; }
+    // Folders a walk handles between two reads of the event queue, so the queue does not overflow meanwhile.
+    static constexpr std::size_t kDrainEvery = 256;
 
 private:
     struct Pending {
         std::uint32_t flags = 0;
         bool sawDir = false;
     };
+    struct Watch {
+        std::string path;
+        unsigned mark = 0; // the last walk that met the folder
+    };
+    enum class Added { watched, skipped, overBudget };
+
+    // `maxReads` bounds the reads of one call (0: until the queue is empty).
+    bool readEvents(int maxReads);
     void note(const std::string& path, std::uint32_t flags, bool isDir);
-    // Watches `dir` and every folder below it; with `reportContents`, every entry found is noted as created.
-    void addTree(const std::string& dir, bool reportContents);
-    int addWatch(const std::string& dir);
+    // Watches `top` and every folder below it; with `reportContents`, every entry found is noted as created.
+    void walk(const std::string& top, bool reportContents);
+    Added addWatch(const std::string& dir, int dirFd);
+    void rewalk();
+    bool rootIsTheSame() const;
     void renameSubtree(const std::string& from, const std::string& to);
     std::vector<int> subtreeWatches(const std::string& dir) const;
     void forget(int wd);
     void handle(int wd, std::uint32_t mask, std::uint32_t cookie, const char* name);
     void watchAncestors();
     void flush();
+    void deliverIfDue();
 
     int fd_ = -1;
     std::string root_;
+    UniqueFd rootFd_;            // the root as it was at start: walks open folders below it
+    dev_t rootDev_ = 0;
+    ino_t rootIno_ = 0;
+    std::uint64_t rootMount_ = 0;
     int rootWd_ = -1;
-    std::unordered_map<int, std::string> paths_;   // folder watch -> folder path
-    std::map<std::string, int> wds_;               // folder path -> watch (ordered: subtrees are ranges)
+    std::unordered_map<int, Watch> watches_;         // folder watch -> folder
+    std::map<std::string, int> wds_;                 // folder path -> watch (ordered: subtrees are ranges)
     std::unordered_map<int, std::string> ancestors_; // ancestor watch -> name of the next folder toward the root
     // A folder that left its place, until it arrives elsewhere in the tree or the batch is made.
     struct Departure {
@@ -70,6 +102,15 @@ private:
     std::unordered_map<std::uint32_t, Departure> movedFrom_; // rename cookie -> departure
     std::vector<std::string> order_;
     std::unordered_map<std::string, Pending> pending_;
+
+    std::optional<std::size_t> budget_;
+    unsigned mark_ = 0;       // the current walk's mark
+    std::size_t marked_ = 0;  // watches the current re-walk has met
+    bool sweeping_ = false;   // a re-walk is running: the budget counts what it met
+    bool walking_ = false;    // a walk is running: nested walks (new folders read meanwhile) do not read the queue
+    bool taking_ = false;     // a batch is being made: walks started meanwhile deliver nothing
+    bool rewalkWanted_ = false;
+    bool gapReported_ = false;
 
     Micros latency_{0};
     BatchHandler onBatch_;

@@ -1,10 +1,13 @@
 #include "platform/linux/JsonDefaultsStore.h"
 #include "platform/linux/OwnerOnlyFiles.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace kv {
 
@@ -72,9 +75,18 @@ JsonDefaultsStore::JsonDefaultsStore(QString path, Scheduler* scheduler)
 JsonDefaultsStore::~JsonDefaultsStore() { flush(); }
 
 void JsonDefaultsStore::load() {
-    const auto bytes = readOwnedRegularFile(path_);
-    if (!bytes) return;
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
+    const OwnedRead read = readOwnedFile(path_);
+    if (!read.bytes) {
+        // Anything standing there but nothing (a link, a folder, a file of another user) is kept.
+        keepAside_ = read.refusal != ReadRefusal::missing;
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(*read.bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        keepAside_ = true; // damaged, an empty file included
+        return;
+    }
     const QJsonObject root = doc.object();
     for (auto it = root.begin(); it != root.end(); ++it) {
         const DefaultValue v = decode(it.value());
@@ -93,7 +105,7 @@ void JsonDefaultsStore::setValue(const QString& key, const DefaultValue& v) {
         write();
         return;
     }
-    if (!pending_.isActive()) pending_.reset(scheduler_->after(kWriteDelay, [this] { write(); }));
+    if (!pending_.isActive()) pending_.after(kWriteDelay, [this] { write(); });
 }
 
 void JsonDefaultsStore::flush() {
@@ -102,6 +114,17 @@ void JsonDefaultsStore::flush() {
 }
 
 bool JsonDefaultsStore::write() {
+    // A file that was there but could not be used is moved aside before the first write replaces it:
+    // the settings it holds may be all the user has.
+    if (keepAside_) {
+        struct stat st {};
+        const bool gone = ::lstat(QFile::encodeName(path_).constData(), &st) != 0 && errno == ENOENT;
+        if (!gone && !moveAside(path_)) {
+            lastWriteOk_ = false;
+            return false;
+        }
+        keepAside_ = false;
+    }
     QJsonObject root;
     for (const QString& k : values_.keys()) root.insert(k, encode(values_.value(k)));
     lastWriteOk_ = writeOwnerOnlyFile(path_, QJsonDocument(root).toJson(QJsonDocument::Indented));

@@ -7,7 +7,9 @@ namespace kv {
 // User defaults kept in a typed JSON file (normally ~/.config/Kestravine/defaults.json).
 // Each key maps to {"type": bool|integer|double|string|date, "value": ...}, so every value reads back
 // with the type it was written with. Writes are whole-file and atomic, owner-only, and debounced;
-// `flush()` writes at once. The file is read only when it is a regular file owned by the current user.
+// `flush()` writes at once. The file is read only when it is a regular file owned by the current user;
+// one that is there but refused or damaged is left alone until the first change, which moves it aside
+// as "defaults-recovery-<UUID>.json" before writing.
 class JsonDefaultsStore final : public DefaultsStore {
 public:
     // `scheduler` times the debounced write; without one every change is written at once.
@@ -20,7 +22,8 @@ public:
     void flush() override;
 
     QString path() const { return path_; }
-    // Whether the last write succeeded.
+    // Whether the last write succeeded (the store's save-failure notice). A failed write keeps the
+    // file as it was and the changes in memory; the next change or flush tries again.
     bool lastWriteSucceeded() const { return lastWriteOk_; }
 
     static constexpr Micros kWriteDelay = Micros(500'000);
@@ -34,6 +37,7 @@ private:
     InMemoryDefaultsStore values_;
     ScopedTimer pending_; // the debounced write
     bool dirty_ = false;
+    bool keepAside_ = false; // what stands at the path was refused on loading and is still there
     bool lastWriteOk_ = true;
 };
 

@@ -28,8 +28,18 @@ bool ensureOwnerOnlyFolder(const QString& folder);
 // following a link: a directory owned by the effective user (or `owner`). Sets it to 0700 when it differs.
 bool secureOwnedFolder(const QString& folder, std::optional<unsigned> owner = std::nullopt);
 
-// Writes `bytes` to `path` atomically (temporary file, fsync, rename) with mode 0600,
-// creating the parent folder 0700 when missing.
+// Writes `bytes` to `path` atomically with mode 0600, creating the parent folder 0700 when missing:
+// a new temporary file in the same folder, written whole and synced, then renamed over `path` (which
+// replaces a link standing there rather than writing through it), then the folder synced. False, with
+// `path` as it was, when any step before the rename fails (a full disk, an I/O error); false as well
+// when the folder cannot be synced after it, as the new file may then not survive a crash.
 bool writeOwnerOnlyFile(const QString& path, const QByteArray& bytes);
+
+// Where a damaged or refused file is kept: beside it, its name without the extension, "-recovery-",
+// a new upper-case UUID and ".json".
+QString recoveryPath(const QString& path);
+// Moves whatever stands at `path` (a file, a link, a folder) to its recovery path, never over an
+// existing name. True when it was moved.
+bool moveAside(const QString& path);
 
 } // namespace kv

@@ -45,8 +45,13 @@ std::vector<RunningProcess> ProcProcessTable::applications() const {
     struct Seen {
         RunningProcess process;
         pid_t parent = 0;
+        QString unit; // the application unit of an identity taken from the cgroup
     };
     std::map<pid_t, Seen> seen;
+    // The instance of each application unit: its earliest-started process. The others in the unit
+    // are its helpers, or processes that detached from it (a tmux server, a setsid job) and are no
+    // instance of the application however they were reparented.
+    std::map<QString, pid_t> leaders;
     const QStringList entries = QDir(root_).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& name : entries) {
         bool ok = false;
@@ -64,10 +69,16 @@ std::vector<RunningProcess> ProcProcessTable::applications() const {
         p.appId = identity->appId;
         p.desktopFile = identity->desktopFile;
         if (p.appId.isEmpty()) continue;
-        seen.emplace(pid, Seen{std::move(p), stat->parent});
+        if (!identity->unit.isEmpty()) {
+            const auto [leader, first] = leaders.emplace(identity->unit, pid);
+            const RunningProcess& known = first ? p : seen.at(leader->second).process;
+            if (std::pair(p.startTime, pid) < std::pair(known.startTime, known.pid)) leader->second = pid;
+        }
+        seen.emplace(pid, Seen{std::move(p), stat->parent, identity->unit});
     }
     std::vector<RunningProcess> out;
     for (auto& [pid, s] : seen) {
+        if (!s.unit.isEmpty() && leaders.at(s.unit) != pid) continue;
         // Children of an application belong to it and are not applications of their own.
         const auto parent = seen.find(s.parent);
         if (parent != seen.end() && parent->second.process.appId == s.process.appId) continue;

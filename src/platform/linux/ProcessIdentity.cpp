@@ -124,6 +124,7 @@ CgroupApp appFromCgroup(const QByteArray& cgroupFile) {
     }
     const QStringList parts = QString::fromUtf8(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        const QString unitPath = QStringList(parts.begin(), it.base()).join(QLatin1Char('/'));
         QString unit = *it;
         if (unit.startsWith(QStringLiteral("snap."))) {
             // snap.<snap>.<app>-<uuid>.scope or snap.<snap>.<app>.service
@@ -132,7 +133,7 @@ CgroupApp appFromCgroup(const QByteArray& cgroupFile) {
             QString app = f[2];
             if (unit.endsWith(QStringLiteral(".scope"))) app = app.section(QLatin1Char('-'), 0, 0);
             if (app.isEmpty()) continue;
-            return {f[1] + QLatin1Char('_') + app, true};
+            return {f[1] + QLatin1Char('_') + app, true, unitPath};
         }
         if (!unit.startsWith(QStringLiteral("app-"))) continue;
         QStringList fields;
@@ -151,7 +152,7 @@ CgroupApp appFromCgroup(const QByteArray& cgroupFile) {
         }
         QString id = unescapeUnitName(fields.last());
         if (id.endsWith(QStringLiteral(".desktop"))) id.chop(8);
-        return {id, false};
+        return {id, false, unitPath};
     }
     return {};
 }
@@ -233,16 +234,16 @@ std::optional<ProcessIdentity> identifyProcess(const QString& procRoot, pid_t pi
     if (executable.endsWith(QStringLiteral(" (deleted)"))) executable.chop(10);
     QString executableName = baseName(executable);
     if (executableName.isEmpty()) executableName = commandName(readBounded(dir + QStringLiteral("/stat"), kSmallFile));
-    const ProcessIdentity byExecutable{executableName, ProcessIdentity::Source::executable, std::nullopt};
+    const ProcessIdentity byExecutable{executableName, ProcessIdentity::Source::executable, std::nullopt, {}};
     if (!ownedByCurrentUser(status)) return byExecutable;
 
     const QString flatpak = appIdFromFlatpakInfo(readBounded(dir + QStringLiteral("/root/.flatpak-info"), kSmallFile));
-    if (!flatpak.isEmpty()) return ProcessIdentity{flatpak, ProcessIdentity::Source::flatpak, std::nullopt};
+    if (!flatpak.isEmpty()) return ProcessIdentity{flatpak, ProcessIdentity::Source::flatpak, std::nullopt, {}};
 
     const CgroupApp unit = appFromCgroup(readBounded(dir + QStringLiteral("/cgroup"), kSmallFile));
     if (!unit.appId.isEmpty())
         return ProcessIdentity{unit.appId, unit.snap ? ProcessIdentity::Source::snap : ProcessIdentity::Source::unit,
-                               std::nullopt};
+                               std::nullopt, unit.unit};
 
     // A desktop launcher names the entry it started in the environment of that one process; children
     // inherit the variables but not the pid.
@@ -256,13 +257,13 @@ std::optional<ProcessIdentity> identifyProcess(const QString& procRoot, pid_t pi
         QString base = baseName(file);
         if (base.endsWith(QStringLiteral(".desktop")) && base.size() > 8) {
             base.chop(8);
-            return ProcessIdentity{base, ProcessIdentity::Source::launcher, file};
+            return ProcessIdentity{base, ProcessIdentity::Source::launcher, file, {}};
         }
     }
 
     if (!executable.isEmpty())
         if (const auto entry = index.lookup(executable))
-            return ProcessIdentity{*entry, ProcessIdentity::Source::desktopExec, std::nullopt};
+            return ProcessIdentity{*entry, ProcessIdentity::Source::desktopExec, std::nullopt, {}};
     return byExecutable;
 }
 

@@ -20,6 +20,9 @@ struct ProcessIdentity {
     Source source = Source::executable;
     // The desktop file a launcher named for the process (GIO_LAUNCHED_DESKTOP_FILE).
     std::optional<QString> desktopFile;
+    // For an identifier taken from the cgroup (`unit`, `snap`): the cgroup path of that unit, up to and
+    // including it, which every process of one running instance shares. Empty otherwise.
+    QString unit;
 
     // Whether the identity names an application (a bare executable name does not).
     bool isApplication() const { return source != Source::executable; }
@@ -53,6 +56,7 @@ private:
 struct CgroupApp {
     QString appId;
     bool snap = false;
+    QString unit; // the cgroup path up to and including the unit that named the identifier
 };
 CgroupApp appFromCgroup(const QByteArray& cgroupFile);
 

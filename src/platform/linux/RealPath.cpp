@@ -1,6 +1,6 @@
 #include "platform/RealPath.h"
 
-#include <QFile>
+#include "platform/PathText.h"
 
 #include <climits>
 #include <cstdlib>
@@ -10,8 +10,8 @@ namespace kv {
 std::optional<QString> realPath(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     char resolved[PATH_MAX];
-    if (!::realpath(QFile::encodeName(path).constData(), resolved)) return std::nullopt;
-    return QFile::decodeName(resolved);
+    if (!::realpath(pathBytes(path).c_str(), resolved)) return std::nullopt;
+    return pathText(resolved);
 }
 
 } // namespace kv

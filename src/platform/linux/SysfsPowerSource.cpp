@@ -19,7 +19,9 @@ std::optional<PowerSnapshot> SysfsPowerSource::read() {
         const QString type = readSysfsText(dir + QStringLiteral("type")).value_or(QString());
         if (type == QLatin1String("Mains") || type.startsWith(QLatin1String("USB"))) {
             anyOutlet = true;
-            if (readSysfsText(dir + QStringLiteral("online")) == QStringLiteral("1")) onOutlet = true;
+            // Any value but 0 is online: USB-C supplies report 2 for "online, programmable".
+            const std::optional<double> online = readSysfsNumber(dir + QStringLiteral("online"));
+            if (online && *online != 0) onOutlet = true;
         } else if (type == QLatin1String("Battery") && !snap.battery) {
             PowerSnapshot::Battery b;
             if (auto now = readSysfsNumber(dir + QStringLiteral("energy_now"))) {

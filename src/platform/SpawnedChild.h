@@ -1,0 +1,27 @@
+#pragma once
+// A child process started with posix_spawn in a process group of its own, watched through a pidfd.
+//
+// posix_spawn reports a failed exec (a missing or non-executable program) as its own error and leaves
+// nothing open behind, and the pidfd tells of the child's exit even while processes it left behind
+// keep its output pipe open.
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <optional>
+
+namespace kv {
+
+struct SpawnedChild {
+    pid_t pid = 0;  // also the id of the child's process group
+    int pidfd = -1; // readable once the child has exited; close-on-exec
+};
+
+// Starts `program` with `arguments` (no shell): standard input and standard error on the null device,
+// standard output on `stdoutFd`, a new process group led by the child, default signal handling and
+// no blocked signals. Nothing, with the error number in `error`, when it could not be started.
+std::optional<SpawnedChild> spawnInOwnGroup(const QString& program, const QStringList& arguments, int stdoutFd,
+                                            int& error);
+
+} // namespace kv
