@@ -1,4 +1,5 @@
-# Kestravine: `make run` runs the application, `make test` runs every test.
+# Kestravine: `make run` runs the application, `make demo` runs it on a replayed sensor feed,
+# `make test` runs every test.
 # Both install what they need first (scripts/setup).
 JOBS ?= $(shell nproc)
 
@@ -20,6 +21,14 @@ build: setup
 
 run: build
 	./build/kestravine
+
+# The application with the stand-in sensor feed replaying tools/log/demo.scenario; its defaults and
+# history live in build/demo-home, away from the user's own.
+DEMO_HOME = $(CURDIR)/build/demo-home
+demo: build
+	@mkdir -p $(DEMO_HOME) && chmod 700 $(DEMO_HOME)
+	HOME=$(DEMO_HOME) XDG_CONFIG_HOME=$(DEMO_HOME)/.config XDG_DATA_HOME=$(DEMO_HOME)/.local/share \
+	  KESTRAVINE_LOG_SCENARIO=$(CURDIR)/tools/log/demo.scenario ./build/kestravine-demo
 
 test: build
 	ctest --preset debug -j $(JOBS)

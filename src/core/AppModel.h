@@ -94,8 +94,9 @@ public:
         std::unique_ptr<SoundPlayer> screenshotSound;   // the theme's sound, made on first use, when empty
         QString home;                                   // the user's home folder when empty
 
-        // The real monitors and services of this machine; `defaults` keeps the updater's state.
-        static Parts system(DefaultsStore& defaults);
+        // The real monitors and services of this machine; `defaults` keeps the updater's state and
+        // `logTool` is the executable the sensor feed runs.
+        static Parts system(DefaultsStore& defaults, const QString& logTool = QStringLiteral(KV_LOG_TOOL));
     };
 
     // Every part must be present. Nothing runs before start().

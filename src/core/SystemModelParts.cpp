@@ -76,9 +76,9 @@ public:
 
 } // namespace
 
-AppModel::Parts AppModel::Parts::system(DefaultsStore& defaults) {
+AppModel::Parts AppModel::Parts::system(DefaultsStore& defaults, const QString& logTool) {
     Parts parts;
-    parts.sensors = std::make_unique<SensorLogFeed>(std::make_unique<SensorLogMonitor>());
+    parts.sensors = std::make_unique<SensorLogFeed>(std::make_unique<SensorLogMonitor>(logTool));
     parts.captureMonitor = std::make_unique<CaptureFileWatch>();
     parts.lid = std::make_unique<Lid>();
     parts.input = std::make_unique<Input>();

@@ -7,6 +7,10 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace kv {
 
 std::optional<QString> CsvExport::write(const QList<WatchEvent>& events, const QString& path) {
@@ -25,6 +29,17 @@ std::optional<QString> CsvExport::write(const QList<WatchEvent>& events, const Q
     if (problem) {
         file.cancelWriting();
         return problem; // the temporary goes with `file`
+    }
+    // QSaveFile's commit ignores a failed flush of its buffer and a failed sync, and would then rename
+    // an empty or cut-off temporary over the target: both are checked here, before the rename.
+    if (!file.flush()) {
+        problem = file.errorString();
+    } else if (::fdatasync(file.handle()) != 0) {
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (problem) {
+        file.cancelWriting();
+        return problem;
     }
     if (!file.commit()) return file.errorString();
     return std::nullopt;

@@ -56,6 +56,11 @@ const AdaptiveColor& Theme::inspectorCanvas() {
     return c;
 }
 
+const AdaptiveColor& Theme::systemOrange() {
+    static const AdaptiveColor c{0xFF9500, 0xFF9F0A};
+    return c;
+}
+
 const AdaptiveColor& Theme::inspectorText() {
     static const AdaptiveColor c{0x211438, 0xF8F4FF};
     return c;

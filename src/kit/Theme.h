@@ -48,6 +48,9 @@ public:
     static const AdaptiveColor& inspectorCanvas();
     static const AdaptiveColor& inspectorText();
 
+    // The system's orange (the status icon's dot while the sensor feed is not reporting).
+    static const AdaptiveColor& systemOrange();
+
     // Fonts: the system face (Inter). Tokens without a weight carry none of their own, so a
     // weight a view applies afterwards takes effect.
     static const QFont& windowTitle();

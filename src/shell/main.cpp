@@ -1,15 +1,52 @@
 // Kestravine: a menu-bar privacy monitor.
+#include "kit/DesktopAppearance.h"
+#include "kit/Motion.h"
+#include "platform/DataFolders.h"
+#include "platform/linux/PortalDesktopSettings.h"
+#include "platform/linux/X11Platform.h"
+#include "shell/AppDelegate.h"
+#include "shell/ReopenChannel.h"
+
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <sys/stat.h>
 
+// The demo build runs the stand-in sensor feed from tools/ instead of the system's log tool.
+#ifndef KV_APP_LOG_TOOL
+#define KV_APP_LOG_TOOL KV_LOG_TOOL
+#endif
+
 int main(int argc, char** argv) {
     ::umask(077);
+    kv::preferX11Platform();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestravine"));
     QApplication::setQuitOnLastWindowClosed(false);
-    // The menu-bar shell is not built yet: start and leave cleanly.
-    QTimer::singleShot(0, &app, &QApplication::quit);
-    return app.exec();
+
+    // One instance per history: a second launch shows the running one's main panel and leaves.
+    // Without a private runtime folder there is no safe place for the channel: run without it.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    kv::ReopenChannel reopen;
+    if (!runtime.isEmpty()) {
+        const QString channelPath = kv::ReopenChannel::socketPath(runtime, kv::dataFolder());
+        if (kv::ReopenChannel::sendReopen(channelPath)) return 0;
+        reopen.listen(channelPath);
+    }
+
+    kv::PortalDesktopSettings desktop;
+    kv::followDesktopAppearance(desktop);
+    kv::followDesktopMotion(desktop);
+
+    auto delegate = std::make_unique<kv::AppDelegate>(kv::AppDelegate::Parts::system(QStringLiteral(KV_APP_LOG_TOOL)));
+    reopen.onReopen = [d = delegate.get()] { d->applicationShouldHandleReopen(); };
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(), &kv::AppDelegate::applicationWillTerminate);
+    QTimer::singleShot(0, delegate.get(), &kv::AppDelegate::applicationDidFinishLaunching);
+
+    app.exec();
+    reopen.onReopen = nullptr;
+    delegate.reset();
+    return 0;
 }

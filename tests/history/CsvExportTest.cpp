@@ -1,5 +1,6 @@
 #include "history/CSV.h"
 #include "history/CsvExport.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -115,6 +118,40 @@ TEST(CsvExport, FailuresReportTheSystemsTextAndLeaveNothingBehind) {
 }
 
 // Root writes into any folder, so this case only runs for other users.
+// A full disk must not pass for success: the old file stays whole and no temporary is left behind.
+static void fullDiskKeepsTheOldFile(const QString& folder, const std::function<void()>& fillDisk) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/history.csv");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old export\r\n");
+    }
+    fillDisk();
+    const std::optional<QString> problem = exportTo(someEvents(), path);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_FALSE(problem->isEmpty());
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old export\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("history")),
+              QStringList{QStringLiteral("history.csv")});
+}
+
+TEST(CsvExport, AWriteCutShortKeepsTheOldFile) {
+    TempDir dir;
+    // Writes past 64 bytes fail as on a full disk, on any file system and for any user; the export is
+    // far smaller than QSaveFile's buffer, so only the flush before the rename can see the failure.
+    std::optional<FileSizeLimit> limit;
+    fullDiskKeepsTheOldFile(dir.file("out"), [&] { limit.emplace(64); });
+}
+
+TEST(CsvExport, AFullFileSystemKeepsTheOldFile) {
+    SmallTmpfs disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error().toStdString();
+    fullDiskKeepsTheOldFile(disk.file("out"), [&] { ASSERT_TRUE(disk.fill()); });
+}
+
 TEST(CsvExport, AFolderWithoutWriteAccessKeepsTheOldFile) {
     if (::geteuid() == 0) GTEST_SKIP() << "root is never refused by folder permissions";
     TempDir dir;

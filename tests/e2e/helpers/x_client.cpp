@@ -1,0 +1,43 @@
+// A small X client for the end-to-end test, run on the test's own X server:
+//   x_client grab FILE   saves the whole screen (the root window) to FILE as PNG
+//   x_client window      shows a plain window at (40, 400), 400 × 300, until terminated
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QRasterWindow>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+class PlainWindow final : public QRasterWindow {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(QRect(QPoint(0, 0), size()), QColor(0x33, 0x66, 0x99));
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "grab") == 0) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return 2;
+        const QPixmap shot = screen->grabWindow(0);
+        return !shot.isNull() && shot.save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "window") == 0) {
+        PlainWindow window;
+        window.setTitle(QStringLiteral("Another client"));
+        window.setGeometry(40, 400, 400, 300);
+        window.show();
+        return app.exec();
+    }
+    std::fprintf(stderr, "usage: x_client grab FILE | window\n");
+    return 64;
+}

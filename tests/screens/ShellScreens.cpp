@@ -1,0 +1,86 @@
+// Renders the shell offscreen into KV_SCREENS_DIR: the status icon in each state on a light and a
+// dark menu bar (template images tinted as the tray tints them), and the Activity Inspector's tabs
+// in the light and the dark appearance.
+#include "kit/Theme.h"
+#include "shell/InspectorWindow.h"
+#include "shell/PlaceholderRoot.h"
+#include "shell/StatusIcon.h"
+#include "shell/TrayStatusItem.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+QString screensDir() {
+    QDir().mkpath(KV_SCREENS_DIR);
+    return QString::fromLatin1(KV_SCREENS_DIR);
+}
+
+TEST(ShellScreens, StatusIconStates) {
+    struct State {
+        const char* name;
+        std::vector<Sensor> active;
+        bool showMark;
+        bool limited;
+    } states[] = {
+        {"idle", {}, true, false},
+        {"waiting", {}, true, true},
+        {"camera, icon hidden when idle", {Sensor::camera}, false, false},
+        {"mic and camera", {Sensor::mic, Sensor::camera}, true, false},
+        {"all four", {Sensor::mic, Sensor::camera, Sensor::location, Sensor::screen}, true, false},
+        {"mic, screen, limited", {Sensor::mic, Sensor::screen}, true, true},
+    };
+    constexpr int kScale = 4, kRow = 30, kLeft = 8;
+    const int rows = int(std::size(states));
+    for (bool dark : {false, true}) {
+        // Each icon at 4x on a menu bar strip, to see the pixels.
+        QImage sheet(QSize(240, rows * kRow) * kScale, QImage::Format_ARGB32_Premultiplied);
+        sheet.setDevicePixelRatio(kScale);
+        sheet.fill(dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xEC, 0xEC, 0xEC));
+        QPainter p(&sheet);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setFont(Theme::micro());
+        for (int i = 0; i < rows; ++i) {
+            const State& s = states[i];
+            const StatusImage icon = StatusIcon::image(s.active, s.showMark, dark, s.limited);
+            const QImage shown = icon.isTemplate ? TrayStatusItem::tinted(icon.image, dark) : icon.image;
+            ASSERT_FALSE(shown.isNull()) << s.name;
+            EXPECT_EQ(shown.height(), 36);
+            p.drawImage(QPointF(kLeft, i * kRow + 6), shown);
+            p.setPen(dark ? Qt::white : Qt::black);
+            p.drawText(QRectF(70, i * kRow, 170, kRow), Qt::AlignVCenter, QString::fromLatin1(s.name));
+        }
+        p.end();
+        const QString file = screensDir() + (dark ? "/status-icon-dark.png" : "/status-icon-light.png");
+        EXPECT_TRUE(sheet.save(file)) << file.toStdString();
+    }
+}
+
+TEST(ShellScreens, InspectorTabsLightAndDark) {
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        Theme::setAppearance(appearance);
+        InspectorWindow window(new PlaceholderRoot(QStringLiteral("Network")),
+                               new PlaceholderRoot(QStringLiteral("Open Files")));
+        window.resize(700, 480);
+        for (int tab = 0; tab < 2; ++tab) {
+            window.tabs()->setCurrentIndex(tab);
+            QImage image(window.size() * 2, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            window.render(&image);
+            EXPECT_EQ(image.size(), QSize(1400, 960));
+            const QString file = screensDir() + QStringLiteral("/inspector-%1-%2.png")
+                                                    .arg(tab == 0 ? "network" : "files")
+                                                    .arg(appearance == Appearance::dark ? "dark" : "light");
+            EXPECT_TRUE(image.save(file)) << file.toStdString();
+        }
+    }
+    Theme::setAppearance(Appearance::light);
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,87 @@
+#pragma once
+// Doubles of what the shell meets on the desktop: a status item (this machine may have no tray),
+// the outside-click and key watch and the login-item service (the displays and the compositor
+// come from support/FakeScreens.h).
+#include "kit/Theme.h"
+#include "platform/LoginItemService.h"
+#include "shell/PanelDismissWatch.h"
+#include "shell/StatusItemHost.h"
+#include "support/FakeScreens.h"
+
+#include <vector>
+
+namespace kv::test {
+
+class FakeStatusItem final : public StatusItemHost {
+public:
+    bool hasButton() const override { return button; }
+    bool isVisible() const override { return visible; }
+    void setVisible(bool v) override {
+        visible = v;
+        ++visibilitySets;
+    }
+    void setImage(const QImage& i, bool t) override {
+        image = i;
+        isTemplate = t;
+        ++images;
+    }
+    void setToolTip(const QString& text) override {
+        tooltip = text;
+        ++tooltips;
+    }
+    void setHighlighted(bool h) override { highlighted = h; }
+    // The button follows the desktop, as the tray does.
+    bool isDark() const override { return Theme::appearance() == Appearance::dark; }
+    std::optional<QRect> geometry() const override { return place; }
+
+    void click(Click c) { if (onClick) onClick(c); }
+    // A tray shows up on a desktop that had none.
+    void appear() {
+        button = true;
+        if (onButtonAppeared) onButtonAppeared();
+    }
+
+    bool button = true;
+    bool visible = true;
+    bool highlighted = false;
+    QImage image;
+    bool isTemplate = false;
+    QString tooltip;
+    int images = 0, tooltips = 0, visibilitySets = 0;
+    std::optional<QRect> place;
+};
+
+class FakeDismissWatch final : public PanelDismissWatch {
+public:
+    bool watchOutsideClicks(std::function<void()> onOutside) override {
+        ++installs;
+        outside = std::move(onOutside);
+        return grants;
+    }
+    void stopOutsideClicks() override { outside = nullptr; }
+    bool watchKeys(std::function<bool(int)> f) override {
+        keys = std::move(f);
+        return grants;
+    }
+    void stopKeys() override { keys = nullptr; }
+
+    bool watching() const { return bool(outside) || bool(keys); }
+    void clickOutside() { if (outside) outside(); }
+    // Whether the press was swallowed.
+    bool press(int key) { return keys && keys(key); }
+
+    std::function<void()> outside;
+    std::function<bool(int)> keys;
+    bool grants = true;
+    int installs = 0;
+};
+
+class FakeLoginService final : public LoginItemService {
+public:
+    LoginItemStatus status() const override { return current; }
+    bool registerApp() override { return true; }
+    bool unregisterApp() override { return true; }
+    LoginItemStatus current = LoginItemStatus::notRegistered;
+};
+
+} // namespace kv::test
