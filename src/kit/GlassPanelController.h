@@ -6,6 +6,7 @@
 // View tree, from the back: the panel › clipView (clips to the panel) › container (moved and faded by
 // the slide) › surface (the glass, never covering the lowest 74 pixels: the dock band) and, above it,
 // the hosted content covering the whole container.
+#include "kit/GlassPanel.h"
 #include "kit/GlassTint.h"
 #include "platform/Date.h"
 #include "platform/Scheduler.h"
@@ -27,7 +28,6 @@ namespace kv {
 
 class Clock;
 class Compositor;
-class GlassPanel;
 class GlassSurface;
 class PanelSizeObserver;
 class PanelViewport;
