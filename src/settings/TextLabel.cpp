@@ -51,12 +51,12 @@ QSize TextLabel::minimumSizeHint() const {
 void TextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRectF r = rect();
+    QRectF r = contentsRect();
     if (lead_) {
         const qreal side = Symbol::side(lead_->size);
-        Symbol::paint(painter, lead_->symbol, QRectF(0, (r.height() - side) / 2, side, side), lead_->size, lead_->color,
-                      lead_->weight);
-        r.setLeft(leadWidth());
+        Symbol::paint(painter, lead_->symbol, QRectF(r.left(), r.top() + (r.height() - side) / 2, side, side),
+                      lead_->size, lead_->color, lead_->weight);
+        r.setLeft(r.left() + leadWidth());
     }
     line_.paint(painter, r);
 }
