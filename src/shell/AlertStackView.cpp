@@ -56,7 +56,7 @@ QSize AlertStackView::sizeHint() const {
 }
 
 void AlertStackView::recheckPointer(QPoint global) {
-    for (AlertCard* card : order_) card->setPointerInside(card->isVisible() && card->rect().contains(card->mapFromGlobal(global)));
+    for (AlertCard* card : order_) card->setPointerInside(!card->isHidden() && card->rect().contains(card->mapFromGlobal(global)));
 }
 
 std::vector<OverlayContent::Piece> AlertStackView::pieces() const {

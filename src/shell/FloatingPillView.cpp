@@ -14,6 +14,7 @@ OverlayButtonLook moreLook() {
     look.font = Theme::systemFont(12);
     look.height = 22;
     look.padding = 10;
+    look.base = Theme::window();
     look.fill = 0.14;
     look.borderOpacity = 0.22;
     return look;

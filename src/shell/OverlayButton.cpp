@@ -44,9 +44,15 @@ void OverlayButton::paintButton(QPainter& painter, const QRectF& bounds) const {
     const qreal fill = (isChecked() && look_.checkedFill ? *look_.checkedFill : look_.fill) +
                        (hovered() ? 0.05 : 0) - (isDown() ? 0.03 : 0);
     const qreal r = bounds.height() / 2;
+    const QRectF capsule = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (look_.base) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(*look_.base);
+        painter.drawRoundedRect(capsule, r, r);
+    }
     painter.setPen(look_.borderOpacity > 0 ? QPen(white(look_.borderOpacity), 1) : QPen(Qt::NoPen));
     painter.setBrush(white(fill));
-    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    painter.drawRoundedRect(capsule, r, r);
 
     const QColor ink = white(isEnabled() ? 1.0 : 0.45);
     const QSizeF content = contentSize();

@@ -4,6 +4,7 @@
 // pill's "+N more" button.
 #include "kit/HoverButton.h"
 
+#include <QColor>
 #include <QFont>
 
 #include <optional>
@@ -14,6 +15,7 @@ struct OverlayButtonLook {
     QFont font;
     qreal height = 24;
     qreal padding = 10;                   // left and right of the content
+    std::optional<QColor> base;           // an opaque fill below the white, for a button on no surface
     qreal fill = 0.09;                    // white behind the content
     std::optional<qreal> checkedFill;     // a toggle's fill while checked
     std::optional<qreal> width;           // fixed width, else the content's

@@ -6,6 +6,7 @@
 #include "shell/AlertStackView.h"
 #include "shell/FloatingPillView.h"
 #include "shell/OverlayButton.h"
+#include "shell/OverlayCloseButton.h"
 #include "shell/OverlayPanel.h"
 #include "shell/PillRow.h"
 
