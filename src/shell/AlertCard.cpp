@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "core/EventStore.h"
 #include "core/Fmt.h"
+#include "kit/ColorMath.h"
 #include "kit/Badges.h"
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/SensorStyle.h"
@@ -27,11 +28,6 @@ constexpr qreal kMetaSpacing = 8;
 constexpr qreal kActionSpacing = 8;
 constexpr qreal kSymbolSize = 18;
 
-QColor white(qreal alpha) {
-    QColor c(255, 255, 255);
-    c.setAlphaF(float(alpha));
-    return c;
-}
 
 QFont titleFont() { return Theme::systemFont(14, QFont::DemiBold); }
 QFont detailFont() { return Theme::systemFont(12); }
@@ -219,9 +215,7 @@ void AlertCard::paintEvent(QPaintEvent*) {
     const QColor accentColor = accent();
 
     // Icon tile.
-    QColor tint = accentColor;
-    tint.setAlphaF(0.12f);
-    p.fillPath(continuousRoundedRect(tileRect_, kTileRadius), tint);
+    p.fillPath(continuousRoundedRect(tileRect_, kTileRadius), withAlpha(accentColor, 0.12));
     if (alert_.appName) {
         const QRectF square(tileRect_.center() - QPointF(kIconSize / 2, kIconSize / 2), QSizeF(kIconSize, kIconSize));
         AppIconView::paint(p, square, AppIconView::iconFor(alert_.bundleID), *alert_.appName);
@@ -232,15 +226,15 @@ void AlertCard::paintEvent(QPaintEvent*) {
     }
 
     WrappedText{alert_.title(), titleFont()}.paint(p, titleRect_, Qt::white);
-    WrappedText{alert_.detail(), detailFont()}.paint(p, detailRect_, white(0.78));
+    WrappedText{alert_.detail(), detailFont()}.paint(p, detailRect_, withAlpha(Qt::white, 0.78));
     p.fillRect(dividerRect_, Theme::divider());
 
     p.setFont(timeFont());
-    p.setPen(white(0.72));
+    p.setPen(withAlpha(Qt::white, 0.72));
     p.drawText(timeRect_, Qt::AlignLeft | Qt::AlignVCenter, Fmt::timeFormatter().format(alert_.date));
     if (alert_.firstTime) {
         p.setFont(firstFont());
-        p.setPen(white(0.8));
+        p.setPen(withAlpha(Qt::white, 0.8));
         p.drawText(firstRect_, Qt::AlignLeft | Qt::AlignVCenter, kFirstObserved);
     }
     if (result_) WrappedText{*result_, Theme::caption()}.paint(p, resultRect_, Qt::white);

@@ -23,6 +23,7 @@ void AppDelegate::refreshPill() {
     if (!pill_) {
         pillHost_ = new FloatingPillView(model(), clock_, scheduler_);
         pill_ = new OverlayPanel(pillHost_, QSize(300, 38), OverlayPanel::kPillLevel, compositor_);
+        pill_->setWindowTitle(QStringLiteral("Kestravine pill"));
     }
     // Shown once its content is laid out for the new state.
     QMetaObject::invokeMethod(this, [this] {
@@ -47,6 +48,7 @@ void AppDelegate::refreshAlerts() {
     if (!alertPanel_) {
         alertHost_ = new AlertStackView(alerts_, model(), store());
         alertPanel_ = new OverlayPanel(alertHost_, QSize(348, 200), OverlayPanel::kAlertLevel, compositor_);
+        alertPanel_->setWindowTitle(QStringLiteral("Kestravine alerts"));
     }
     // Placed before it shows: an X window shown unplaced is placed by the window manager, then jumps.
     QMetaObject::invokeMethod(this, [this] {

@@ -1,5 +1,6 @@
 #include "shell/OverlayButton.h"
 
+#include "kit/ColorMath.h"
 #include "kit/Symbol.h"
 
 #include <QFontMetricsF>
@@ -8,15 +9,6 @@
 #include <cmath>
 
 namespace kv {
-namespace {
-
-QColor white(qreal alpha) {
-    QColor c(255, 255, 255);
-    c.setAlphaF(float(std::clamp<qreal>(alpha, 0, 1)));
-    return c;
-}
-
-} // namespace
 
 OverlayButton::OverlayButton(const QString& title, OverlayButtonLook look, QWidget* parent)
     : HoverButton(ZfButtonLabel{title, std::nullopt, look.symbol}, parent), look_(std::move(look)) {
@@ -50,11 +42,11 @@ void OverlayButton::paintButton(QPainter& painter, const QRectF& bounds) const {
         painter.setBrush(*look_.base);
         painter.drawRoundedRect(capsule, r, r);
     }
-    painter.setPen(look_.borderOpacity > 0 ? QPen(white(look_.borderOpacity), 1) : QPen(Qt::NoPen));
-    painter.setBrush(white(fill));
+    painter.setPen(look_.borderOpacity > 0 ? QPen(withAlpha(Qt::white, look_.borderOpacity), 1) : QPen(Qt::NoPen));
+    painter.setBrush(withAlpha(Qt::white, fill));
     painter.drawRoundedRect(capsule, r, r);
 
-    const QColor ink = white(isEnabled() ? 1.0 : 0.45);
+    const QColor ink = withAlpha(Qt::white, isEnabled() ? 1.0 : 0.45);
     const QSizeF content = contentSize();
     qreal x = bounds.center().x() - content.width() / 2;
     const QString& title = label().title;

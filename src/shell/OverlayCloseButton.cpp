@@ -1,5 +1,6 @@
 #include "shell/OverlayCloseButton.h"
 
+#include "kit/ColorMath.h"
 #include "kit/Symbol.h"
 
 #include <QPainter>
@@ -29,14 +30,10 @@ void OverlayCloseButton::setLabel(const QString& label) {
 QSizeF OverlayCloseButton::sizeFor(QSizeF) const { return {kSide, kSide}; }
 
 void OverlayCloseButton::paintButton(QPainter& painter, const QRectF& bounds) const {
-    QColor fill(255, 255, 255);
-    fill.setAlphaF(hovered() ? 0.22f : 0.09f);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
+    painter.setBrush(withAlpha(Qt::white, hovered() ? 0.22 : 0.09));
     painter.drawEllipse(bounds);
-    QColor ink(255, 255, 255);
-    ink.setAlphaF(hovered() ? 1.0f : 0.8f);
-    Symbol::paint(painter, u"xmark", bounds, kSymbolSize, ink, QFont::Bold);
+    Symbol::paint(painter, u"xmark", bounds, kSymbolSize, withAlpha(Qt::white, hovered() ? 1.0 : 0.8), QFont::Bold);
 }
 
 } // namespace kv

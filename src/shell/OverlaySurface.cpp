@@ -1,5 +1,6 @@
 #include "shell/OverlaySurface.h"
 
+#include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/ShapeShadow.h"
 #include "kit/Theme.h"
@@ -13,10 +14,6 @@
 namespace kv {
 namespace {
 
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
 
 ShapeShadow shadow() {
     return ShapeShadow{withAlpha(Qt::black, OverlaySurface::kShadowOpacity), OverlaySurface::kShadowRadius,

@@ -1,6 +1,7 @@
 #include "shell/PillRow.h"
 
 #include "core/Fmt.h"
+#include "kit/ColorMath.h"
 #include "kit/GlyphView.h"
 #include "kit/SensorStyle.h"
 #include "kit/TextLine.h"
@@ -19,11 +20,6 @@ namespace {
 constexpr qreal kTextSpacing = 1;
 constexpr qreal kMinGap = 2;
 
-QColor white(qreal alpha) {
-    QColor c(255, 255, 255);
-    c.setAlphaF(float(alpha));
-    return c;
-}
 
 QFont nameFont() { return Theme::systemFont(12, QFont::DemiBold); }
 QFont sensorFont() { return Theme::systemFont(10); }
@@ -63,10 +59,8 @@ void PillLabel::paintEvent(QPaintEvent*) {
     const QRectF bounds = rect();
 
     const QRectF circle(0, bounds.center().y() - kCircle / 2, kCircle, kCircle);
-    QColor wash = style.color;
-    wash.setAlphaF(0.14f);
     p.setPen(Qt::NoPen);
-    p.setBrush(wash);
+    p.setBrush(withAlpha(style.color, 0.14));
     p.drawEllipse(circle);
     GlyphView{style.glyph, kGlyphSize}.paint(p, circle, style.color);
 
@@ -83,7 +77,7 @@ void PillLabel::paintEvent(QPaintEvent*) {
     const qreal sensorHeight = QFontMetricsF(sensorFont()).height();
     const qreal top = bounds.center().y() - (nameHeight + kTextSpacing + sensorHeight) / 2;
     TextLine{use_.appName, nameFont(), Qt::white}.paint(p, QRectF(textLeft, top, textWidth, nameHeight));
-    TextLine{fullName(use_.key.sensor), sensorFont(), white(0.75)}.paint(
+    TextLine{fullName(use_.key.sensor), sensorFont(), withAlpha(Qt::white, 0.75)}.paint(
         p, QRectF(textLeft, top + nameHeight + kTextSpacing, textWidth, sensorHeight));
 }
 
