@@ -13,27 +13,16 @@ AlertStackView::AlertStackView(AlertQueue& queue, AppModel& model, EventStore& s
 }
 
 void AlertStackView::reload() {
-    QHash<QUuid, AlertCard*> kept;
-    std::vector<AlertCard*> order;
-    for (const SensorAlert& alert : queue_.items()) {
-        AlertCard* card = byId_.take(alert.id);
-        if (card) {
-            if (!(card->alert() == alert)) card->setAlert(alert);
-        } else {
-            card = new AlertCard(queue_, model_, store_, alert, this);
+    order_ = keepByKey(
+        byId_, queue_.items(), [](const SensorAlert& a) { return a.id; },
+        [this](const SensorAlert& a) {
+            auto* card = new AlertCard(queue_, model_, store_, a, this);
             connect(card, &AlertCard::heightChanged, this, [this] { relayout(); });
-            card->show();
-        }
-        kept.insert(alert.id, card);
-        order.push_back(card);
-    }
-    // Gone: a card may be going from its own click handler, so it only goes once that returns.
-    for (AlertCard* gone : std::as_const(byId_)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    byId_ = std::move(kept);
-    order_ = std::move(order);
+            return card;
+        },
+        [](AlertCard* card, const SensorAlert& a) {
+            if (!(card->alert() == a)) card->setAlert(a);
+        });
     relayout();
 }
 

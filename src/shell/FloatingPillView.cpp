@@ -38,42 +38,23 @@ QString FloatingPillView::moreTitle(qsizetype hidden) {
 
 void FloatingPillView::reload() {
     const QList<AppModel::ActiveUse> uses = ordered(model_.visiblePillUses());
-    QHash<QString, PillRow*> kept;
-    std::vector<PillRow*> order;
-    for (qsizetype i = 0; i < std::min<qsizetype>(uses.size(), kMaxRows); ++i) {
-        const AppModel::ActiveUse& use = uses[i];
-        PillRow* row = byKey_.take(use.id());
-        if (row) {
-            if (!(row->use() == use)) row->setUse(use);
-        } else {
-            row = new PillRow(model_, clock_, scheduler_, use, this);
-            row->show();
-        }
-        kept.insert(use.id(), row);
-        order.push_back(row);
-    }
-    // A row may be going from its own close button, so it only goes once that returns.
-    for (PillRow* gone : std::as_const(byKey_)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    byKey_ = std::move(kept);
-    order_ = std::move(order);
+    order_ = keepByKey(
+        byKey_, uses.first(std::min<qsizetype>(uses.size(), kMaxRows)), [](const AppModel::ActiveUse& u) { return u.id(); },
+        [this](const AppModel::ActiveUse& u) { return new PillRow(model_, clock_, scheduler_, u, this); },
+        [](PillRow* row, const AppModel::ActiveUse& u) {
+            if (!(row->use() == u)) row->setUse(u);
+        });
 
     const qsizetype hidden = uses.size() - qsizetype(order_.size());
     if (hidden > 0 && (!more_ || more_->text() != moreTitle(hidden))) {
-        if (more_) {
-            more_->hide();
-            more_->deleteLater();
-        }
+        if (more_) letGo(more_);
         more_ = new OverlayButton(moreTitle(hidden), moreLook(), this);
         connect(more_, &QAbstractButton::clicked, this, [this] {
             if (const auto fn = model_.openMain) fn();
         });
         more_->show();
     } else if (hidden <= 0 && more_) {
-        more_->hide();
-        more_->deleteLater();
+        letGo(more_);
         more_ = nullptr;
     }
     relayout();

@@ -4,6 +4,7 @@
 // surfaces take, so that clicks anywhere else reach the window below.
 #include "shell/OverlaySurface.h"
 
+#include <QHash>
 #include <QRegion>
 #include <QWidget>
 
@@ -35,6 +36,35 @@ protected:
     };
     virtual std::vector<Piece> pieces() const = 0;
     void paintEvent(QPaintEvent* event) override;
+
+    // A child removed by its own click goes only once the click's handler has returned.
+    static void letGo(QWidget* child) {
+        child->hide();
+        child->deleteLater();
+    }
+
+    // One child per item, kept by the item's key: an existing child takes the item's values
+    // (`update`), a new key gets a new child (`make`), and the children of keys that left go. The
+    // children in the items' order.
+    template <class Child, class Key, class Items, class KeyOf, class Make, class Update>
+    static std::vector<Child*> keepByKey(QHash<Key, Child*>& byKey, const Items& items, KeyOf keyOf, Make make,
+                                         Update update) {
+        QHash<Key, Child*> kept;
+        std::vector<Child*> order;
+        for (const auto& item : items) {
+            Child* child = byKey.take(keyOf(item));
+            if (child) update(child, item);
+            else {
+                child = make(item);
+                child->show();
+            }
+            kept.insert(keyOf(item), child);
+            order.push_back(child);
+        }
+        for (Child* gone : std::as_const(byKey)) letGo(gone);
+        byKey = std::move(kept);
+        return order;
+    }
 
 private:
     bool shadows_ = true;
