@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include <array>
 #include <cmath>
 
 namespace kv {
@@ -26,10 +27,14 @@ HistoryDelegate::HistoryDelegate(const HistoryListModel& model, HistoryRow::Cont
 }
 
 int HistoryDelegate::contentHeight(Kind kind) {
+    // The fonts are fixed for the life of the process, so the three heights are measured once.
+    static const std::array<int, 3> heights{int(std::ceil(TextLine{{}, Theme::labelStrong(), {}}.height())),
+                                            int(std::ceil(HistoryRow::height(false))),
+                                            int(std::ceil(HistoryRow::height(true)))};
     switch (kind) {
-    case Kind::header: return int(std::ceil(TextLine{{}, Theme::labelStrong(), {}}.height()));
-    case Kind::row: return int(std::ceil(HistoryRow::height(false)));
-    case Kind::captureRow: return int(std::ceil(HistoryRow::height(true)));
+    case Kind::header: return heights[0];
+    case Kind::row: return heights[1];
+    case Kind::captureRow: return heights[2];
     }
     return 0;
 }

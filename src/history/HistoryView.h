@@ -126,6 +126,8 @@ private:
     QMessageBox* makeAlert(const QString& title, const QString& message);
     void showExportProblem(const QString& problem);
     void showQuitNotice(const QString& notice);
+    void showOneButtonAlert(QPointer<QMessageBox>& alert, std::optional<QString>& state, const QString& title,
+                            const QString& message);
 
     AppModel& appModel_;
     EventStore& store_;

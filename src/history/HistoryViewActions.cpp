@@ -146,29 +146,27 @@ void HistoryView::writeExport(const QString& path) {
 }
 
 void HistoryView::showExportProblem(const QString& problem) {
-    exportProblem_ = problem;
-    if (exportAlert_) {
-        exportAlert_->setInformativeText(problem);
-        return;
-    }
-    QMessageBox* box = makeAlert(kExportFailed, problem);
-    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    exportAlert_ = box;
-    connect(box, &QMessageBox::finished, this, [this] { exportProblem_.reset(); });
-    box->open();
+    showOneButtonAlert(exportAlert_, exportProblem_, kExportFailed, problem);
 }
 
 void HistoryView::showQuitNotice(const QString& notice) {
-    quitNotice_ = notice;
-    // One quit alert for the whole list: a newer answer replaces the text of the one shown.
-    if (quitAlert_) {
-        quitAlert_->setInformativeText(notice);
+    // One quit alert for the whole list.
+    showOneButtonAlert(quitAlert_, quitNotice_, kQuitTitle, notice);
+}
+
+void HistoryView::showOneButtonAlert(QPointer<QMessageBox>& alert, std::optional<QString>& state, const QString& title,
+                                     const QString& message) {
+    state = message;
+    // A newer message replaces the text of the alert already shown.
+    if (alert) {
+        alert->setInformativeText(message);
         return;
     }
-    QMessageBox* box = makeAlert(kQuitTitle, notice);
+    QMessageBox* box = makeAlert(title, message);
     box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    quitAlert_ = box;
-    connect(box, &QMessageBox::finished, this, [this] { quitNotice_.reset(); });
+    alert = box;
+    // "OK" and any other way of closing clear the state the alert shows.
+    connect(box, &QMessageBox::finished, this, [&state] { state.reset(); });
     box->open();
 }
 

@@ -14,6 +14,8 @@ public:
              Done done) override {
         auto* dialog = new QFileDialog(window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // The window's colours, where the dialog is drawn by Qt itself.
+        if (window) dialog->setPalette(window->palette());
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(typeName, suffix));
