@@ -1,5 +1,7 @@
 #include "shell/ShellContent.h"
 
+#include "inspector/ConnectionsView.h"
+#include "inspector/FileHoldersView.h"
 #include "shell/PlaceholderRoot.h"
 
 namespace kv {
@@ -10,8 +12,8 @@ ShellContent ShellContent::standard() {
     c.settingsPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Settings")); };
     c.awayPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Away summary")); };
     c.history = [](const HistoryEnvironment&) { return new PlaceholderRoot(QStringLiteral("History")); };
-    c.connections = [] { return new PlaceholderRoot(QStringLiteral("Network")); };
-    c.fileHolders = [] { return new PlaceholderRoot(QStringLiteral("Open Files")); };
+    c.connections = [] { return new ConnectionsView; };
+    c.fileHolders = [] { return new FileHoldersView; };
     return c;
 }
 
