@@ -78,7 +78,7 @@ ConnectionsView::ConnectionsView(Backend backend, QWidget* parent) : QWidget(par
 ConnectionsView::~ConnectionsView() = default;
 
 void ConnectionsView::build() {
-    setMinimumSize(630, 400);
+    // The window's minimum (630 × 400) holds the tab bar and this view together.
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
@@ -154,13 +154,16 @@ void ConnectionsView::build() {
                                           "alone do not identify the initiator."),
                            InspectorViewStyle::caption(), this);
     updated_ = plainLabel(QString(), InspectorViewStyle::caption(), this);
-    footer->addWidget(footnote_);
-    footer->addStretch(1);
-    footer->addWidget(updated_);
+    // Wraps rather than clipping when the window is narrow.
+    footnote_->setWordWrap(true);
+    footer->addWidget(footnote_, 1);
+    footer->addSpacing(8);
+    footer->addWidget(updated_, 0, Qt::AlignVCenter);
     column->addLayout(footer);
 }
 
 void ConnectionsView::applyColors() {
+    InspectorViewStyle::applyPalette(*this);
     const QColor secondary = InspectorViewStyle::secondary();
     for (QLabel* label : {subtitle_, emptyText_, footnote_, updated_}) InspectorViewStyle::setForeground(*label, secondary);
     InspectorViewStyle::setForeground(*errorText_, InspectorViewStyle::warning());

@@ -77,6 +77,8 @@ void FileHoldersView::build() {
     row->addWidget(refreshButton_);
     row->addWidget(clearButton_);
     row->addWidget(path_, 1);
+    // Keeps the chooser at its natural width while the path is hidden.
+    row->addStretch(0);
     column->addWidget(controls_);
     connect(chooseButton_, &QPushButton::clicked, this, [this] { choose(); });
     connect(refreshButton_, &QPushButton::clicked, this, [this] {
@@ -104,6 +106,7 @@ void FileHoldersView::build() {
 }
 
 void FileHoldersView::applyColors() {
+    InspectorViewStyle::applyPalette(*this);
     const QColor secondary = InspectorViewStyle::secondary();
     InspectorViewStyle::setForeground(*explanation_, secondary);
     InspectorViewStyle::setForeground(*statusLabel_, secondary);

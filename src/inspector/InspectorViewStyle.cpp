@@ -34,6 +34,17 @@ QIcon InspectorViewStyle::symbolIcon(QStringView name, const QColor& color) {
     return QIcon(pixmap);
 }
 
+void InspectorViewStyle::applyPalette(QWidget& tab) {
+    QPalette palette = tab.palette();
+    QColor band = text();
+    band.setAlphaF(0.045f);
+    palette.setColor(QPalette::AlternateBase, band);
+    palette.setColor(QPalette::PlaceholderText, secondary());
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, secondary());
+    tab.setPalette(palette);
+}
+
 void InspectorViewStyle::setForeground(QWidget& widget, const QColor& color) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::WindowText, color);

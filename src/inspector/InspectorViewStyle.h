@@ -25,6 +25,10 @@ public:
     // A named symbol as a 16-point icon.
     static QIcon symbolIcon(QStringView name, const QColor& color);
 
+    // The colours a tab sets beyond the window's own: banded table rows, placeholder text and
+    // disabled controls.
+    static void applyPalette(QWidget& tab);
+
     // Gives `widget` the text colour for its foreground.
     static void setForeground(QWidget& widget, const QColor& color);
 };

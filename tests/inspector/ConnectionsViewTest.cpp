@@ -192,7 +192,7 @@ TEST_F(ConnectionsViewTest, Layout) {
     EXPECT_EQ(view.layout()->contentsMargins(), QMargins(20, 20, 20, 20));
     EXPECT_EQ(view.layout()->spacing(), 14);
     EXPECT_EQ(view.table()->columnWidth(1), 70);
-    EXPECT_EQ(view.minimumSize(), QSize(630, 400));
+    EXPECT_LE(view.minimumSizeHint().width(), 630);
     EXPECT_EQ(view.searchField()->placeholderText(), "Find a process, PID, or address");
 }
 
