@@ -13,8 +13,6 @@ namespace kv {
 
 namespace {
 
-QString nfc(const QString& s) { return s.normalized(QString::NormalizationForm_C); }
-
 // One socket record: its state and address pair.
 struct SocketRecord {
     QSet<ConnectionSnapshot::Entry>& entries;
@@ -49,7 +47,7 @@ bool ConnectionSnapshot::Entry::operator==(const Entry& other) const {
 }
 
 size_t qHash(const ConnectionSnapshot::Entry& entry, size_t seed) {
-    return qHashMulti(seed, entry.pid, nfc(entry.process), nfc(entry.endpoint), nfc(entry.local), nfc(entry.state));
+    return qHashMulti(seed, entry.pid, lsof::canonical(entry.process), lsof::canonical(entry.endpoint), lsof::canonical(entry.local), lsof::canonical(entry.state));
 }
 
 QStringList ConnectionSnapshot::arguments() {

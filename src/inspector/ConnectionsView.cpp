@@ -8,7 +8,6 @@
 #include "inspector/InspectorViewStyle.h"
 #include "inspector/OpenFileQuery.h"
 #include "inspector/SpinnerView.h"
-#include "kit/AppearanceNotifier.h"
 #include "kit/Theme.h"
 #include "platform/Clock.h"
 
@@ -37,12 +36,6 @@ QString pidText(std::int64_t pid) {
     return locale.toString(static_cast<qlonglong>(pid));
 }
 
-QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
 
 } // namespace
 
@@ -70,8 +63,7 @@ ConnectionsView::ConnectionsView(QWidget* parent) : ConnectionsView(Backend::sta
 ConnectionsView::ConnectionsView(Backend backend, QWidget* parent) : QWidget(parent), backend_(std::move(backend)) {
     if (!backend_.clock) backend_.clock = &Clock::system();
     build();
-    applyColors();
-    connect(&Theme::appearanceNotifier(), &AppearanceNotifier::appearanceChanged, this, [this] { applyColors(); });
+    InspectorViewStyle::followAppearance(this, [this] { applyColors(); });
     render();
 }
 
@@ -87,8 +79,8 @@ void ConnectionsView::build() {
     header->setSpacing(8);
     auto* titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(4);
-    title_ = plainLabel(QStringLiteral("Network Connections"), InspectorViewStyle::title(QFont::DemiBold), this);
-    subtitle_ = plainLabel(QStringLiteral("TCP socket owners visible to your account."), InspectorViewStyle::body(), this);
+    title_ = InspectorViewStyle::label(QStringLiteral("Network Connections"), InspectorViewStyle::title(QFont::DemiBold), this);
+    subtitle_ = InspectorViewStyle::label(QStringLiteral("TCP socket owners visible to your account."), InspectorViewStyle::body(), this);
     titleBlock->addWidget(title_);
     titleBlock->addWidget(subtitle_);
     header->addLayout(titleBlock);
@@ -116,7 +108,7 @@ void ConnectionsView::build() {
     errorLayout->setContentsMargins(0, 0, 0, 0);
     errorLayout->setSpacing(6);
     errorIcon_ = new QLabel(errorRow_);
-    errorText_ = plainLabel(QString(), InspectorViewStyle::body(), errorRow_);
+    errorText_ = InspectorViewStyle::label(QString(), InspectorViewStyle::body(), errorRow_);
     errorLayout->addWidget(errorIcon_);
     errorLayout->addWidget(errorText_, 1);
     column->addWidget(errorRow_);
@@ -141,7 +133,7 @@ void ConnectionsView::build() {
     emptyLayout->addStretch(1);
     spinner_ = new SpinnerView(empty);
     emptyLayout->addWidget(spinner_, 0, Qt::AlignHCenter);
-    emptyText_ = plainLabel(QString(), InspectorViewStyle::body(), empty);
+    emptyText_ = InspectorViewStyle::label(QString(), InspectorViewStyle::body(), empty);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyText_);
     emptyLayout->addStretch(1);
@@ -150,10 +142,10 @@ void ConnectionsView::build() {
     column->addWidget(body_, 1);
 
     auto* footer = new QHBoxLayout;
-    footnote_ = plainLabel(QStringLiteral("Opening outbound identifies an active TCP handshake. Established sockets "
+    footnote_ = InspectorViewStyle::label(QStringLiteral("Opening outbound identifies an active TCP handshake. Established sockets "
                                           "alone do not identify the initiator."),
                            InspectorViewStyle::caption(), this);
-    updated_ = plainLabel(QString(), InspectorViewStyle::caption(), this);
+    updated_ = InspectorViewStyle::label(QString(), InspectorViewStyle::caption(), this);
     // Wraps rather than clipping when the window is narrow.
     footnote_->setWordWrap(true);
     footer->addWidget(footnote_, 1);

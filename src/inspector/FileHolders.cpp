@@ -16,8 +16,6 @@ namespace kv {
 
 namespace {
 
-QString nfc(const QString& s) { return s.normalized(QString::NormalizationForm_C); }
-
 // One open-file record: its access mode and name.
 struct FileRecord {
     QSet<FileHolders::Entry>& entries;
@@ -48,7 +46,7 @@ bool FileHolders::Entry::operator==(const Entry& other) const {
 }
 
 size_t qHash(const FileHolders::Entry& entry, size_t seed) {
-    return qHashMulti(seed, nfc(entry.process), entry.pid, nfc(entry.path), nfc(entry.access));
+    return qHashMulti(seed, lsof::canonical(entry.process), entry.pid, lsof::canonical(entry.path), lsof::canonical(entry.access));
 }
 
 QString FileHolders::accessText(QByteArrayView value) {

@@ -7,8 +7,6 @@
 #include "inspector/InspectorTableView.h"
 #include "inspector/InspectorViewStyle.h"
 #include "inspector/ItemChooserView.h"
-#include "kit/AppearanceNotifier.h"
-#include "kit/Theme.h"
 #include "platform/Clock.h"
 
 #include <QHBoxLayout>
@@ -22,12 +20,6 @@ namespace {
 
 enum Column { processColumn, pidColumn, accessColumn, fileColumn };
 
-QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
 
 } // namespace
 
@@ -44,8 +36,7 @@ FileHoldersView::FileHoldersView(QWidget* parent) : FileHoldersView(Backend::sta
 FileHoldersView::FileHoldersView(Backend backend, QWidget* parent) : QWidget(parent), backend_(std::move(backend)) {
     if (!backend_.clock) backend_.clock = &Clock::system();
     build();
-    applyColors();
-    connect(&Theme::appearanceNotifier(), &AppearanceNotifier::appearanceChanged, this, [this] { applyColors(); });
+    InspectorViewStyle::followAppearance(this, [this] { applyColors(); });
     render();
 }
 
@@ -56,8 +47,8 @@ void FileHoldersView::build() {
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
 
-    title_ = plainLabel(QStringLiteral("Open files"), InspectorViewStyle::title(QFont::Bold), this);
-    explanation_ = plainLabel(QStringLiteral("See processes with a current reference to a file, or to a folder and its "
+    title_ = InspectorViewStyle::label(QStringLiteral("Open files"), InspectorViewStyle::title(QFont::Bold), this);
+    explanation_ = InspectorViewStyle::label(QStringLiteral("See processes with a current reference to a file, or to a folder and its "
                                              "immediate entries. Access mode describes what a handle permits."),
                               InspectorViewStyle::body(), this);
     explanation_->setWordWrap(true);
@@ -100,7 +91,7 @@ void FileHoldersView::build() {
     table_->setFixedColumn(accessColumn, 90);
     column->addWidget(table_, 1);
 
-    statusLabel_ = plainLabel(QString(), InspectorViewStyle::caption(), this);
+    statusLabel_ = InspectorViewStyle::label(QString(), InspectorViewStyle::caption(), this);
     statusLabel_->setWordWrap(true);
     column->addWidget(statusLabel_);
 }

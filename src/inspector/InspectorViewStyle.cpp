@@ -1,8 +1,10 @@
 #include "inspector/InspectorViewStyle.h"
 
+#include "kit/AppearanceNotifier.h"
 #include "kit/Symbol.h"
 #include "kit/Theme.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -43,6 +45,18 @@ void InspectorViewStyle::applyPalette(QWidget& tab) {
     for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
         palette.setColor(QPalette::Disabled, role, secondary());
     tab.setPalette(palette);
+}
+
+void InspectorViewStyle::followAppearance(QWidget* owner, std::function<void()> apply) {
+    apply();
+    QObject::connect(&Theme::appearanceNotifier(), &AppearanceNotifier::appearanceChanged, owner, apply);
+}
+
+QLabel* InspectorViewStyle::label(const QString& text, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
 }
 
 void InspectorViewStyle::setForeground(QWidget& widget, const QColor& color) {

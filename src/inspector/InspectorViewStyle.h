@@ -6,6 +6,9 @@
 #include <QIcon>
 #include <QStringView>
 
+#include <functional>
+
+class QLabel;
 class QWidget;
 
 namespace kv {
@@ -28,6 +31,12 @@ public:
     // The colours a tab sets beyond the window's own: banded table rows, placeholder text and
     // disabled controls.
     static void applyPalette(QWidget& tab);
+
+    // Calls `apply` now and again whenever the appearance changes, while `owner` lives.
+    static void followAppearance(QWidget* owner, std::function<void()> apply);
+
+    // A label showing `text` as it stands, never as markup.
+    static QLabel* label(const QString& text, const QFont& font, QWidget* parent);
 
     // Gives `widget` the text colour for its foreground.
     static void setForeground(QWidget& widget, const QColor& color);

@@ -13,6 +13,9 @@ namespace kv::lsof {
 // A "p" value as a process id: an optional sign, then ASCII digits only, within 64 bits.
 std::optional<std::int64_t> processId(QByteArrayView value);
 
+// `s` in canonical form (NFC): what equal entries hash by.
+inline QString canonical(const QString& s) { return s.normalized(QString::NormalizationForm_C); }
+
 // Text of a value: UTF-8 with every invalid sequence replaced by U+FFFD, in canonical (NFC) form so
 // equal names compare and hash equal.
 QString text(QByteArrayView value);
