@@ -4,7 +4,6 @@
 #include "records/CodePointOrder.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -15,9 +14,12 @@ namespace {
 
 // One socket record: its state and address pair.
 struct SocketRecord {
-    QSet<ConnectionSnapshot::Entry>& entries;
+    std::vector<ConnectionSnapshot::Entry>& entries;
     QString state;
     std::optional<QByteArrayView> pair;
+    // The last state read, kept so the same few names are decoded once rather than per socket.
+    QByteArray lastStateBytes;
+    QString lastState;
 
     void begin() {
         state = ConnectionSnapshot::kUnknownState;
@@ -27,14 +29,20 @@ struct SocketRecord {
         if (tag == 'n') {
             if (value.indexOf("->") >= 0) pair = value;
         } else if (tag == 'T') {
-            if (value.startsWith("ST=")) state = lsof::text(value.sliced(3));
+            if (!value.startsWith("ST=")) return;
+            const QByteArrayView name = value.sliced(3);
+            if (name != lastStateBytes || lastState.isNull()) {
+                lastStateBytes = name.toByteArray();
+                lastState = lsof::text(name);
+            }
+            state = lastState;
         }
     }
     void end(const lsof::Process& process) {
         if (!process.pid || !pair || process.command.isEmpty()) return;
         const qsizetype arrow = pair->indexOf("->");
-        entries.insert({*process.pid, process.command, lsof::text(pair->sliced(arrow + 2)),
-                        lsof::text(pair->first(arrow)), state});
+        entries.push_back({*process.pid, process.command, lsof::text(pair->sliced(arrow + 2)),
+                           lsof::text(pair->first(arrow)), state});
     }
 };
 
@@ -55,18 +63,16 @@ QStringList ConnectionSnapshot::arguments() {
 }
 
 std::vector<ConnectionSnapshot::Entry> ConnectionSnapshot::parse(QByteArrayView bytes) {
-    QSet<Entry> set;
-    SocketRecord record{set, {}, {}};
+    std::vector<Entry> entries;
+    SocketRecord record{entries, {}, {}, {}, {}};
     lsof::walk(bytes, record);
-
-    // The parser's strings are already canonical: compare them as they stand.
-    std::vector<Entry> entries(set.begin(), set.end());
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (int c = plainCodePointCompare(a.process, b.process)) return c < 0;
+    // The state comes last so entries that differ only in it keep one fixed order.
+    lsof::sortUnique(entries, [](const Entry& a, const Entry& b) {
+        if (int c = lsof::compareText(a.process, b.process)) return c < 0;
         if (a.pid != b.pid) return a.pid < b.pid;
-        if (int c = plainCodePointCompare(a.endpoint, b.endpoint)) return c < 0;
-        if (int c = plainCodePointCompare(a.local, b.local)) return c < 0;
-        return plainCodePointCompare(a.state, b.state) < 0;
+        if (int c = lsof::compareText(a.endpoint, b.endpoint)) return c < 0;
+        if (int c = lsof::compareText(a.local, b.local)) return c < 0;
+        return lsof::compareText(a.state, b.state) < 0;
     });
     return entries;
 }

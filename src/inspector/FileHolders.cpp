@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <dirent.h>
@@ -18,7 +17,7 @@ namespace {
 
 // One open-file record: its access mode and name.
 struct FileRecord {
-    QSet<FileHolders::Entry>& entries;
+    std::vector<FileHolders::Entry>& entries;
     QString access;
     std::optional<QByteArrayView> name;
 
@@ -34,7 +33,7 @@ struct FileRecord {
     }
     void end(const lsof::Process& process) {
         if (!process.pid || !name || process.command.isEmpty()) return;
-        entries.insert({process.command, *process.pid, lsof::text(*name), access});
+        entries.push_back({process.command, *process.pid, lsof::text(*name), access});
     }
 };
 
@@ -84,17 +83,14 @@ FileHolders::Result FileHolders::read(const QString& path, const OpenFileQuery& 
 }
 
 std::vector<FileHolders::Entry> FileHolders::parse(QByteArrayView bytes) {
-    QSet<Entry> set;
-    FileRecord record{set, {}, {}};
+    std::vector<Entry> entries;
+    FileRecord record{entries, {}, {}};
     lsof::walk(bytes, record);
-
-    // The parser's strings are already canonical: compare them as they stand.
-    std::vector<Entry> entries(set.begin(), set.end());
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (int c = plainCodePointCompare(a.path, b.path)) return c < 0;
-        if (int c = plainCodePointCompare(a.process, b.process)) return c < 0;
+    lsof::sortUnique(entries, [](const Entry& a, const Entry& b) {
+        if (int c = lsof::compareText(a.path, b.path)) return c < 0;
+        if (int c = lsof::compareText(a.process, b.process)) return c < 0;
         if (a.pid != b.pid) return a.pid < b.pid;
-        return plainCodePointCompare(a.access, b.access) < 0;
+        return lsof::compareText(a.access, b.access) < 0;
     });
     return entries;
 }

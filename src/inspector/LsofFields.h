@@ -5,7 +5,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 #include <optional>
 
 namespace kv::lsof {
@@ -32,39 +35,53 @@ struct Process {
 template <class Visitor>
 void walk(QByteArrayView bytes, Visitor& visitor) {
     Process process;
-    qsizetype start = 0;
+    const char* const data = bytes.data();
     const qsizetype size = bytes.size();
-    while (start <= size) {
-        qsizetype stop = start;
-        while (stop < size && !(bytes[stop] == '\0' && stop + 1 < size && bytes[stop + 1] == '\n')) ++stop;
-        const QByteArrayView record = bytes.sliced(start, stop - start);
-        start = stop + 2;
-
-        bool begun = false;
-        qsizetype at = 0;
-        while (at < record.size()) {
-            qsizetype end = at;
-            while (end < record.size() && record[end] != '\0') ++end;
-            if (end > at) {
-                if (!begun) {
-                    visitor.begin();
-                    begun = true;
-                }
-                const char tag = record[at];
-                const QByteArrayView value = record.sliced(at + 1, end - at - 1);
-                if (tag == 'p') {
-                    process.pid = processId(value);
-                    process.command.clear();
-                } else if (tag == 'c') {
-                    process.command = text(value);
-                } else {
-                    visitor.field(tag, value);
-                }
+    bool begun = false; // the current record has shown a field
+    qsizetype at = 0;
+    for (;;) {
+        const void* nul = size > at ? std::memchr(data + at, '\0', static_cast<size_t>(size - at)) : nullptr;
+        const qsizetype end = nul ? static_cast<const char*>(nul) - data : size;
+        if (end > at) {
+            if (!begun) {
+                visitor.begin();
+                begun = true;
             }
+            const char tag = data[at];
+            const QByteArrayView value(data + at + 1, end - at - 1);
+            if (tag == 'p') {
+                process.pid = processId(value);
+                process.command.clear();
+            } else if (tag == 'c') {
+                process.command = text(value);
+            } else {
+                visitor.field(tag, value);
+            }
+        }
+        if (!nul) break;
+        if (end + 1 < size && data[end + 1] == '\n') {
+            // NUL + line feed ends the record.
+            if (begun) visitor.end(process);
+            begun = false;
+            at = end + 2;
+        } else {
             at = end + 1;
         }
-        if (begun) visitor.end(process);
     }
+    if (begun) visitor.end(process);
 }
+
+// Sorts `entries` with `less` (a total order over every field) and drops repeats. The parsers' strings
+// are canonical already, so equal entries are equal field by field.
+template <class Entry, class Less>
+void sortUnique(std::vector<Entry>& entries, Less less) {
+    std::sort(entries.begin(), entries.end(), less);
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [&less](const Entry& a, const Entry& b) { return !less(a, b) && !less(b, a); }),
+                  entries.end());
+}
+
+// Plain code-point order of two texts, quick for the shared copies of one carried command.
+int compareText(const QString& a, const QString& b);
 
 } // namespace kv::lsof
