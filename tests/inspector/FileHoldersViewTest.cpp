@@ -3,9 +3,12 @@
 #include "ViewFakes.h"
 #include "core/Fmt.h"
 #include "inspector/ElidedPathView.h"
+#include "inspector/ItemChooserView.h"
+#include "support/TempDir.h"
 #include "inspector/InspectorTableModel.h"
 #include "inspector/InspectorTableView.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -177,6 +180,24 @@ TEST_F(FileHoldersViewTest, Layout) {
     EXPECT_EQ(view.layout()->spacing(), 12);
     EXPECT_EQ(view.table()->columnWidth(1), 60);
     EXPECT_EQ(view.table()->columnWidth(2), 90);
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(ItemChooser, AcceptsASelectedFolderAsItStands) {
+    test::TempDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Project"));
+    ItemChooserView dialog;
+    dialog.setDirectory(dir.path());
+    dialog.selectFile(dir.file("Project"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.selectedFiles(), QStringList{dir.file("Project")});
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The runner and the parsers against the real lsof: sockets and files this test opens, and a child
 // process with its working folder inside an inspected folder.
+#include "inspector/BackgroundRead.h"
 #include "inspector/ConnectionSnapshot.h"
+#include "inspector/ConnectionsView.h"
 #include "inspector/FileHolders.h"
 #include "inspector/OpenFileQuery.h"
 #include "support/TempDir.h"
@@ -117,6 +119,22 @@ TEST(LiveLsof, FindsThisProcessesLoopbackConnections) {
     EXPECT_TRUE(has("127.0.0.1:" + QString::number(portOf(opening.fd)), "127.0.0.1:" + QString::number(portOf(full.fd)),
                     "SYN_SENT"));
     for (const auto& e : mine) EXPECT_NE(e.endpoint, "*:" + s4) << "listening sockets are not listed";
+}
+
+TEST(LiveLsof, NetworkTabAsTheShellBuildsItReadsOnAWorker) {
+    Fd server(listener(AF_INET, 8));
+    Fd client(connectTo(AF_INET, portOf(server.fd), true));
+    Fd accepted(::accept4(server.fd, nullptr, nullptr, SOCK_CLOEXEC));
+    ConnectionsView view;
+    view.refresh();
+    waitForBackgroundTasks();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(view.error());
+    ASSERT_TRUE(view.lastRefresh());
+    const QString local = "127.0.0.1:" + QString::number(portOf(client.fd));
+    EXPECT_TRUE(std::any_of(view.entries().begin(), view.entries().end(), [&](const auto& e) {
+        return e.pid == ::getpid() && e.local == local && e.state == "ESTABLISHED";
+    }));
 }
 
 TEST(LiveLsof, FileHoldersWithTheirAccessModes) {
