@@ -110,6 +110,14 @@ TEST_F(OpenFileQueryTest, WatchdogEndsAHangingChildAfterFiveSeconds) {
     EXPECT_TRUE(result.bytes.isEmpty());
 }
 
+TEST_F(OpenFileQueryTest, ChildThatClosedItsOutputIsStillWatched) {
+    auto run = start({"out", "4", "closeout", "hang"});
+    waitForLaunch();
+    // The end of the output is not the end of the run: the exit status still decides.
+    clock.advance(seconds(5));
+    EXPECT_EQ(run.get().failure, Failure::badExit);
+}
+
 TEST_F(OpenFileQueryTest, ChildCatchingTheTerminateRequestIsKilledAfterTheGrace) {
     const QString marker = dir.file("got-term");
     auto run = start({"trapterm", marker, "hang"});

@@ -5,6 +5,7 @@
 //   err TEXT        writes TEXT and a line feed to standard error
 //   pidfile PATH    writes its process id into PATH
 //   trapterm PATH   on SIGTERM creates PATH and carries on
+//   closeout        closes its standard output
 //   hang            waits for signals forever
 //   kill            ends itself with SIGKILL
 //   exit N          exits with status N (the end of the steps exits with 0)
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
             struct sigaction action {};
             action.sa_handler = onTerm;
             ::sigaction(SIGTERM, &action, nullptr);
+        } else if (step == "closeout") {
+            ::close(1);
         } else if (step == "hang") {
             for (;;) ::pause();
         } else if (step == "kill") {
