@@ -119,9 +119,10 @@ TEST_F(OpenFileQueryTest, ChildThatClosedItsOutputIsStillWatched) {
 }
 
 TEST_F(OpenFileQueryTest, ChildCatchingTheTerminateRequestIsKilledAfterTheGrace) {
-    const QString marker = dir.file("got-term");
-    auto run = start({"trapterm", marker, "hang"});
+    const QString marker = dir.file("got-term"), ready = dir.file("handler-set");
+    auto run = start({"trapterm", marker, "touch", ready, "hang"});
     waitForLaunch();
+    ASSERT_TRUE(eventually([&] { return QFile::exists(ready); }));
     clock.advance(seconds(5));
     ASSERT_TRUE(eventually([&] { return QFile::exists(marker); }));
     clock.advance(seconds(1));

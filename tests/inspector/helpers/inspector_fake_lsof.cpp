@@ -5,6 +5,7 @@
 //   err TEXT        writes TEXT and a line feed to standard error
 //   pidfile PATH    writes its process id into PATH
 //   trapterm PATH   on SIGTERM creates PATH and carries on
+//   touch PATH      creates PATH (tells the test the steps before it have been taken)
 //   closeout        closes its standard output
 //   hang            waits for signals forever
 //   kill            ends itself with SIGKILL
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
             struct sigaction action {};
             action.sa_handler = onTerm;
             ::sigaction(SIGTERM, &action, nullptr);
+        } else if (step == "touch") {
+            const int fd = ::open(next(), O_CREAT | O_WRONLY, 0600);
+            if (fd >= 0) ::close(fd);
         } else if (step == "closeout") {
             ::close(1);
         } else if (step == "hang") {
