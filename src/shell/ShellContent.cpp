@@ -1,5 +1,6 @@
 #include "shell/ShellContent.h"
 
+#include "history/HistoryView.h"
 #include "inspector/ConnectionsView.h"
 #include "inspector/FileHoldersView.h"
 #include "shell/PlaceholderRoot.h"
@@ -11,7 +12,7 @@ ShellContent ShellContent::standard() {
     c.mainPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Main panel")); };
     c.settingsPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Settings")); };
     c.awayPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Away summary")); };
-    c.history = [](const HistoryEnvironment&) { return new PlaceholderRoot(QStringLiteral("History")); };
+    c.history = [](const HistoryEnvironment& env) { return new HistoryView(env.model, env.store, env.settings); };
     c.connections = [] { return new ConnectionsView; };
     c.fileHolders = [] { return new FileHoldersView; };
     return c;
