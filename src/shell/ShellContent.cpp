@@ -1,6 +1,8 @@
 #include "shell/ShellContent.h"
 
 #include "history/HistoryView.h"
+#include "inspector/ConnectionsView.h"
+#include "inspector/FileHoldersView.h"
 #include "settings/SettingsView.h"
 #include "shell/PlaceholderRoot.h"
 
@@ -12,8 +14,8 @@ ShellContent ShellContent::standard() {
     c.settingsPanel = [](const PanelEnvironment& env) { return new SettingsView(env, SettingsView::Section::access); };
     c.awayPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Away summary")); };
     c.history = [](const HistoryEnvironment& env) { return new HistoryView(env.model, env.store, env.settings); };
-    c.connections = [] { return new PlaceholderRoot(QStringLiteral("Network")); };
-    c.fileHolders = [] { return new PlaceholderRoot(QStringLiteral("Open Files")); };
+    c.connections = [] { return new ConnectionsView; };
+    c.fileHolders = [] { return new FileHoldersView; };
     return c;
 }
 
