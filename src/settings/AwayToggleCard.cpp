@@ -5,7 +5,7 @@
 #include "kit/GlassToggle.h"
 #include "kit/Theme.h"
 #include "settings/AwayCardLook.h"
-#include "settings/ElidedLabel.h"
+#include "settings/TextLabel.h"
 #include "settings/SymbolTile.h"
 
 #include <QHBoxLayout>
@@ -17,7 +17,7 @@ AwayToggleCard::AwayToggleCard(const QString& title, const QString& symbol, Bind
     : QWidget(parent), isOn_(isOn) {
     const AwayCardLook look = awayCardLook(this->isOn());
     icon_ = new SymbolTile(symbol, {26, 7, 11}, look.iconForeground, look.iconBackground);
-    title_ = new ElidedLabel(title, Theme::labelStrong(), Theme::textPrimary());
+    title_ = new TextLabel(title, Theme::labelStrong(), Theme::textPrimary());
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     // The switch writes through the card, which then takes up its new colours at once.
     toggle_ = new VellinToggle(title, Binding<bool>{isOn.get, [this, set = isOn.set](bool v) {

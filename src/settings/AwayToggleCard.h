@@ -7,7 +7,7 @@
 
 namespace kv {
 
-class ElidedLabel;
+class TextLabel;
 class SymbolTile;
 class VellinToggle;
 
@@ -34,7 +34,7 @@ private:
 
     Binding<bool> isOn_;
     SymbolTile* icon_;
-    ElidedLabel* title_;
+    TextLabel* title_;
     VellinToggle* toggle_;
 };
 
