@@ -220,3 +220,16 @@ TEST_F(CapturesTabTest, PathsShowLiterallyAndLongOnesLoseTheirMiddle) {
 
 } // namespace
 } // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(CapturesSection, WithoutAFolderItFitsThePanelUnscrolled) {
+    test::SettingsRig rig;
+    rig.viewport.setMaxHeight(760);
+    SettingsView& view = rig.makeView(SettingsSection::captures);
+    EXPECT_FALSE(view.isScrolling());
+}
+
+} // namespace
+} // namespace kv
