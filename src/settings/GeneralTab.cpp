@@ -45,13 +45,27 @@ QWidget* card(const QString& title, const QString& symbol, SettingsCard* box, QW
     return column;
 }
 
-VellinToggle* toggle(const QString& title, AppSettings& settings, bool (AppSettings::*get)() const,
-                     void (AppSettings::*set)(bool), void (AppSettings::*changed)(bool)) {
-    auto* t = new VellinToggle(title,
+// A setting row with a switch bound to a Boolean setting, between two inset dividers.
+struct SwitchRow {
+    const char* title;
+    const char* detail;
+    const char* accessibleTitle; // the switch's own title, read by assistive technology
+    bool (AppSettings::*get)() const;
+    void (AppSettings::*set)(bool);
+    void (AppSettings::*changed)(bool);
+};
+
+VellinToggle* addSwitchRow(QVBoxLayout* rows, QWidget* box, AppSettings& settings, const SwitchRow& row) {
+    const auto get = row.get;
+    const auto set = row.set;
+    auto* t = new VellinToggle(QString::fromUtf8(row.accessibleTitle),
                                Binding<bool>{[&settings, get] { return (settings.*get)(); },
                                              [&settings, set](bool on) { (settings.*set)(on); }},
                                Theme::vellin());
-    syncOn(settings, changed, t);
+    syncOn(settings, row.changed, t);
+    rows->addWidget(insetDivider(box));
+    rows->addWidget(settingRow(QString::fromUtf8(row.title), QString::fromUtf8(row.detail), t, box));
+    rows->addWidget(insetDivider(box));
     return t;
 }
 
@@ -100,12 +114,9 @@ QWidget* GeneralTab::buildStartupCard() {
     rows->addWidget(padded(notice_, 12, 0, 12, 8, box));
     connect(&login, &LoginItem::noticeChanged, this, &GeneralTab::refreshNotice);
 
-    rows->addWidget(insetDivider(box));
-    hideIcon_ = toggle(QStringLiteral("Hide icon when no activity is reported"), settings, &AppSettings::hideIcon,
-                       &AppSettings::setHideIcon, &AppSettings::hideIconChanged);
-    rows->addWidget(settingRow(QStringLiteral("Hide idle menu icon"), QStringLiteral("Show icon only on activity"),
-                               hideIcon_, box));
-    rows->addWidget(insetDivider(box));
+    hideIcon_ = addSwitchRow(rows, box, settings,
+                             {"Hide idle menu icon", "Show icon only on activity", "Hide icon when no activity is reported",
+                              &AppSettings::hideIcon, &AppSettings::setHideIcon, &AppSettings::hideIconChanged});
     opacity_ = new GlassSlider(QStringLiteral("Panel opacity"),
                                Binding<double>{[&settings] { return settings.frost(); },
                                                [&settings](double v) { settings.setFrost(v); }},
@@ -135,12 +146,10 @@ QWidget* GeneralTab::buildHistoryCard() {
     stack->addWidget(history_, 0, Qt::AlignLeft);
     rows->addWidget(keep);
 
-    rows->addWidget(insetDivider(box));
-    speakerGuard_ = toggle(QStringLiteral("Speaker guard"), settings, &AppSettings::speakerGuard,
-                           &AppSettings::setSpeakerGuard, &AppSettings::speakerGuardChanged);
-    rows->addWidget(settingRow(QStringLiteral("Speaker guard"), QStringLiteral("Keep output alerts audible"),
-                               speakerGuard_, box));
-    rows->addWidget(insetDivider(box));
+    speakerGuard_ = addSwitchRow(rows, box, settings,
+                                 {"Speaker guard", "Keep output alerts audible", "Speaker guard",
+                                  &AppSettings::speakerGuard, &AppSettings::setSpeakerGuard,
+                                  &AppSettings::speakerGuardChanged});
 
     auto* buttons = new QWidget(box);
     auto* grid = new QGridLayout(buttons);
