@@ -67,7 +67,9 @@ AlertsTab::AlertsTab(SettingsContext& context, QWidget* parent) : QWidget(parent
 
     auto* sensors = new QVBoxLayout;
     sensors->setSpacing(8);
-    sensors->addWidget(new TextLabel(QStringLiteral("Sensor alerts"), Theme::labelStrong(), Theme::textSecondary(), this));
+    auto* heading = new TextLabel(QStringLiteral("Sensor alerts"), Theme::labelStrong(), Theme::textSecondary(), this);
+    heading->setHeading(true);
+    sensors->addWidget(heading);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);

@@ -11,7 +11,11 @@ WrappingText::WrappingText(const QString& text, const QFont& font, const QColor&
     QPalette p = palette();
     p.setColor(QPalette::WindowText, color);
     setPalette(p);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
+
+QSize WrappingText::minimumSizeHint() const { return {fontMetrics().averageCharWidth() * 8, fontMetrics().height()}; }
 
 } // namespace kv

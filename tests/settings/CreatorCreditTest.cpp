@@ -1,6 +1,7 @@
 // The author credit: its timeline values, the monogram's highlight, when the timeline runs, and the
 // link it opens.
 #include "SettingsRig.h"
+#include "UrlCatcher.h"
 
 #include "settings/CreatorCredit.h"
 
@@ -16,16 +17,6 @@
 
 namespace kv::test {
 namespace {
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 TEST(CreditFrame, ValuesAtChosenTimes) {
     const struct {
@@ -73,10 +64,11 @@ TEST(CreatorCredit, TextsAndLink) {
     SettingsRig rig;
     CreatorCredit credit(&rig.viewport);
     credit.resize(credit.sizeHint().expandedTo(QSize(500, 0)));
-    UrlCatcher catcher;
+    UrlCatcher catcher(QStringLiteral("https"));
     QTest::mouseClick(&credit, Qt::LeftButton, {}, QPoint(credit.width() - 20, credit.height() / 2)); // the pill
     QTest::mouseClick(&credit, Qt::LeftButton, {}, QPoint(4, 4));
-    EXPECT_EQ(catcher.opened, (QList<QUrl>{CreatorCredit::website(), CreatorCredit::website()}));
+    const QString site = CreatorCredit::website().toString(QUrl::FullyEncoded);
+    EXPECT_EQ(catcher.opened, (QStringList{site, site}));
 }
 
 TEST(CreatorCredit, TicksTwentyTimesASecondOnlyWhileShownAndMoving) {
@@ -135,4 +127,3 @@ TEST(CreatorCredit, HoverEasesInUnlessMotionIsReduced) {
 } // namespace
 } // namespace kv::test
 
-#include "CreatorCreditTest.moc"

@@ -6,6 +6,10 @@
 #include "settings/MutedAppChip.h"
 #include "settings/SensorAlertCard.h"
 #include "settings/SettingsPillButton.h"
+#include "settings/SettingsRows.h"
+#include "settings/TextLabel.h"
+
+#include <QAccessible>
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -104,6 +108,26 @@ TEST(SensorAlertCard, HoverFlagFollowsThePointer) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&card, &leave);
     EXPECT_FALSE(card.hovered());
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST(SettingsRows, HeaderIsAHeadingAndRowsReadTheirTexts) {
+    std::unique_ptr<QWidget> header(sectionCardHeader(QStringLiteral("Startup"), QStringLiteral("power")));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(header.get());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->role(), QAccessible::Heading);
+    EXPECT_EQ(a->text(QAccessible::Name), "Startup");
+
+    std::unique_ptr<QWidget> row(settingRow(QStringLiteral("Title <i>"), std::nullopt, new QWidget));
+    const auto labels = row->findChildren<TextLabel*>();
+    ASSERT_EQ(labels.size(), 1); // no detail line without a detail
+    EXPECT_EQ(labels.front()->text(), "Title <i>");
+    EXPECT_EQ(row->layout()->contentsMargins(), QMargins(12, 9, 12, 9));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The Permissions section: badge and buttons by state, and the links each "Open" asks the desktop to open.
 #include "SettingsRig.h"
+#include "UrlCatcher.h"
 
 #include "settings/PermissionRow.h"
 #include "settings/PermissionsTab.h"
@@ -13,16 +14,6 @@
 
 namespace kv::test {
 namespace {
-
-class LinkCatcher : public QObject {
-    Q_OBJECT
-public:
-    LinkCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("x-apple.systempreferences"), this, "open"); }
-    ~LinkCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("x-apple.systempreferences")); }
-    QStringList opened;
-public slots:
-    void open(const QUrl& url) { opened << url.toString(QUrl::FullyEncoded); }
-};
 
 PermissionsTab* permissions(SettingsView& view) { return view.sectionBody()->findChild<PermissionsTab*>(); }
 
@@ -53,7 +44,7 @@ TEST(PermissionsTab, OpenButtonsOpenTheirPanes) {
     SettingsRig rig;
     SettingsView& view = rig.makeView();
     PermissionsTab* tab = permissions(view);
-    LinkCatcher catcher;
+    UrlCatcher catcher(QStringLiteral("x-apple.systempreferences"));
     QTest::mouseClick(tab->inputRow()->openButton(), Qt::LeftButton);
     QTest::mouseClick(tab->diskRow()->openButton(), Qt::LeftButton);
     EXPECT_EQ(catcher.opened,
@@ -79,4 +70,3 @@ TEST(PermissionsTab, RequestAsksForAccessAndDropsTheButtonOnceGranted) {
 } // namespace
 } // namespace kv::test
 
-#include "PermissionsTabTest.moc"
