@@ -18,6 +18,7 @@
 #include "settings/TabPieces.h"
 #include "settings/TextLabel.h"
 #include "settings/WrappingText.h"
+#include "shell/OverlayCloseButton.h"
 
 #include <QDir>
 #include <QHBoxLayout>

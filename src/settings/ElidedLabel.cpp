@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextDocument>
 
 #include <cmath>
 
@@ -48,11 +47,6 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     p.setFont(font_);
     p.setPen(color_);
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
-}
-
-QString plainToolTip(const QString& text) {
-    if (text.isEmpty()) return text;
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
 }
 
 } // namespace kv

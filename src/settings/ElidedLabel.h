@@ -1,6 +1,6 @@
 #pragma once
 // One line of plain text that gives up characters where it must (at the end or in the middle) rather
-// than wrap. Text from outside, such as paths, is never read as markup; its tooltip neither.
+// than wrap. Text from outside, such as paths, is never read as markup.
 #include <QColor>
 #include <QFont>
 #include <QWidget>
@@ -32,8 +32,5 @@ private:
     QColor color_;
     Qt::TextElideMode mode_;
 };
-
-// A tooltip that shows `text` literally: Qt would otherwise take text that looks like markup as markup.
-QString plainToolTip(const QString& text);
 
 } // namespace kv

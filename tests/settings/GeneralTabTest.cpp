@@ -1,6 +1,6 @@
 // The General section: its bound controls, the login item with its notices, the maintenance
 // buttons and the two cards' shared height.
-#include "SchemeCatcher.h"
+#include "UrlCatcher.h"
 #include "TabRig.h"
 
 #include "core/EventStore.h"
@@ -97,12 +97,12 @@ TEST_F(GeneralTabTest, LaunchAtLoginShowsTheRealStateAndTheNoticeVerbatim) {
 
 TEST_F(GeneralTabTest, TheLoginItemsPillOpensTheSystemPane) {
     make();
-    test::SchemeCatcher panes(QStringLiteral("x-apple.systempreferences"));
+    test::UrlCatcher panes(QStringLiteral("x-apple.systempreferences"));
     EXPECT_EQ(tab->loginItemsButton()->toolTip(), "Open Login Items in System Settings");
     EXPECT_EQ(tab->loginItemsButton()->accessibleName(), "Open Login Items");
     tab->loginItemsButton()->click();
     ASSERT_EQ(panes.opened.size(), 1);
-    EXPECT_EQ(panes.opened.front().toString(), SystemSettingsPane::loginItems.link());
+    EXPECT_EQ(panes.opened.front(), SystemSettingsPane::loginItems.link());
 }
 
 TEST_F(GeneralTabTest, ReconnectEndsLiveUsesAsInterruptedAndRestartsTheFeed) {
@@ -130,10 +130,10 @@ TEST_F(GeneralTabTest, ResetOnlyAsksDataFolderOpensTheStoreFolderQuitGoesThrough
     EXPECT_TRUE(state.confirmReset());
     EXPECT_TRUE(rig.store->trusted().contains("com.example.a"));
 
-    test::SchemeCatcher files(QStringLiteral("file"));
+    test::UrlCatcher files(QStringLiteral("file"));
     tab->dataFolderButton()->click();
     ASSERT_EQ(files.opened.size(), 1);
-    EXPECT_EQ(files.opened.front(), QUrl::fromLocalFile(rig.store->directory()));
+    EXPECT_EQ(files.opened.front(), QUrl::fromLocalFile(rig.store->directory()).toString(QUrl::FullyEncoded));
 
     EXPECT_EQ(quits, 0);
     tab->quitButton()->click();
