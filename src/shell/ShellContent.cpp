@@ -1,5 +1,6 @@
 #include "shell/ShellContent.h"
 
+#include "history/HistoryView.h"
 #include "settings/SettingsView.h"
 #include "shell/PlaceholderRoot.h"
 
@@ -10,7 +11,7 @@ ShellContent ShellContent::standard() {
     c.mainPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Main panel")); };
     c.settingsPanel = [](const PanelEnvironment& env) { return new SettingsView(env, SettingsView::Section::access); };
     c.awayPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Away summary")); };
-    c.history = [](const HistoryEnvironment&) { return new PlaceholderRoot(QStringLiteral("History")); };
+    c.history = [](const HistoryEnvironment& env) { return new HistoryView(env.model, env.store, env.settings); };
     c.connections = [] { return new PlaceholderRoot(QStringLiteral("Network")); };
     c.fileHolders = [] { return new PlaceholderRoot(QStringLiteral("Open Files")); };
     return c;
