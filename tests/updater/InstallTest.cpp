@@ -89,6 +89,11 @@ struct InstallTest : UpdaterFixture {
                    || std::holds_alternative<UM::Available>(s) || (std::holds_alternative<UM::Installing>(s) && quits > 0);
         }));
     }
+    void notFound(const QString& path) {
+        Route r;
+        r.status = 404;
+        server.route(path, r);
+    }
     QString errorText() const {
         const auto* e = std::get_if<UM::Error>(&updates->state());
         return e ? e->message : QString();
@@ -176,9 +181,7 @@ TEST_F(InstallTest, AFailureTellsItsTextAndLeavesNothingBehind) {
         {"no signature",
          [&] {
              publish(app15);
-             Route r;
-             r.status = 404;
-             server.route(QStringLiteral("/download/SHA256SUMS.txt.sig"), r);
+             notFound(QStringLiteral("/download/SHA256SUMS.txt.sig"));
          },
          UpdateError::signatureFailed().errorDescription()},
         {"a bad signature outranks a wrong hash",
@@ -200,17 +203,13 @@ TEST_F(InstallTest, AFailureTellsItsTextAndLeavesNothingBehind) {
         {"no checksum list",
          [&] {
              publish(app15);
-             Route r;
-             r.status = 404;
-             server.route(QStringLiteral("/download/SHA256SUMS.txt"), r);
+             notFound(QStringLiteral("/download/SHA256SUMS.txt"));
          },
          UpdateError::unavailable().errorDescription()},
         {"no archive",
          [&] {
              publish(app15);
-             Route r;
-             r.status = 404;
-             server.route(QStringLiteral("/download/Kestravine.tar.xz"), r);
+             notFound(QStringLiteral("/download/Kestravine.tar.xz"));
          },
          UpdateError::unavailable().errorDescription()},
     };
