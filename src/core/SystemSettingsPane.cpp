@@ -6,10 +6,14 @@
 namespace kv {
 
 const SystemSettingsPane SystemSettingsPane::input{SystemSettingsPane::Case::input};
+const SystemSettingsPane SystemSettingsPane::fullDiskAccess{SystemSettingsPane::Case::fullDiskAccess};
+const SystemSettingsPane SystemSettingsPane::loginItems{SystemSettingsPane::Case::loginItems};
 
 QString SystemSettingsPane::identifier() const {
     switch (case_) {
     case Case::input: return QStringLiteral("com.apple.preference.security?Privacy_ListenEvent");
+    case Case::fullDiskAccess: return QStringLiteral("com.apple.settings.PrivacySecurity.extension?Privacy_AllFiles");
+    case Case::loginItems: return QStringLiteral("com.apple.LoginItems-Settings.extension");
     }
     return {};
 }

@@ -9,6 +9,10 @@ class SystemSettingsPane {
 public:
     // The Input Monitoring page.
     static const SystemSettingsPane input;
+    // The Full Disk Access list of the privacy settings.
+    static const SystemSettingsPane fullDiskAccess;
+    // The login items settings.
+    static const SystemSettingsPane loginItems;
 
     // The pane's identifier, appended to the scheme to form its link.
     QString identifier() const;
@@ -20,7 +24,7 @@ public:
     bool operator==(const SystemSettingsPane&) const = default;
 
 private:
-    enum class Case { input };
+    enum class Case { input, fullDiskAccess, loginItems };
     explicit constexpr SystemSettingsPane(Case c) : case_(c) {}
     Case case_;
 };

@@ -1,5 +1,6 @@
 #include "shell/ShellContent.h"
 
+#include "settings/SettingsView.h"
 #include "shell/PlaceholderRoot.h"
 
 namespace kv {
@@ -7,7 +8,7 @@ namespace kv {
 ShellContent ShellContent::standard() {
     ShellContent c;
     c.mainPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Main panel")); };
-    c.settingsPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Settings")); };
+    c.settingsPanel = [](const PanelEnvironment& env) { return new SettingsView(env, SettingsView::Section::access); };
     c.awayPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Away summary")); };
     c.history = [](const HistoryEnvironment&) { return new PlaceholderRoot(QStringLiteral("History")); };
     c.connections = [] { return new PlaceholderRoot(QStringLiteral("Network")); };

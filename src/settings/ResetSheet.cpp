@@ -1,0 +1,110 @@
+#include "settings/ResetSheet.h"
+
+#include "kit/ColorMath.h"
+#include "kit/Theme.h"
+#include "kit/ZfButton.h"
+#include "settings/SettingsPillButton.h"
+#include "settings/SettingsSurface.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+constexpr int kCardWidth = 300;
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    return label;
+}
+
+// The sheet's card: the panel's dark tile with the card border.
+class SheetCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paintSurface(painter, rect(), 14, Theme::tile(), withAlpha(Qt::white, 0.12));
+    }
+};
+
+} // namespace
+
+ResetSheet::ResetSheet(QWidget* parent) : QWidget(parent), card_(new SheetCard(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(kTitle);
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(20, 18, 20, 16);
+    column->setSpacing(8);
+    column->addWidget(plainLabel(kTitle, Theme::systemFont(13, QFont::Bold), Theme::textPrimary(), card_));
+    column->addWidget(plainLabel(kMessage, Theme::caption(), Theme::textSecondary(), card_));
+    column->addSpacing(6);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    reset_ = new ZfButton(ZfButtonLabel{QStringLiteral("Reset"), std::nullopt, std::nullopt},
+                          ZfButtonStyle{ButtonTone::danger, true}, card_);
+    cancel_ = new SettingsPillButton(ZfButtonLabel{QStringLiteral("Cancel"), std::nullopt, std::nullopt},
+                                     SettingsPillButtonStyle{SettingsPillButtonStyle::Tone::neutral, false, true},
+                                     card_);
+    reset_->setFocusPolicy(Qt::TabFocus);
+    cancel_->setFocusPolicy(Qt::TabFocus);
+    buttons->addWidget(reset_, 1);
+    buttons->addWidget(cancel_, 1);
+    column->addLayout(buttons);
+    connect(reset_, &QAbstractButton::clicked, this, [this] {
+        if (onReset) onReset();
+    });
+    connect(cancel_, &QAbstractButton::clicked, this, [this] {
+        if (onCancel) onCancel();
+    });
+}
+
+QRectF ResetSheet::cardRect() const { return card_->geometry(); }
+
+void ResetSheet::placeCard() {
+    const int h = card_->layout()->heightForWidth(kCardWidth);
+    const int height = h > 0 ? h : card_->sizeHint().height();
+    card_->setGeometry((width() - kCardWidth) / 2, std::max(0, (this->height() - height) / 2), kCardWidth, height);
+}
+
+void ResetSheet::resizeEvent(QResizeEvent* event) {
+    placeCard();
+    QWidget::resizeEvent(event);
+}
+
+void ResetSheet::showEvent(QShowEvent* event) {
+    placeCard();
+    setFocus(Qt::OtherFocusReason);
+    QWidget::showEvent(event);
+}
+
+void ResetSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (onCancel) onCancel();
+        return;
+    }
+    // Return and Enter choose nothing: the destructive button is never the default.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+    QWidget::keyPressEvent(event);
+}
+
+void ResetSheet::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), withAlpha(Theme::window(), 0.72));
+}
+
+} // namespace kv

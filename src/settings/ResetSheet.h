@@ -1,0 +1,45 @@
+#pragma once
+// The "Reset alert preferences?" confirmation, drawn as a sheet over the whole settings panel and
+// modal to it: the panel below takes no clicks while it is up. Escape cancels; neither button is the
+// default, so Return does not reset.
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+
+namespace kv {
+
+class ResetSheet : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kTitle = QStringLiteral("Reset alert preferences?");
+    static inline const QString kMessage =
+        QStringLiteral("Muted apps will alert again when enabled. Existing history stays in place.");
+
+    explicit ResetSheet(QWidget* parent = nullptr);
+
+    // Called by the buttons (and Escape for cancel); each dismisses the sheet first.
+    std::function<void()> onReset;
+    std::function<void()> onCancel;
+
+    QAbstractButton* resetButton() const { return reset_; }
+    QAbstractButton* cancelButton() const { return cancel_; }
+    // Where the card lies in the sheet.
+    QRectF cardRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void placeCard();
+
+    QWidget* card_;
+    QAbstractButton* reset_;
+    QAbstractButton* cancel_;
+};
+
+} // namespace kv
