@@ -5,10 +5,10 @@
 #include "kit/ZfButton.h"
 #include "settings/SettingsPillButton.h"
 #include "settings/SettingsSurface.h"
+#include "settings/WrappingText.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -17,18 +17,6 @@ namespace kv {
 namespace {
 
 constexpr int kCardWidth = 300;
-
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter);
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    return label;
-}
 
 // The sheet's card: the panel's dark tile with the card border.
 class SheetCard : public QWidget {
@@ -50,8 +38,11 @@ ResetSheet::ResetSheet(QWidget* parent) : QWidget(parent), card_(new SheetCard(t
     auto* column = new QVBoxLayout(card_);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(8);
-    column->addWidget(plainLabel(kTitle, Theme::systemFont(13, QFont::Bold), Theme::textPrimary(), card_));
-    column->addWidget(plainLabel(kMessage, Theme::caption(), Theme::textSecondary(), card_));
+    for (auto* text : {new WrappingText(kTitle, Theme::systemFont(13, QFont::Bold), Theme::textPrimary(), card_),
+                       new WrappingText(kMessage, Theme::caption(), Theme::textSecondary(), card_)}) {
+        text->setAlignment(Qt::AlignHCenter);
+        column->addWidget(text);
+    }
     column->addSpacing(6);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);

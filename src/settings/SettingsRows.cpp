@@ -11,6 +11,7 @@ namespace kv {
 QWidget* sectionCardHeader(const QString& title, const QString& symbol, QWidget* parent) {
     auto* header = new TextLabel(title, Theme::labelStrong(), Theme::textSecondary(), parent);
     header->setLead({symbol, 11, QFont::DemiBold, Theme::vellin(), 6});
+    header->setHeading(true);
     return header;
 }
 

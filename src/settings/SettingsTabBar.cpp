@@ -46,7 +46,8 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
     tabTitle(section_, isChecked()).paint(painter, QRectF(rect()).adjusted(12, 0, -12, 0), Qt::AlignHCenter);
 }
 
-SettingsTabBar::SettingsTabBar(SettingsViewState& state, QWidget* parent) : QWidget(parent), state_(state) {
+SettingsTabBar::SettingsTabBar(SettingsViewState& state, QWidget* parent)
+    : QWidget(parent), state_(state), shown_(state.section()) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(int(kInset), int(kInset), int(kInset), int(kInset));
     row->setSpacing(int(kSpacing));
@@ -72,7 +73,7 @@ SettingsTabButton* SettingsTabBar::tab(SettingsSection section) const {
 }
 
 QRectF SettingsTabBar::pillTarget() const {
-    const SettingsTabButton* t = tab(state_.section());
+    const SettingsTabButton* t = tab(shown_);
     return t ? QRectF(t->geometry()) : QRectF();
 }
 
@@ -83,6 +84,7 @@ QRectF SettingsTabBar::pillRect() const {
 
 void SettingsTabBar::follow(SettingsSection section, bool animated) {
     const QRectF was = pillRect();
+    shown_ = section;
     for (SettingsTabButton* t : tabs_) t->setChecked(t->section() == section);
     if (animated && !reduceMotion() && was.isValid() && was != pillTarget()) {
         from_ = was;

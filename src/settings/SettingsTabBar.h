@@ -57,6 +57,7 @@ private:
     void follow(SettingsSection section, bool animated);
 
     SettingsViewState& state_;
+    SettingsSection shown_; // the section the pill belongs to
     std::vector<SettingsTabButton*> tabs_;
     SpringAnimation animation_{kSpring};
     QRectF from_;

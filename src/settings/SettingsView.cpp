@@ -152,6 +152,7 @@ QWidget* SettingsView::buildHeader() {
         return f;
     }(), Theme::textPrimary(), header);
     title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    title->setHeading(true);
     row->addWidget(mark, 0, Qt::AlignVCenter);
     row->addSpacing(9 - row->spacing());
     row->addWidget(title, 0, Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "kit/Symbol.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <algorithm>
@@ -9,9 +10,34 @@
 
 namespace kv {
 
+namespace {
+
+// A label is read as its text, in the role of a heading or of static text.
+class TextLabelAccessible : public QAccessibleWidget {
+public:
+    explicit TextLabelAccessible(TextLabel* label)
+        : QAccessibleWidget(label, label->isHeading() ? QAccessible::Heading : QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return static_cast<TextLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* textLabelFactory(const QString&, QObject* object) {
+    if (auto* label = qobject_cast<TextLabel*>(object)) return new TextLabelAccessible(label);
+    return nullptr;
+}
+
+} // namespace
+
 TextLabel::TextLabel(QString text, QFont font, QColor color, QWidget* parent)
     : QWidget(parent), line_{std::move(text), std::move(font), std::move(color)} {
-    setAccessibleName(line_.text);
+    static const bool installed = [] {
+        QAccessible::installFactory(textLabelFactory);
+        return true;
+    }();
+    (void)installed;
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -24,7 +50,6 @@ void TextLabel::setLead(Lead lead) {
 void TextLabel::setText(const QString& text) {
     if (text == line_.text) return;
     line_.text = text;
-    setAccessibleName(text);
     updateGeometry();
     update();
 }
@@ -51,12 +76,12 @@ QSize TextLabel::minimumSizeHint() const {
 void TextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRectF r = rect();
+    QRectF r = contentsRect();
     if (lead_) {
         const qreal side = Symbol::side(lead_->size);
-        Symbol::paint(painter, lead_->symbol, QRectF(0, (r.height() - side) / 2, side, side), lead_->size, lead_->color,
-                      lead_->weight);
-        r.setLeft(leadWidth());
+        Symbol::paint(painter, lead_->symbol, QRectF(r.left(), r.top() + (r.height() - side) / 2, side, side),
+                      lead_->size, lead_->color, lead_->weight);
+        r.setLeft(r.left() + leadWidth());
     }
     line_.paint(painter, r);
 }

@@ -28,6 +28,9 @@ public:
     void setText(const QString& text);
     void setColor(const QColor& color);
     const QString& text() const { return line_.text; }
+    // Read by assistive technology as a heading rather than as plain text.
+    void setHeading(bool heading) { heading_ = heading; }
+    bool isHeading() const { return heading_; }
     const TextLine& line() const { return line_; }
 
     QSize sizeHint() const override;
@@ -41,6 +44,7 @@ private:
 
     TextLine line_;
     std::optional<Lead> lead_;
+    bool heading_ = false;
 };
 
 } // namespace kv

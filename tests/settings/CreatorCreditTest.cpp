@@ -1,0 +1,129 @@
+// The author credit: its timeline values, the monogram's highlight, when the timeline runs, and the
+// link it opens.
+#include "SettingsRig.h"
+#include "UrlCatcher.h"
+
+#include "settings/CreatorCredit.h"
+
+#include <QDesktopServices>
+#include <QPainterPath>
+#include <QEnterEvent>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kv::test {
+namespace {
+
+TEST(CreditFrame, ValuesAtChosenTimes) {
+    const struct {
+        double t, pulse, phase, angle, dot;
+    } cases[] = {
+        {0, 0, 0, 0, 0.55},
+        {1.3, 0.5, 1.3 / 3.6, 1.3 / 5.5 * 360, 0.55 + 0.45 * std::sin(2.6 * 1.3)},
+        {2.6, 0, 2.6 / 3.6, 2.6 / 5.5 * 360, 0.55 + 0.45 * std::sin(6.76)},
+        {11.0, 11.0 / 2.6 - 4, 11.0 / 3.6 - 3, 0, 0.55 + 0.45 * std::sin(28.6)},
+    };
+    for (const auto& c : cases) {
+        const CreditFrame f = CreditFrame::at(c.t, false);
+        EXPECT_NEAR(f.pulse, c.pulse, 1e-9) << c.t;
+        EXPECT_NEAR(f.phase, c.phase, 1e-9) << c.t;
+        EXPECT_NEAR(std::fmod(f.angle, 360), c.angle, 1e-9) << c.t;
+        EXPECT_NEAR(f.dot, c.dot, 1e-9) << c.t;
+    }
+    EXPECT_EQ(CreditFrame::at(1.3, true).dot, 0.85);
+}
+
+TEST(CreatorCredit, HighlightRunsAlongTheM) {
+    EXPECT_EQ(CreatorCredit::highlight(0), std::nullopt);
+    const auto half = CreatorCredit::highlight(0.5);
+    ASSERT_TRUE(half);
+    EXPECT_NEAR(half->first, 0.325, 1e-9);
+    EXPECT_NEAR(half->second, 0.675, 1e-9);
+    EXPECT_EQ(CreatorCredit::highlight(1), std::nullopt); // from 1 to 1: gone
+    const auto late = CreatorCredit::highlight(0.9);
+    ASSERT_TRUE(late);
+    EXPECT_NEAR(late->first, 0.865, 1e-9);
+    EXPECT_EQ(late->second, 1);
+    // The piece between two fractions starts and ends on the M.
+    const QPainterPath whole = CreatorCredit::monogramPiece(QSizeF(28, 28), 0, 1);
+    EXPECT_EQ(whole.elementAt(0), CreatorCredit::monogramPath(QSizeF(28, 28)).elementAt(0));
+    EXPECT_TRUE(CreatorCredit::monogramPiece(QSizeF(28, 28), 0.5, 0.5).isEmpty());
+}
+
+TEST(CreatorCredit, TextsAndLink) {
+    EXPECT_EQ(CreatorCredit::website(), QUrl("https://" + CreatorCredit::authorDomain() + "/"));
+    EXPECT_EQ(CreatorCredit::accessibleLabel(),
+              "Made by " + CreatorCredit::authorName() + ", visit " + CreatorCredit::authorDomain());
+    EXPECT_EQ(CreatorCredit::helpText(), "Open " + CreatorCredit::authorDomain() + " in your browser");
+    EXPECT_TRUE(CreatorCredit::versionLine().startsWith(CreatorCredit::authorDomain() + " · Kestravine Version "));
+
+    SettingsRig rig;
+    CreatorCredit credit(&rig.viewport);
+    credit.resize(credit.sizeHint().expandedTo(QSize(500, 0)));
+    UrlCatcher catcher(QStringLiteral("https"));
+    QTest::mouseClick(&credit, Qt::LeftButton, {}, QPoint(credit.width() - 20, credit.height() / 2)); // the pill
+    QTest::mouseClick(&credit, Qt::LeftButton, {}, QPoint(4, 4));
+    const QString site = CreatorCredit::website().toString(QUrl::FullyEncoded);
+    EXPECT_EQ(catcher.opened, (QStringList{site, site}));
+}
+
+TEST(CreatorCredit, TicksTwentyTimesASecondOnlyWhileShownAndMoving) {
+    SettingsRig rig;
+    rig.clock.advance(seconds(1000.3));
+    CreatorCredit credit(&rig.viewport);
+    credit.setAttribute(Qt::WA_DontShowOnScreen);
+    credit.show();
+    // The panel is not on screen yet: paused, drawn at t = 0.
+    rig.sched.advance(1.0);
+    EXPECT_EQ(credit.ticks(), 0);
+    EXPECT_EQ(credit.drawnTime(), 0);
+    EXPECT_EQ(credit.frame().pulse, 0);
+
+    rig.viewport.setIsVisible(true);
+    rig.sched.advance(1.0);
+    EXPECT_EQ(credit.ticks(), 20);
+    EXPECT_GT(credit.drawnTime(), 0);
+
+    rig.viewport.setIsVisible(false);
+    rig.sched.advance(1.0);
+    EXPECT_EQ(credit.ticks(), 20);
+    EXPECT_EQ(credit.drawnTime(), 0); // not the last tick's time
+
+    rig.viewport.setIsVisible(true);
+    setReduceMotion(true);
+    rig.sched.advance(1.0);
+    EXPECT_EQ(credit.ticks(), 20);
+    EXPECT_EQ(credit.frame().dot, 0.85);
+    EXPECT_EQ(credit.frame().angle, 0);
+
+    setReduceMotion(false);
+    rig.sched.advance(1.0);
+    EXPECT_EQ(credit.ticks(), 40);
+}
+
+TEST(CreatorCredit, HoverEasesInUnlessMotionIsReduced) {
+    SettingsRig rig;
+    CreatorCredit credit(&rig.viewport);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(&credit, &enter);
+    EXPECT_TRUE(credit.hovered());
+    EXPECT_EQ(credit.hoverProgress(), 0);
+    rig.sched.advance(0.1);
+    EXPECT_GT(credit.hoverProgress(), 0.5); // ease-out: more than half way at half time
+    EXPECT_LT(credit.hoverProgress(), 1);
+    rig.sched.advance(0.15);
+    EXPECT_EQ(credit.hoverProgress(), 1);
+
+    setReduceMotion(true);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&credit, &leave);
+    EXPECT_EQ(credit.hoverProgress(), 0);
+}
+
+} // namespace
+} // namespace kv::test
+

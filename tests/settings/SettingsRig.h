@@ -1,0 +1,85 @@
+#pragma once
+// A settings panel over an activity model of doubles, a real history store in a temporary folder,
+// in-memory defaults and virtual time for the kit's animations. The panel is shown off screen.
+#include "core/ModelFakes.h"
+#include "shell/ShellFakes.h"
+#include "support/ManualClock.h"
+#include "support/TempDir.h"
+
+#include "core/AppModel.h"
+#include "core/AppSettings.h"
+#include "core/EventStore.h"
+#include "kit/Motion.h"
+#include "kit/PanelViewport.h"
+#include "platform/DefaultsStore.h"
+#include "settings/SettingsView.h"
+#include "shell/LoginItem.h"
+#include "shell/ShellContent.h"
+
+#include <QApplication>
+#include <QHash>
+
+#include <memory>
+
+namespace kv::test {
+
+class SettingsRig {
+public:
+    SettingsRig() {
+        setAnimationPorts(&clock, &sched);
+        setReduceMotion(false);
+        store = std::make_unique<EventStore>(dir.path(), clock, sched);
+        FakeParts fakes(log, defaults, clock, sched);
+        doubles = fakes;
+        AppModel::Parts parts = std::move(fakes.parts);
+        parts.appName = [](const QString& id) { return id; };
+        model = std::make_unique<AppModel>(settings, *store, std::move(parts));
+    }
+    ~SettingsRig() {
+        view.reset();
+        model.reset();
+        store.reset();
+        setReduceMotion(false);
+        setAnimationPorts(nullptr, nullptr);
+    }
+
+    // Builds the panel (dropping an earlier one) and shows it off screen at its own size.
+    SettingsView& makeView(SettingsSection section = SettingsSection::access) {
+        view.reset();
+        PanelEnvironment env{*model, *store, settings, login, model->updates(), viewport};
+        view = std::make_unique<SettingsView>(env, section);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->show();
+        settle();
+        return *view;
+    }
+
+    // Lets layouts and queued work run, and sizes the panel as its host would.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            if (view) view->resize(view->sizeHint());
+        }
+        QApplication::processEvents();
+    }
+
+    // Mutes apps through the store, as an alert card does.
+    void mute(std::initializer_list<const char*> ids) {
+        for (const char* id : ids) store->mute(QString::fromUtf8(id));
+    }
+
+    ManualClock clock;
+    ManualScheduler sched{clock};
+    TempDir dir;
+    CallLog log;
+    InMemoryDefaultsStore defaults;
+    AppSettings settings{defaults};
+    std::unique_ptr<EventStore> store;
+    FakeDoubles doubles;
+    std::unique_ptr<AppModel> model;
+    LoginItem login{std::make_unique<FakeLoginService>()};
+    PanelViewport viewport;
+    std::unique_ptr<SettingsView> view;
+};
+
+} // namespace kv::test
