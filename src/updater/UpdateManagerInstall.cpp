@@ -31,7 +31,10 @@ QString systemError(const QString& what) {
 
 // A new folder only the current user can enter: made here (never one that was there before) and
 // checked afterwards, so a link or a folder planted by someone else is refused.
-std::variant<QString, UpdateFailure> makePrivateFolder(const QString& path) {
+std::variant<QString, UpdateFailure> makePrivateFolder(const QString& parent, const QString& name) {
+    // Qt gives an empty temporary folder when TMPDIR names one that does not exist.
+    if (parent.isEmpty() || QDir::isRelativePath(parent)) return FileSystemError{QStringLiteral("No temporary folder")};
+    const QString path = parent + QLatin1Char('/') + name;
     const QByteArray bytes = QFile::encodeName(path);
     if (::mkdir(bytes.constData(), 0700) != 0) return FileSystemError{systemError(QStringLiteral("Cannot create ") + path)};
     struct stat st {};
@@ -66,7 +69,7 @@ void UpdateManager::installAvailableUpdate() {
     activeRelease_ = release;
     setState(Downloading{*release, 0});
 
-    auto folder = makePrivateFolder(QDir::tempPath() + QStringLiteral("/Kestravine-Update-") + newUuidText());
+    auto folder = makePrivateFolder(QDir::tempPath(), QStringLiteral("Kestravine-Update-") + newUuidText());
     if (auto* failure = std::get_if<UpdateFailure>(&folder)) {
         failInstall(*release, {}, *failure);
         return;

@@ -267,3 +267,14 @@ TEST_F(InstallTest, CancellingTheDownloadOffersTheReleaseAgain) {
     EXPECT_EQ(updates->state(), UM::State(UM::Available{release}));
     EXPECT_EQ(entries(temp.path()), QStringList());
 }
+
+TEST_F(InstallTest, NoTemporaryFolderIsTheGenericFailure) {
+    // Qt reports no temporary folder at all when TMPDIR names a missing one; nothing may go elsewhere.
+    tmpdir.reset();
+    tmpdir = std::make_unique<ScopedEnv>("TMPDIR", QFile::encodeName(temp.file("missing")));
+    updates->setState(UM::Available{release});
+    updates->installAvailableUpdate();
+    EXPECT_EQ(errorText(), UM::kInstallFailedText);
+    EXPECT_FALSE(server.wasAsked(QStringLiteral("/download/Kestravine.tar.xz")));
+    EXPECT_EQ(entries(temp.path()), QStringList());
+}
