@@ -143,6 +143,8 @@ TEST_F(InstallTest, LeavesTheReleaseUnpackedForAManualInstallWhereTheAppCannotBe
         ASSERT_EQ(opened.size(), 1) << c.what;
         EXPECT_TRUE(opened[0].startsWith(temp.path() + "/Kestravine-Update-")) << c.what;
         EXPECT_TRUE(opened[0].endsWith("/mount"));
+        // The archive and the unpacked release stay for the user.
+        EXPECT_EQ(entries(QFileInfo(opened[0]).absolutePath()), QStringList({"Kestravine.tar.xz", "mount"}));
         EXPECT_EQ(BundleInfo::string(opened[0] + "/Kestravine.app", BundleInfo::kVersionKey), QStringLiteral("1.5"));
         EXPECT_EQ(quits, 0);
         EXPECT_EQ(entries(parent.path()), QStringList{"Kestravine.app"});
