@@ -103,6 +103,13 @@ TEST(CreatorCredit, TicksTwentyTimesASecondOnlyWhileShownAndMoving) {
     setReduceMotion(false);
     rig.sched.advance(1.0);
     EXPECT_EQ(credit.ticks(), 40);
+
+    credit.hide(); // its section is not the one shown
+    rig.sched.advance(1.0);
+    EXPECT_EQ(credit.ticks(), 40);
+    credit.show();
+    rig.sched.advance(1.0);
+    EXPECT_EQ(credit.ticks(), 60);
 }
 
 TEST(CreatorCredit, HoverEasesInUnlessMotionIsReduced) {
