@@ -233,8 +233,8 @@ void SettingsView::showSection(Section section) {
     if (!body) body = makeBody(section);
     if (shown != body) {
         if (shown) {
+            // Kept for the next visit, hidden under the panel until then.
             area_->takeWidget();
-            shown->hide();
             shown->setParent(this);
             shown->hide();
         }
