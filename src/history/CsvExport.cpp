@@ -1,11 +1,9 @@
 #include "history/CsvExport.h"
 
 #include "history/CSV.h"
+#include "platform/BackgroundJob.h"
 
-#include <QPointer>
 #include <QSaveFile>
-#include <QThread>
-#include <QThreadPool>
 
 #include <cerrno>
 #include <cstring>
@@ -46,26 +44,11 @@ std::optional<QString> CsvExport::write(const QList<WatchEvent>& events, const Q
 }
 
 void CsvExport::start(QList<WatchEvent> events, QString path, QObject* context, Done done) {
-    // The answer travels through a relay made here, on the context's thread, and deleted by the
-    // delivery; the context itself is only ever looked at on its own thread.
-    auto* relay = new QObject;
-    if (context) relay->moveToThread(context->thread());
-    QThreadPool::globalInstance()->start([events = std::move(events), path = std::move(path), relay,
-                                          receiver = QPointer<QObject>(context), done = std::move(done)]() mutable {
-        QThread* const worker = QThread::currentThread();
-        const QThread::Priority before = worker->priority();
-        worker->setPriority(QThread::LowPriority);
-        std::optional<QString> problem = write(events, path);
-        worker->setPriority(before == QThread::InheritPriority ? QThread::NormalPriority : before);
-
-        QMetaObject::invokeMethod(
-            relay,
-            [relay, receiver = std::move(receiver), done = std::move(done), problem = std::move(problem)]() {
-                relay->deleteLater();
-                if (receiver && done) done(problem);
-            },
-            Qt::QueuedConnection);
-    });
+    runInBackground(
+        context, [events = std::move(events), path = std::move(path)] { return write(events, path); },
+        [done = std::move(done)](const std::optional<QString>& problem) {
+            if (done) done(problem);
+        });
 }
 
 } // namespace kv

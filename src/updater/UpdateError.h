@@ -41,11 +41,17 @@ struct FileSystemError {
     bool operator==(const FileSystemError&) const = default;
 };
 
+// A program could not be started at all (missing, not executable, no resources).
+struct LaunchError {
+    QString message;
+    bool operator==(const LaunchError&) const = default;
+};
+
 // The operation was cancelled (cancelDownload); the user sees no text for it.
 struct CancellationError {
     bool operator==(const CancellationError&) const = default;
 };
 
-using UpdateFailure = std::variant<UpdateError, TransportError, FileSystemError, CancellationError>;
+using UpdateFailure = std::variant<UpdateError, TransportError, FileSystemError, CancellationError, LaunchError>;
 
 } // namespace kv

@@ -93,11 +93,4 @@ void UpdateManager::finishCheck(bool manual, const State& previous, const FetchR
     else setState(UpToDate{now});
 }
 
-void UpdateManager::installAvailableUpdate() {
-    const auto release = releaseOf(state_);
-    if (!release || isBusy(state_)) return;
-    activeRelease_ = release;
-    setState(Downloading{*release, 0});
-}
-
 } // namespace kv

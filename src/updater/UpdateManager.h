@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -37,6 +38,17 @@ struct UpdateOptions {
     std::optional<QList<QSslCertificate>> caCertificates;
     // A release archive announced or received longer than this is refused.
     qint64 maxDownloadBytes = KV_UPDATE_MAX_BYTES;
+    // The raw 32-byte Ed25519 key the checksum list must be signed with. Nothing: the built-in one.
+    std::optional<QByteArray> publicKey;
+    // Whether the running application may be swapped in the folder holding it. Empty: the folder must
+    // be the user's own, writable by the user and by nobody else.
+    std::function<bool(const QString& folder)> canReplaceIn;
+    // Shows a folder to the user (the unpacked release for a manual install). Empty: the desktop's opener.
+    std::function<void(const QString& folder)> openFolder;
+    // Ends the application once the swap has been started. Empty: QCoreApplication::quit().
+    std::function<void()> quit;
+    // The process the swap waits for. Nothing: this process.
+    std::optional<qint64> pid;
 };
 
 class UpdateManager : public QObject {
@@ -74,6 +86,33 @@ public:
 
     using FetchResult = std::variant<QByteArray, UpdateFailure>;
     using DownloadResult = std::variant<QString, UpdateFailure>;
+    // Nothing when the step succeeded.
+    using Failure = std::optional<UpdateFailure>;
+
+    // What the install-plan worker settles on: swap a verified copy staged beside the running
+    // application, or leave the unpacked release for the user to install by hand.
+    struct ReplaceInPlace {
+        QString stagedApp;
+        QString targetApp;
+        bool operator==(const ReplaceInPlace&) const = default;
+    };
+    struct ManualMount {
+        QString mountPoint;
+        bool operator==(const ManualMount&) const = default;
+    };
+    using InstallPlan = std::variant<ReplaceInPlace, ManualMount>;
+    // What the install-plan worker is given, in the order it uses it.
+    struct PlanInput {
+        QString archive;
+        QString mountPoint;
+        QString expectedIdentifier;
+        QString currentVersion;
+        QString releaseVersion;
+        QString runningApp;
+        bool runningIsApp = false;
+        QString workFolder;
+        std::function<bool(const QString&)> canReplaceIn;
+    };
 
     // The release a state carries, if any.
     static std::optional<Release> releaseOf(const State& s);
@@ -83,6 +122,14 @@ public:
     static inline const QString kLastCheckKey = QStringLiteral("lastUpdateCheck");
     static inline const QString kCheckFailedText = QStringLiteral("Couldn’t check for updates. Try again later.");
     static inline const QString kArchiveName = QStringLiteral("Kestravine.tar.xz");
+    static inline const QString kAppName = QStringLiteral("Kestravine.app");
+    static inline const QString kInstallFailedText = QStringLiteral("Couldn’t install the update. Try again later.");
+    static inline const QString kIdentifierMismatchText =
+        QStringLiteral("Downloaded app bundle identifier does not match Kestravine.");
+    static inline const QString kVersionChangedText = QStringLiteral("The available update changed. Check for updates again.");
+    static inline const QString kCopyTool = QStringLiteral("/usr/bin/cp");
+    static constexpr qsizetype kHashBlockBytes = 262144;
+    static constexpr qsizetype kSignatureBytes = 64;
     static constexpr Micros kFirstCheckDelay = std::chrono::seconds(15);
     static constexpr Micros kCheckInterval = std::chrono::seconds(86400);
     static constexpr Micros kCheckTolerance = std::chrono::seconds(3600);
@@ -159,6 +206,37 @@ public:
     // file then belongs to the caller. A download still running is cancelled first.
     void downloadFile(const QUrl& url, const QString& folder, std::function<void(DownloadResult)> done);
 
+    // The expected hash for `filename` in a SHA256SUMS.txt list (first matching line; a line holding
+    // only a hash matches any name), letter case as written; nothing when no line matches.
+    static std::optional<QString> parseChecksum(const QByteArray& list, const QString& filename);
+    // The SHA-256 of the file as 64 lowercase hex digits, read in blocks; the file error otherwise.
+    static std::variant<QString, UpdateFailure> sha256Hex(const QString& path);
+    // Runs `tool` with `arguments` (no shell, output to the null device) and waits for it. LaunchError
+    // when it cannot start; processFailed "<name> exited with code N." unless it exits with 0.
+    static Failure runProcess(const QString& tool, const QStringList& arguments);
+    // Unpacks the release archive into the existing folder `mountPoint`, every entry checked first
+    // (see ReleaseArchive); processFailed on a refusal or damaged data.
+    static Failure attachDMG(const QString& archive, const QString& mountPoint);
+    // Removes the unpacked tree; errors are ignored.
+    static void detachDMG(const QString& mountPoint);
+    // The application folder's Info.json must name `expectedIdentifier` and a version newer than
+    // `currentVersion` equal to `expectedVersion` as text; invalidBundle with its text otherwise.
+    static Failure verifyAppBundle(const QString& app, const QString& expectedIdentifier,
+                                   const QString& currentVersion, const QString& expectedVersion);
+    // Whether `signature` is a valid Ed25519 signature of `message` by the raw 32-byte `publicKey`.
+    static bool verifySignature(const QByteArray& message, const QByteArray& signature, const QByteArray& publicKey);
+    // The built-in key (KV_UPDATE_PUBLIC_KEY), raw; empty when none was set.
+    static QByteArray builtInPublicKey();
+    // The worker's half of the installation: unpack, check, and stage a copy or leave it for the user.
+    static std::variant<InstallPlan, UpdateFailure> makeInstallPlan(const PlanInput& input);
+    // The folder holding the running application may be used for the swap: a folder (not a link) of the
+    // effective user, writable by it and by nobody else.
+    static bool isPrivateWritableFolder(const QString& folder);
+    // The swap script, run by /bin/bash with the pid, the staged copy and the target as $1, $2, $3.
+    static QString swapScript();
+    // Starts the swap script detached, its output on the null device; LaunchError when bash cannot start.
+    static Failure launchSwapAndRelaunch(const QString& stagedApp, const QString& targetApp, qint64 pid);
+
     // The release being installed; set by the installation, cleared only by cancelDownload.
     const std::optional<Release>& activeRelease() const { return activeRelease_; }
     void setActiveRelease(std::optional<Release> release) { activeRelease_ = std::move(release); }
@@ -176,6 +254,14 @@ private:
     // Stops the running download (removing its file) and hands back its caller's completion.
     std::function<void(DownloadResult)> dropDownload();
     void endDownload(DownloadResult result);
+    // The installation's steps after the download, each continuing the one before.
+    void installDownloaded(const Release& release, const QString& workFolder, const QString& downloaded);
+    void installChecksums(const Release& release, const QString& workFolder, const QByteArray& list);
+    void installVerified(const Release& release, const QString& workFolder);
+    void installPlanned(const Release& release, const InstallPlan& plan);
+    // Ends the installation after a failure: the work folder goes, the state tells the outcome.
+    void failInstall(const Release& release, const QString& workFolder, const UpdateFailure& failure);
+    QString runningApp() const;
 
     DefaultsStore& defaults_;
     Clock& clock_;

@@ -1,0 +1,78 @@
+#include "settings/UpdateStatus.h"
+
+#include "kit/Theme.h"
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+using UM = UpdateManager;
+using Tone = UpdateStatusLine::Tone;
+
+UpdateStatusLine line(QString text, Tone tone) { return {std::move(text), tone, std::nullopt, {}, {}}; }
+
+} // namespace
+
+QColor UpdateStatusLine::color() const {
+    switch (tone) {
+    case Tone::vellin: return Theme::vellin();
+    case Tone::attention: return Theme::attention();
+    case Tone::secondary: break;
+    }
+    return Theme::textSecondary();
+}
+
+QString downloadProgressText(double progress, const QString& version) {
+    return QString::number(std::lround(progress * 100)) + QStringLiteral("% of ") + version;
+}
+
+QString installButtonTitle(const UpdateManager::State& state) {
+    const auto release = UM::releaseOf(state);
+    return QStringLiteral("Install ") + (release ? release->version : QString());
+}
+
+UpdateStatusLine updateStatusSubtitle(const UpdateManager::State& state, const DateFormatter& time) {
+    return std::visit(
+        [&](const auto& s) -> UpdateStatusLine {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, UM::Idle>) {
+                return line(QStringLiteral("Checks for new versions once a day"), Tone::secondary);
+            } else if constexpr (std::is_same_v<S, UM::Checking>) {
+                return line(QStringLiteral("Checking for updates…"), Tone::vellin);
+            } else if constexpr (std::is_same_v<S, UM::UpToDate>) {
+                return line(QStringLiteral("Up to date · checked ") + time.format(s.date), Tone::secondary);
+            } else if constexpr (std::is_same_v<S, UM::Available>) {
+                return line(QStringLiteral("Kestravine ") + s.release.version + QStringLiteral(" is ready to install"), Tone::vellin);
+            } else if constexpr (std::is_same_v<S, UM::Downloading>) {
+                UpdateStatusLine l = line({}, Tone::secondary);
+                l.progress = s.progress;
+                l.progressText = downloadProgressText(s.progress, s.release.version);
+                return l;
+            } else if constexpr (std::is_same_v<S, UM::Verifying>) {
+                return line(QStringLiteral("Verifying signature & SHA-256 for ") + s.release.version + QStringLiteral("…"),
+                            Tone::vellin);
+            } else if constexpr (std::is_same_v<S, UM::Installing>) {
+                return line(QStringLiteral("Installing ") + s.release.version + QStringLiteral(" & relaunching…"), Tone::vellin);
+            } else if constexpr (std::is_same_v<S, UM::ManualInstallOpened>) {
+                return line(QStringLiteral("Opened DMG — drag Kestravine into Applications"), Tone::attention);
+            } else {
+                UpdateStatusLine l = line(s.message, Tone::attention);
+                l.helpText = s.message;
+                return l;
+            }
+        },
+        state);
+}
+
+UpdateControl updateActionControl(const UpdateManager::State& state) {
+    if (std::holds_alternative<UM::Available>(state)) return UpdateControl::install;
+    if (std::holds_alternative<UM::Downloading>(state)) return UpdateControl::cancel;
+    if (std::holds_alternative<UM::Checking>(state) || std::holds_alternative<UM::Verifying>(state)
+        || std::holds_alternative<UM::Installing>(state))
+        return UpdateControl::spinner;
+    return UpdateControl::checkNow;
+}
+
+} // namespace kv

@@ -1,0 +1,268 @@
+// Installing an offered release: download into a private work folder, check the signed checksum list
+// and the archive's digest, unpack and check the application, then swap it in and relaunch, or leave
+// it for the user to install by hand.
+#include "platform/BackgroundJob.h"
+#include "platform/RealPath.h"
+#include "updater/BundleInfo.h"
+#include "updater/UpdateManager.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+
+QString newUuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+QString systemError(const QString& what) {
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A new folder only the current user can enter: made here (never one that was there before) and
+// checked afterwards, so a link or a folder planted by someone else is refused.
+std::variant<QString, UpdateFailure> makePrivateFolder(const QString& parent, const QString& name) {
+    // Qt gives an empty temporary folder when TMPDIR names one that does not exist.
+    if (parent.isEmpty() || QDir::isRelativePath(parent)) return FileSystemError{QStringLiteral("No temporary folder")};
+    const QString path = parent + QLatin1Char('/') + name;
+    const QByteArray bytes = QFile::encodeName(path);
+    if (::mkdir(bytes.constData(), 0700) != 0) return FileSystemError{systemError(QStringLiteral("Cannot create ") + path)};
+    struct stat st {};
+    if (::lstat(bytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        return FileSystemError{QStringLiteral("The update folder is not private to the current user.")};
+    return path;
+}
+
+void removeTree(const QString& path) {
+    if (!path.isEmpty()) QDir(path).removeRecursively();
+}
+
+} // namespace
+
+QString UpdateManager::runningApp() const {
+    const QString folder = options_.appFolder.isEmpty() ? BundleInfo::runningAppFolder() : options_.appFolder;
+    return realPath(folder).value_or(folder);
+}
+
+bool UpdateManager::isPrivateWritableFolder(const QString& folder) {
+    const QByteArray bytes = QFile::encodeName(folder);
+    struct stat st {};
+    if (::lstat(bytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    // Others who may write there could swap the staged copy before the script moves it into place.
+    if (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) return false;
+    return ::access(bytes.constData(), W_OK) == 0;
+}
+
+void UpdateManager::installAvailableUpdate() {
+    const auto release = releaseOf(state_);
+    if (!release || isBusy(state_)) return;
+    activeRelease_ = release;
+    setState(Downloading{*release, 0});
+
+    auto folder = makePrivateFolder(QDir::tempPath(), QStringLiteral("Kestravine-Update-") + newUuidText());
+    if (auto* failure = std::get_if<UpdateFailure>(&folder)) {
+        failInstall(*release, {}, *failure);
+        return;
+    }
+    const QString workFolder = std::get<QString>(folder);
+    downloadFile(releaseDownloadURL(), workFolder, [this, release = *release, workFolder](const DownloadResult& r) {
+        if (const auto* failure = std::get_if<UpdateFailure>(&r)) failInstall(release, workFolder, *failure);
+        else installDownloaded(release, workFolder, std::get<QString>(r));
+    });
+}
+
+void UpdateManager::installDownloaded(const Release& release, const QString& workFolder, const QString& downloaded) {
+    const QString archive = workFolder + QLatin1Char('/') + kArchiveName;
+    if (::rename(QFile::encodeName(downloaded).constData(), QFile::encodeName(archive).constData()) != 0) {
+        failInstall(release, workFolder, FileSystemError{systemError(QStringLiteral("Cannot move the download"))});
+        return;
+    }
+    setState(Verifying{release});
+    fetchUpdateData(releaseChecksumURL(), [this, release, workFolder](const FetchResult& r) {
+        if (const auto* failure = std::get_if<UpdateFailure>(&r)) failInstall(release, workFolder, *failure);
+        else installChecksums(release, workFolder, std::get<QByteArray>(r));
+    });
+}
+
+void UpdateManager::installChecksums(const Release& release, const QString& workFolder, const QByteArray& list) {
+    // The list is what proves the archive, so its signature is checked before anything is read by it.
+    fetchUpdateData(releaseSignatureURL(), [this, release, workFolder, list](const FetchResult& r) {
+        const auto* failure = std::get_if<UpdateFailure>(&r);
+        if (failure && !std::holds_alternative<UpdateError>(*failure)) {
+            failInstall(release, workFolder, *failure); // the network, not the signature, failed
+            return;
+        }
+        const QByteArray key = options_.publicKey.value_or(builtInPublicKey());
+        if (failure || !verifySignature(list, std::get<QByteArray>(r), key)) {
+            failInstall(release, workFolder, UpdateError::signatureFailed());
+            return;
+        }
+        const auto expected = parseChecksum(list, kArchiveName);
+        if (!expected) {
+            failInstall(release, workFolder, UpdateError::checksumFailed());
+            return;
+        }
+        const QString archive = workFolder + QLatin1Char('/') + kArchiveName;
+        runInBackground(this, [archive] { return sha256Hex(archive); },
+                        [this, release, workFolder, expected = *expected](const std::variant<QString, UpdateFailure>& digest) {
+                            if (const auto* failure = std::get_if<UpdateFailure>(&digest)) {
+                                failInstall(release, workFolder, *failure);
+                            } else if (std::get<QString>(digest).compare(expected, Qt::CaseInsensitive) != 0) {
+                                failInstall(release, workFolder, UpdateError::checksumFailed());
+                            } else {
+                                installVerified(release, workFolder);
+                            }
+                        });
+    });
+}
+
+void UpdateManager::installVerified(const Release& release, const QString& workFolder) {
+    PlanInput input;
+    input.archive = workFolder + QLatin1Char('/') + kArchiveName;
+    input.mountPoint = workFolder + QStringLiteral("/mount");
+    input.runningApp = runningApp();
+    input.runningIsApp = QFileInfo(input.runningApp).suffix() == QLatin1String("app");
+    input.expectedIdentifier = BundleInfo::string(input.runningApp, BundleInfo::kIdentifierKey)
+                                   .value_or(QStringLiteral(KV_APP_IDENTIFIER));
+    input.currentVersion = currentVersion();
+    input.releaseVersion = release.version;
+    input.workFolder = workFolder;
+    input.canReplaceIn = options_.canReplaceIn ? options_.canReplaceIn : &isPrivateWritableFolder;
+    if (::mkdir(QFile::encodeName(input.mountPoint).constData(), 0700) != 0) {
+        failInstall(release, workFolder, FileSystemError{systemError(QStringLiteral("Cannot create the unpack folder"))});
+        return;
+    }
+    runInBackground(this, [input] { return makeInstallPlan(input); },
+                    [this, release, workFolder](const std::variant<InstallPlan, UpdateFailure>& plan) {
+                        if (const auto* failure = std::get_if<UpdateFailure>(&plan)) failInstall(release, workFolder, *failure);
+                        else installPlanned(release, std::get<InstallPlan>(plan));
+                    });
+}
+
+std::variant<UpdateManager::InstallPlan, UpdateFailure> UpdateManager::makeInstallPlan(const PlanInput& input) {
+    if (auto failure = attachDMG(input.archive, input.mountPoint)) {
+        detachDMG(input.mountPoint);
+        return *failure;
+    }
+    // The application must be a real folder: a link would be copied as a link.
+    const QString app = input.mountPoint + QLatin1Char('/') + kAppName;
+    const QFileInfo appInfo(app);
+    if (!appInfo.isDir() || appInfo.isSymLink()) {
+        detachDMG(input.mountPoint);
+        return UpdateError::missingApp();
+    }
+    if (auto failure = verifyAppBundle(app, input.expectedIdentifier, input.currentVersion, input.releaseVersion)) {
+        detachDMG(input.mountPoint);
+        return *failure;
+    }
+    const QString target = QFileInfo(input.runningApp).absolutePath();
+    if (!input.runningIsApp || !input.canReplaceIn(target)) return ManualMount{input.mountPoint};
+
+    const QString staged = target + QStringLiteral("/.Kestravine-Update-") + newUuidText() + QStringLiteral(".app");
+    const Failure copied = runProcess(kCopyTool, {QStringLiteral("-a"), QStringLiteral("-T"), QStringLiteral("--"), app, staged});
+    detachDMG(input.mountPoint);
+    if (copied) {
+        removeTree(staged); // a half-written copy helps nobody
+        return *copied;
+    }
+    removeTree(input.workFolder);
+    return ReplaceInPlace{staged, input.runningApp};
+}
+
+void UpdateManager::installPlanned(const Release& release, const InstallPlan& plan) {
+    if (const auto* manual = std::get_if<ManualMount>(&plan)) {
+        if (options_.openFolder) options_.openFolder(manual->mountPoint);
+        else QDesktopServices::openUrl(QUrl::fromLocalFile(manual->mountPoint));
+        setState(ManualInstallOpened{release});
+        return;
+    }
+    const auto& swap = std::get<ReplaceInPlace>(plan);
+    setState(Installing{release});
+    if (auto failure = launchSwapAndRelaunch(swap.stagedApp, swap.targetApp, options_.pid.value_or(qint64(::getpid())))) {
+        removeTree(swap.stagedApp); // nothing will move it into place now
+        failInstall(release, {}, *failure);
+        return;
+    }
+    if (options_.quit) options_.quit();
+    else QCoreApplication::quit();
+}
+
+void UpdateManager::failInstall(const Release& release, const QString& workFolder, const UpdateFailure& failure) {
+    removeTree(workFolder);
+    if (std::holds_alternative<CancellationError>(failure)) {
+        // cancelDownload has offered the release again already; only a download ended otherwise is.
+        if (std::holds_alternative<Downloading>(state_)) setState(Available{release});
+    } else if (const auto* own = std::get_if<UpdateError>(&failure)) {
+        setState(Error{own->errorDescription()});
+    } else {
+        setState(Error{kInstallFailedText});
+    }
+}
+
+QString UpdateManager::swapScript() {
+    static const QString script = QStringLiteral(R"(PID="$1"
+STAGED="$2"
+TARGET="$3"
+BACKUP="${TARGET}.update-backup.$$"
+
+for _ in $(seq 1 150); do
+  kill -0 "$PID" 2>/dev/null || break
+  sleep 0.1
+done
+
+if [ -e "$TARGET" ]; then
+  mv -T -- "$TARGET" "$BACKUP" || exit 1
+fi
+if mv -T -- "$STAGED" "$TARGET"; then
+  "$TARGET/kestravine" </dev/null >/dev/null 2>&1 &
+  NEW="$!"
+  for _ in $(seq 1 20); do
+    kill -0 "$NEW" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$NEW" 2>/dev/null || wait "$NEW"; then
+    rm -rf -- "$BACKUP"
+    exit 0
+  fi
+  if [ -e "$BACKUP" ]; then
+    rm -rf -- "$TARGET"
+    mv -T -- "$BACKUP" "$TARGET"
+    "$TARGET/kestravine" </dev/null >/dev/null 2>&1 &
+  fi
+  exit 1
+else
+  if [ -e "$BACKUP" ] && [ ! -e "$TARGET" ]; then
+    mv -T -- "$BACKUP" "$TARGET"
+  fi
+  rm -rf -- "$STAGED"
+  exit 1
+fi)");
+    return script;
+}
+
+UpdateManager::Failure UpdateManager::launchSwapAndRelaunch(const QString& stagedApp, const QString& targetApp, qint64 pid) {
+    QProcess process;
+    process.setProgram(QStringLiteral("/bin/bash"));
+    // Every value is a positional argument: nothing of a path ever becomes script text.
+    process.setArguments({QStringLiteral("-c"), swapScript(), QStringLiteral("kestravine-updater"), QString::number(pid),
+                          stagedApp, targetApp});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setWorkingDirectory(QStringLiteral("/"));
+    qint64 started = 0;
+    if (!process.startDetached(&started)) return LaunchError{process.errorString()};
+    return std::nullopt;
+}
+
+} // namespace kv
