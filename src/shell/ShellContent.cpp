@@ -1,14 +1,16 @@
 #include "shell/ShellContent.h"
 
+#include "shell/AwaySummaryView.h"
+#include "shell/MainPanelView.h"
 #include "shell/PlaceholderRoot.h"
 
 namespace kv {
 
 ShellContent ShellContent::standard() {
     ShellContent c;
-    c.mainPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Main panel")); };
+    c.mainPanel = [](const PanelEnvironment& env) { return new MainPanelView(env); };
     c.settingsPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Settings")); };
-    c.awayPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Away summary")); };
+    c.awayPanel = [](const PanelEnvironment& env) { return new AwaySummaryView(env); };
     c.history = [](const HistoryEnvironment&) { return new PlaceholderRoot(QStringLiteral("History")); };
     c.connections = [] { return new PlaceholderRoot(QStringLiteral("Network")); };
     c.fileHolders = [] { return new PlaceholderRoot(QStringLiteral("Open Files")); };
