@@ -55,6 +55,7 @@ void FitOrScrollBody::refit() {
         if (scroll) {
             layout_->removeWidget(content_);
             scroll_->setWidget(content_);
+            content_->setAutoFillBackground(false); // the glass shows through, as it does when fitting
             scroll_->show();
             scroll_->verticalScrollBar()->setValue(0);
         } else {

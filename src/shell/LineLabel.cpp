@@ -35,7 +35,8 @@ void LineLabel::setSymbol(std::optional<QString> name) {
 }
 
 qreal LineLabel::lead() const {
-    return symbol_ ? Symbol::side(font_.pixelSize()) + kSymbolSpacing : 0;
+    if (!symbol_) return 0;
+    return Symbol::side(font_.pixelSize()) + (text_.isEmpty() ? 0 : kSymbolSpacing);
 }
 
 QString LineLabel::shownText() const { return TextLine{text_, font_, color_}.elided(std::max(0.0, width() - lead())); }

@@ -85,8 +85,9 @@ struct PanelViewRig {
         sched.advance(seconds);
         for (WatchEvent e : events) {
             e.whileAway = true;
+            const std::optional<Micros> length = e.end ? std::optional(*e.end - e.start) : std::nullopt;
             e.start = clock.now() - kv::seconds(1);
-            if (e.end) e.end = e.start;
+            if (length) e.end = e.start + *length;
             store.insert(e);
         }
         doubles.system->unlock();
