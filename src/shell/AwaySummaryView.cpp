@@ -14,6 +14,7 @@
 #include "shell/LineLabel.h"
 #include "shell/PanelMeasures.h"
 #include "shell/ShellContent.h"
+#include "shell/WidgetDisposal.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -123,13 +124,7 @@ QString AwaySummaryView::subtitle() const { return subtitle_->text(); }
 
 void AwaySummaryView::rebuildSections() {
     QLayout* column = sections_->layout();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(column);
     const AwaySummary split = AwaySummary::split(model_.awayEvents());
     if (!split.device.isEmpty())
         column->addWidget(section(QStringLiteral("Device activity"), split.device, AwaySummary::kDeviceRows));

@@ -5,6 +5,7 @@
 #include "shell/CardFrame.h"
 #include "shell/LineLabel.h"
 #include "shell/LiveRow.h"
+#include "shell/WidgetDisposal.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -41,11 +42,8 @@ QList<LiveRow*> LiveActivitySection::rows() const {
 QString LiveActivitySection::countText() const { return count_->text(); }
 
 void LiveActivitySection::dropRows() {
-    for (LiveRow* r : std::as_const(rows_)) {
-        card_->rows()->removeWidget(r);
-        r->hide();
-        r->deleteLater(); // its own "Ask to Quit" press may be what led here
-    }
+    // A row's own "Ask to Quit" press may be what led here.
+    for (LiveRow* r : std::as_const(rows_)) discardWidget(r, card_->rows());
     rows_.clear();
 }
 
@@ -62,9 +60,7 @@ void LiveActivitySection::setApps(const QList<AppModel::AppUse>& apps, bool tick
             ++it;
             continue;
         }
-        card_->rows()->removeWidget(*it);
-        (*it)->hide();
-        (*it)->deleteLater();
+        discardWidget(*it, card_->rows());
         it = rows_.erase(it);
     }
     const Date now = clock_.now();

@@ -5,6 +5,7 @@
 #include "shell/LineLabel.h"
 #include "shell/NotchPrimaryPillStyle.h"
 #include "shell/RecentActivity.h"
+#include "shell/WidgetDisposal.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -64,19 +65,13 @@ void RecentActivitySection::refresh(const QList<WatchEvent>& history) {
         EventRow* r = rows_.take(e->id);
         // A row holds its event's values: one whose event changed is made again.
         if (r && !(r->event() == *e)) {
-            list_->removeWidget(r);
-            r->hide();
-            r->deleteLater();
+            discardWidget(r, list_);
             r = nullptr;
         }
         if (!r) r = rowFor(*e);
         kept.insert(e->id, r);
     }
-    for (EventRow* gone : std::as_const(rows_)) {
-        list_->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
+    for (EventRow* gone : std::as_const(rows_)) discardWidget(gone, list_);
     rows_ = kept;
     for (int i = 0; i < int(picked.size()); ++i) {
         EventRow* r = rows_.value(picked[std::size_t(i)]->id);

@@ -40,8 +40,8 @@ QFont SensorTile::titleFont(const QString& title, qreal room) {
     QFont font = Theme::labelStrong();
     const qreal natural = QFontMetricsF(font).horizontalAdvance(title);
     if (natural <= room || natural <= 0) return font;
-    const qreal scale = std::max(kMinTitleScale, room / natural);
-    font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * scale))));
+    const int smallest = int(std::ceil(font.pixelSize() * kMinTitleScale));
+    font.setPixelSize(std::max(smallest, int(std::floor(font.pixelSize() * room / natural))));
     return font;
 }
 

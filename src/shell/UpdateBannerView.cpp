@@ -7,6 +7,7 @@
 #include "shell/CardFrame.h"
 #include "shell/LineLabel.h"
 #include "shell/NotchPrimaryPillStyle.h"
+#include "shell/WidgetDisposal.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -39,13 +40,7 @@ void UpdateBannerView::refresh() {
 }
 
 void UpdateBannerView::rebuild() {
-    while (QLayoutItem* item = row_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater(); // the press that led here may still be on the stack
-        }
-        delete item;
-    }
+    clearLayout(row_); // the press that led here may still be on the stack
     text_ = nullptr;
     bar_ = nullptr;
     updateButton_ = dismissButton_ = cancelButton_ = nullptr;

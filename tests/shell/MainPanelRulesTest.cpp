@@ -8,6 +8,11 @@
 #include "shell/MonitorStatusLook.h"
 #include "shell/PanelMeasures.h"
 #include "shell/RecentActivity.h"
+#include "shell/SensorTile.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
 #include "shell/UpdateBanner.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +105,17 @@ TEST(MainPanelRules, DismissRecordsTheVersionOfAnyStateCarryingARelease) {
     EXPECT_EQ(UpdateBanner::versionToDismiss(M::Checking{}), std::nullopt);
     EXPECT_EQ(UpdateBanner::versionToDismiss(M::Error{"x"}), std::nullopt);
     EXPECT_EQ(UpdateBanner::versionToDismiss(M::UpToDate{Date{}}), std::nullopt);
+}
+
+TEST(MainPanelRules, TileTitleShrinksToEightTenthsBeforeItIsCut) {
+    const QString title = SensorTile::title(Sensor::screen);
+    const int full = Theme::labelStrong().pixelSize();
+    const qreal natural = QFontMetricsF(Theme::labelStrong()).horizontalAdvance(title);
+    EXPECT_EQ(SensorTile::titleFont(title, natural).pixelSize(), full);
+    EXPECT_EQ(SensorTile::titleFont(title, natural * 0.9).pixelSize(), int(std::floor(full * 0.9)));
+    EXPECT_EQ(SensorTile::titleFont(title, 10).pixelSize(), int(std::ceil(full * 0.8)));
+    EXPECT_EQ(SensorTile::subtitle(std::nullopt, true), "No use reported");
+    EXPECT_EQ(SensorTile::subtitle(std::nullopt, false), "Unknown");
 }
 
 class RecentListTest : public ::testing::Test {
