@@ -7,6 +7,8 @@
 #include "shell/AwaySummary.h"
 #include "shell/MonitorStatusLook.h"
 #include "shell/PanelMeasures.h"
+#include "shell/LiveRow.h"
+#include "shell/NotchPrimaryPillStyle.h"
 #include "shell/RecentActivity.h"
 #include "shell/SensorTile.h"
 
@@ -116,6 +118,23 @@ TEST(MainPanelRules, TileTitleShrinksToEightTenthsBeforeItIsCut) {
     EXPECT_EQ(SensorTile::titleFont(title, 10).pixelSize(), int(std::ceil(full * 0.8)));
     EXPECT_EQ(SensorTile::subtitle(std::nullopt, true), "No use reported");
     EXPECT_EQ(SensorTile::subtitle(std::nullopt, false), "Unknown");
+}
+
+TEST(MainPanelRules, PrimaryPillDimsWhilePressedAndHovered) {
+    EXPECT_EQ(NotchPrimaryPillStyle::fill(false, false), Theme::brandPrimary());
+    EXPECT_NEAR(NotchPrimaryPillStyle::fill(false, true).alphaF(), 0.92, 1e-3);
+    EXPECT_NEAR(NotchPrimaryPillStyle::fill(true, true).alphaF(), 0.8, 1e-3);
+    EXPECT_NEAR(NotchPrimaryPillStyle::fill(true, false).alphaF(), 0.8, 1e-3);
+    // 12 beside and 5 above and below the label, never lower than 26.
+    EXPECT_EQ(NotchPrimaryPillStyle::sizeFor(QSizeF(40, 10)), QSizeF(64, 26));
+    EXPECT_EQ(NotchPrimaryPillStyle::sizeFor(QSizeF(40, 20)), QSizeF(64, 30));
+}
+
+TEST(MainPanelRules, LiveClockCountsWholeSecondsFromTheEarliestStart) {
+    const Date start = Date(std::chrono::seconds(1'000'000));
+    struct Case { double seconds; const char* text; } cases[] = {
+        {0, "0:00"}, {59.9, "0:59"}, {60, "1:00"}, {3725, "1:02:05"}, {-5, "0:00"}};
+    for (const Case& c : cases) EXPECT_EQ(LiveRow::elapsed(start, start + kv::seconds(c.seconds)), c.text) << c.seconds;
 }
 
 class RecentListTest : public ::testing::Test {
