@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -44,7 +46,8 @@ protected:
 };
 
 // A section: its title, a card of at most `limit` rows and the count of the rest.
-QWidget* section(const QString& title, const QList<WatchEvent>& events, int limit) {
+QWidget* section(const QString& title, const QList<WatchEvent>& events, int limit,
+                 const std::function<EventRow*(const WatchEvent&)>& rowFor) {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -53,10 +56,9 @@ QWidget* section(const QString& title, const QList<WatchEvent>& events, int limi
     auto* card = new CardFrame(0.06, 0.11, QMargins(10, 6, 10, 6), AwaySummaryView::kRowSpacing);
     const qsizetype shown = std::min<qsizetype>(limit, events.size());
     for (qsizetype i = 0; i < shown; ++i) {
-        const WatchEvent& e = events[i];
-        // Captures and device events share the device row; sensor sessions take the recent row.
-        EventRow* row = e.device ? static_cast<EventRow*>(new DeviceEventRow(e)) : new RecentRow(e);
+        EventRow* row = rowFor(events[i]);
         card->rows()->addWidget(row);
+        row->show();
     }
     column->addWidget(card);
     if (events.size() > limit)
@@ -124,12 +126,27 @@ QString AwaySummaryView::subtitle() const { return subtitle_->text(); }
 
 void AwaySummaryView::rebuildSections() {
     QLayout* column = sections_->layout();
+    // Rows are kept by event id while their event is unchanged; the sections around them are made again.
+    QHash<QUuid, EventRow*> old = std::exchange(rows_, {});
+    for (EventRow* r : std::as_const(old)) r->setParent(nullptr);
     clearLayout(column);
+    const auto rowFor = [this, &old](const WatchEvent& e) {
+        EventRow* r = old.take(e.id);
+        if (r && !(r->event() == e)) {
+            discardWidget(r);
+            r = nullptr;
+        }
+        // Captures and device events share the device row; sensor sessions take the recent row.
+        if (!r) r = e.device ? static_cast<EventRow*>(new DeviceEventRow(e)) : new RecentRow(e);
+        rows_.insert(e.id, r);
+        return r;
+    };
     const AwaySummary split = AwaySummary::split(model_.awayEvents());
     if (!split.device.isEmpty())
-        column->addWidget(section(QStringLiteral("Device activity"), split.device, AwaySummary::kDeviceRows));
+        column->addWidget(section(QStringLiteral("Device activity"), split.device, AwaySummary::kDeviceRows, rowFor));
     if (!split.sensors.isEmpty())
-        column->addWidget(section(QStringLiteral("Sensors"), split.sensors, AwaySummary::kSensorRows));
+        column->addWidget(section(QStringLiteral("Sensors"), split.sensors, AwaySummary::kSensorRows, rowFor));
+    for (EventRow* r : std::as_const(old)) discardWidget(r);
     body_->setVisible(!split.device.isEmpty() || !split.sensors.isEmpty());
 }
 

@@ -2,6 +2,8 @@
 // The content of the away panel: how long the Mac was locked and how many events it recorded, the
 // device activity and the sensor and capture events of that time on two short cards (the rest is
 // counted and left to the History window), and a dock with "Review History" and "Dismiss".
+#include <QHash>
+#include <QUuid>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -15,6 +17,7 @@ class LineLabel;
 class NotchDockBar;
 class PanelViewport;
 class DockPillButton;
+class EventRow;
 struct PanelEnvironment;
 
 class AwaySummaryView : public QWidget {
@@ -55,6 +58,7 @@ private:
     NotchDockBar* dock_;
     DockPillButton* review_;
     DockPillButton* dismiss_;
+    QHash<QUuid, EventRow*> rows_;
 };
 
 } // namespace kv

@@ -117,6 +117,21 @@ TEST_F(AwaySummaryViewTest, SensorSectionShowsFourWithCapturesAsDeviceRows) {
     EXPECT_EQ(view->subtitle(), "Locked " + Fmt::duration(60) + " \u00B7 7 events");
 }
 
+TEST_F(AwaySummaryViewTest, RowsAreKeptByEventWhileThePanelRendersAgain) {
+    make();
+    rig.awayPeriod(60, devices(2));
+    auto firstRow = [this] {
+        auto* card = static_cast<CardFrame*>(view->sectionsWidget()->layout()->itemAt(0)->widget()->layout()->itemAt(1)->widget());
+        return card->rows()->itemAt(0)->widget();
+    };
+    QWidget* before = firstRow();
+    rig.settings.setFrost(20);
+    EXPECT_EQ(firstRow(), before);
+    EXPECT_EQ(sections()[0].rows.size(), 2);
+    rig.awayPeriod(60, devices(1));
+    EXPECT_NE(firstRow(), before);
+}
+
 TEST_F(AwaySummaryViewTest, OnlySensorEventsPutTheSensorSectionFirst) {
     make();
     rig.awayPeriod(60, {rig.event(1, Sensor::mic, std::nullopt, 1, "Talk")});
