@@ -37,6 +37,9 @@ public:
     static const QColor& onDanger();
     static const QColor& info();
     static const QColor& onInfo();
+    // The system's purple and mint, in their dark-appearance values (capture alerts).
+    static const QColor& systemPurple();
+    static const QColor& systemMint();
 
     // Translucent white.
     static const QColor& chipSubtle();

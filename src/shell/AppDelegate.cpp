@@ -6,8 +6,10 @@
 #include "kit/Theme.h"
 #include "platform/DataFolders.h"
 #include "platform/linux/JsonDefaultsStore.h"
+#include "platform/linux/XcbCompositor.h"
 #include "platform/linux/QtScreens.h"
 #include "shell/ApplicationDismissWatch.h"
+#include "shell/OverlayPanel.h"
 #include "shell/TerminationSignals.h"
 #include "shell/TrayStatusItem.h"
 
@@ -44,13 +46,21 @@ AppDelegate::AppDelegate(Parts parts, QObject* parent)
       dismissWatch_(std::move(parts.dismissWatch)),
       login_(std::move(parts.loginService)),
       appearanceDebounce_(&scheduler_),
-      alerts_(scheduler_) {
+      alerts_(scheduler_),
+      compositor_(parts.compositor) {
+    if (!compositor_) {
+        ownCompositor_ = std::make_unique<XcbCompositor>();
+        compositor_ = ownCompositor_.get();
+    }
     if (!dismissWatch_) dismissWatch_ = std::make_unique<ApplicationDismissWatch>();
 }
 
 AppDelegate::~AppDelegate() {
     removeMonitors();
     delete connectionsWindow_.data();
+    // The overlays' views read the model and the queue: they go first.
+    delete pill_;
+    delete alertPanel_;
 }
 
 EventStore& AppDelegate::store() {
@@ -158,9 +168,5 @@ void AppDelegate::applicationShouldHandleReopen() {
     }
     showMain();
 }
-
-// Drawn by the pill and alert panels once they are built.
-void AppDelegate::refreshPill() {}
-void AppDelegate::refreshAlerts() {}
 
 } // namespace kv

@@ -30,7 +30,11 @@
 
 namespace kv {
 
+class AlertStackView;
+class Compositor;
 class EventStore;
+class FloatingPillView;
+class OverlayPanel;
 class Screens;
 class TerminationSignals;
 
@@ -60,6 +64,8 @@ public:
         std::unique_ptr<PanelDismissWatch> dismissWatch;
         std::unique_ptr<LoginItemService> loginService; // the autostart entry when empty
         Screens* screens = nullptr;
+        // Whether windows may be translucent; the X server's compositor selection when empty.
+        const Compositor* compositor = nullptr;
         ShellContent content = ShellContent::standard();
         // Catches SIGTERM, SIGINT and SIGHUP at start-up; tests of everything else leave it off.
         bool catchSignals = true;
@@ -108,9 +114,16 @@ public:
     void showHistory();
     void showConnections();
 
-    // The floating pill and the alert panel follow the model and the queue.
+    // The floating pill and the alert panel follow the model and the queue: each is built on its
+    // first showing, shown, re-fitted or hidden, and kept for the life of the process.
     void refreshPill();
+    void positionPill();
     void refreshAlerts();
+    void positionAlerts();
+    OverlayPanel* pill() const { return pill_; }
+    FloatingPillView* pillHost() const { return pillHost_; }
+    OverlayPanel* alertPanel() const { return alertPanel_; }
+    AlertStackView* alertHost() const { return alertHost_; }
 
     GlassPanelController* mainPanel() const { return mainPanel_.get(); }
     GlassPanelController* settingsPanel() const { return settingsPanel_.get(); }
@@ -139,6 +152,9 @@ private:
     void setHighlighted(bool highlighted);
     void refreshLoginItem();
     bool isKeyPanel(const GlassPanelController* controller) const;
+    bool pillWanted();
+    // Keeps the overlays below the glass panels, the pill below the alerts.
+    void restackOverlays();
     void windowWillClose(QObject* window);
 
     // Fields, in the order they are built.
@@ -166,6 +182,13 @@ private:
     std::unique_ptr<QWidget> historyWindow_;
     QPointer<QWidget> connectionsWindow_;
     AlertQueue alerts_;
+    const Compositor* compositor_;
+    std::unique_ptr<Compositor> ownCompositor_;
+    // Built on first showing; owned by the delegate, deleted with it.
+    OverlayPanel* pill_ = nullptr;
+    FloatingPillView* pillHost_ = nullptr;
+    OverlayPanel* alertPanel_ = nullptr;
+    AlertStackView* alertHost_ = nullptr;
     QList<QMetaObject::Connection> cancellables_;
     bool clickMonitor_ = false;
     bool keyMonitor_ = false;

@@ -28,7 +28,13 @@ constexpr int kWidth = 1512, kHeight = 982;
 struct Geometry {
     qint64 window = 0;
     int x = 0, y = 0, width = 0, height = 0;
+    QString name;
+
+    bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
 };
+
+// The floating pill's and the alert cards' windows.
+bool isOverlay(const Geometry& g) { return g.name.startsWith(QStringLiteral("Kestravine pill")) || g.name == QStringLiteral("Kestravine alerts"); }
 
 class Desktop {
 public:
@@ -110,9 +116,38 @@ public:
                 else if (line.startsWith(QStringLiteral("WIDTH="))) g.width = value.toInt();
                 else if (line.startsWith(QStringLiteral("HEIGHT="))) g.height = value.toInt();
             }
+            g.name = xdotool({QStringLiteral("getwindowname"), id}).trimmed();
             if (g.width > 1 && g.height > 1) out.push_back(g);
         }
         return out;
+    }
+
+    // The visible window of a process with that name.
+    std::optional<Geometry> named(qint64 pid, const QString& name) {
+        for (const Geometry& g : windowsOf(pid))
+            if (g.name == name) return g;
+        return std::nullopt;
+    }
+
+    // The client window under the pointer once it is moved to (x, y).
+    qint64 windowAt(int x, int y) {
+        const QString shell = xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+                                       QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+        for (const QString& line : shell.split(u'\n'))
+            if (line.startsWith(QStringLiteral("WINDOW="))) return line.section(u'=', 1).toLongLong();
+        return 0;
+    }
+
+    // A temporary home with its config, data and runtime folders, and the scenario the stand-in
+    // log tool replays.
+    void useHome(const TempDir& home, const QString& scenario) {
+        for (const char* sub : {"config", "data", "runtime"}) QDir(home.path()).mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(home.file(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.file(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("KESTRAVINE_LOG_SCENARIO"), scenario);
     }
 
     void click(int x, int y) {
@@ -140,13 +175,7 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     if (!desktop.start()) GTEST_SKIP() << "Xvfb could not start here";
 
     TempDir home;
-    for (const char* sub : {"config", "data", "runtime"}) QDir(home.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(home.file(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    desktop.env.insert(QStringLiteral("HOME"), home.path());
-    desktop.env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
-    desktop.env.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
-    desktop.env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.file(QStringLiteral("runtime")));
-    desktop.env.insert(QStringLiteral("KESTRAVINE_LOG_SCENARIO"), QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
+    desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
     // The tray is up before the application looks for it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.trayShown(); }, 30000)) << "the tray did not start";
     desktop.launch(desktop.app, QStringLiteral(KV_DEMO_APP), {});
@@ -177,7 +206,7 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     const auto findPanel = [&] {
         panel.reset();
         for (const Geometry& g : desktop.windowsOf(pid))
-            if (g.width > slot->width) panel = g;
+            if (g.width > slot->width && !isOverlay(g)) panel = g;
         return panel.has_value();
     };
     for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
@@ -245,6 +274,85 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     }
     for (const char* s : {"mic", "camera", "screen", "location"}) EXPECT_TRUE(sensors.contains(QLatin1String(s))) << s;
     EXPECT_TRUE(locationInterrupted);
+}
+
+TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelowTheMainPanel) {
+    Desktop desktop;
+    if (!desktop.start()) GTEST_SKIP() << "Xvfb could not start here";
+    TempDir home;
+    desktop.useHome(home, QStringLiteral(KV_FIXTURES "/shell/overlays.scenario"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.trayShown(); }, 30000)) << "the tray did not start";
+    desktop.launch(desktop.other, QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("window")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(desktop.other.processId()).empty(); }, 10000));
+    const Geometry other = desktop.windowsOf(desktop.other.processId()).front();
+    desktop.launch(desktop.app, QStringLiteral(KV_DEMO_APP), {});
+    const qint64 pid = desktop.app.processId();
+
+    // The main panel opens (a second launch asks for it) before the sensors report; the first
+    // instance answers once its tray icon shows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(pid).empty(); }, 20000)) << "the application shows nothing";
+    std::optional<Geometry> panel;
+    const auto findPanel = [&] {
+        for (const Geometry& g : desktop.windowsOf(pid))
+            if (g.width > 200 && g.y == 0 && !isOverlay(g)) panel = g;
+        return panel.has_value();
+    };
+    for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
+        QProcess second;
+        desktop.launch(second, QStringLiteral(KV_DEMO_APP), {});
+        EXPECT_TRUE(second.waitForFinished(10000));
+        (void)QTest::qWaitFor(findPanel, 3000);
+    }
+    ASSERT_TRUE(panel) << "no main panel";
+
+    std::optional<Geometry> pill, alerts;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        pill = desktop.named(pid, QStringLiteral("Kestravine pill"));
+        alerts = desktop.named(pid, QStringLiteral("Kestravine alerts"));
+        return pill && alerts;
+    }, 15000)) << "the pill or the alert cards did not show";
+    QTest::qWait(300); // let both settle after their fit
+    pill = desktop.named(pid, QStringLiteral("Kestravine pill"));
+    alerts = desktop.named(pid, QStringLiteral("Kestravine alerts"));
+    ASSERT_TRUE(pill && alerts);
+    EXPECT_EQ(pill->x, (kWidth - pill->width) / 2);
+    EXPECT_EQ(pill->width, 262);
+    EXPECT_EQ(alerts->width, 362);
+
+    // The window manager frames each window, so the pointer finds frames: compare it with what it
+    // finds at points only one window covers.
+    // Where the main panel and the pill overlap, the main panel is on top.
+    const int below = pill->y + pill->height + 12;
+    ASSERT_TRUE(panel->contains(kWidth / 2, below));
+    const qint64 panelFrame = desktop.windowAt(kWidth / 2, below);
+    EXPECT_NE(panelFrame, 0);
+    EXPECT_EQ(desktop.windowAt(kWidth / 2, pill->y + pill->height / 2), panelFrame);
+
+    // The cards take the pointer; the margin beside them lets it through to what lies below.
+    const int cardX = alerts->x + 24 + 100, cardY = alerts->y + 8 + 30;
+    const qint64 cardFrame = desktop.windowAt(cardX, cardY);
+    const qint64 beside = desktop.windowAt(alerts->x - 40, cardY);
+    EXPECT_NE(cardFrame, beside);
+    EXPECT_EQ(desktop.windowAt(alerts->x + 6, cardY), beside);
+    EXPECT_EQ(desktop.windowAt(cardX, alerts->y + 3), beside);
+
+    QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
+    QProcess grab;
+    grab.setProcessEnvironment(desktop.env);
+    grab.start(QStringLiteral(KV_BUILD_DIR "/helpers/x_client"),
+               {QStringLiteral("grab"), QStringLiteral(KV_SCREENS_DIR "/e2e-overlays.png")});
+    EXPECT_TRUE(grab.waitForFinished(10000));
+
+    // With another window active, one click on a card's close button closes it and leaves the
+    // other window active.
+    desktop.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.window)});
+    const int twoCards = alerts->height;
+    desktop.click(alerts->x + 24 + 314 - 12 - 13, alerts->y + 8 + 12 + 13);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        alerts = desktop.named(pid, QStringLiteral("Kestravine alerts"));
+        return alerts && alerts->height < twoCards;
+    }, 5000)) << "the card stayed";
+    EXPECT_EQ(desktop.xdotool({QStringLiteral("getactivewindow")}).trimmed().toLongLong(), other.window);
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+#include "shell/OverlayPanel.h"
+
+#include "platform/Compositor.h"
+#include "platform/linux/XcbCompositor.h"
+#include "shell/OverlayContent.h"
+
+#include <QLayout>
+
+#include <cstdint>
+
+namespace kv {
+
+OverlayPanel::OverlayPanel(OverlayContent* content, QSize initial, int level, const Compositor* compositor,
+                           QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                          Qt::NoDropShadowWindowHint),
+      content_(content), level_(level), compositor_(compositor) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
+    content_->setParent(this);
+    content_->move(0, 0);
+    resize(initial);
+    connect(content_, &OverlayContent::outlineChanged, this, [this] { reshape(); });
+}
+
+std::optional<ScreenInfo> OverlayPanel::screen(const Screens* screens) {
+    if (!screens) return std::nullopt;
+    if (auto main = screens->main()) return main;
+    const std::vector<ScreenInfo> all = screens->all();
+    if (all.empty()) return std::nullopt;
+    return all.front();
+}
+
+std::optional<QRect> OverlayPanel::pillFrame(QSize size, const std::optional<ScreenInfo>& screen) {
+    if (size.width() <= 1 || size.height() <= 1 || !screen) return std::nullopt;
+    const qreal x = screen->frame.center().x() - size.width() / 2.0;
+    return QRectF(QPointF(x, screen->visibleFrame.top()), QSizeF(size)).toRect();
+}
+
+std::optional<QRect> OverlayPanel::alertFrame(QSize size, const std::optional<ScreenInfo>& screen) {
+    if (size.width() <= 1 || size.height() <= 1 || !screen) return std::nullopt;
+    const qreal x = screen->visibleFrame.right() - size.width() + kAlertOverhang;
+    return QRectF(QPointF(x, screen->visibleFrame.top()), QSizeF(size)).toRect();
+}
+
+QSize OverlayPanel::fittingSize() const {
+    if (QLayout* l = content_->layout()) l->activate();
+    return content_->sizeHint();
+}
+
+void OverlayPanel::fit(const QRect& frame) {
+    translucent_ = compositor_ && compositor_->isRunning();
+    content_->setShadows(translucent_);
+    setGeometry(frame);
+    reshape();
+    update();
+}
+
+void OverlayPanel::reshape() {
+    const QRegion outline = content_->outline();
+    if (outline.isEmpty()) clearMask();
+    else setMask(outline);
+}
+
+void OverlayPanel::orderFront() {
+    if (!isVisible()) show();
+    raise();
+}
+
+void OverlayPanel::showEvent(QShowEvent* event) {
+    if (!placedOnAllDesktops_) {
+        placedOnAllDesktops_ = true;
+        showOnAllDesktops(std::uintptr_t(winId()));
+    }
+    QWidget::showEvent(event);
+}
+
+} // namespace kv
