@@ -1,12 +1,9 @@
 #include "shell/Tooltip.h"
 
-#include <QTextDocument>
-
 namespace kv {
 
 QString plainToolTip(const QString& text) {
-    if (text.isEmpty()) return text;
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace kv

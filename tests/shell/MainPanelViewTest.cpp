@@ -180,7 +180,7 @@ TEST_F(MainPanelViewTest, TilesSayWhoUsesEachSensor) {
     rig.report({PanelViewRig::key(Sensor::camera, "com.example.zoom"), PanelViewRig::key(Sensor::camera, "com.example.meet")});
     EXPECT_EQ(tile(Sensor::camera)->subtitle(), "Zoom");
     EXPECT_TRUE(tile(Sensor::camera)->toolTip().contains("Zoom"));
-    EXPECT_EQ(tile(Sensor::mic)->toolTip(), QStringLiteral("<p>Microphone</p>"));
+    EXPECT_EQ(tile(Sensor::mic)->toolTip(), QStringLiteral("<p style='white-space:pre'>Microphone</p>"));
     QStringList order;
     for (LiveRow* r : live()->rows()) order << r->app().name;
     EXPECT_EQ(order, (QStringList{"Zoom", "Meet"})) << "earliest start first";
