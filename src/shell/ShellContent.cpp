@@ -1,5 +1,6 @@
 #include "shell/ShellContent.h"
 
+#include "history/HistoryView.h"
 #include "shell/AwaySummaryView.h"
 #include "shell/MainPanelView.h"
 #include "shell/PlaceholderRoot.h"
@@ -11,7 +12,7 @@ ShellContent ShellContent::standard() {
     c.mainPanel = [](const PanelEnvironment& env) { return new MainPanelView(env); };
     c.settingsPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Settings")); };
     c.awayPanel = [](const PanelEnvironment& env) { return new AwaySummaryView(env); };
-    c.history = [](const HistoryEnvironment&) { return new PlaceholderRoot(QStringLiteral("History")); };
+    c.history = [](const HistoryEnvironment& env) { return new HistoryView(env.model, env.store, env.settings); };
     c.connections = [] { return new PlaceholderRoot(QStringLiteral("Network")); };
     c.fileHolders = [] { return new PlaceholderRoot(QStringLiteral("Open Files")); };
     return c;

@@ -89,8 +89,9 @@ public:
         c.mainPanel = panel("main");
         c.settingsPanel = panel("settings");
         c.awayPanel = panel("away");
-        c.history = [this](const HistoryEnvironment&) {
+        c.history = [this](const HistoryEnvironment& env) -> QWidget* {
             ++built["history"];
+            if (realHistory) return ShellContent::standard().history(env);
             return new PlaceholderRoot(QStringLiteral("History"));
         };
         c.connections = [this] {
@@ -126,6 +127,7 @@ public:
     FakeDismissWatch* watch = nullptr;
     FakeLoginService* loginService = nullptr;
     bool trayPresent = true;
+    bool realHistory = false; // the History window hosts the real view
     int modelPartsMade = 0;
     int quits = 0;
     std::map<std::string, int> built;

@@ -1,0 +1,165 @@
+#pragma once
+// The whole content of the History window: the title bar with the export and clear actions, the
+// store's storage notice, the search field and filter chips, the statistics of the chosen filter and
+// the filtered history grouped by day (or a sentence when there is nothing to list). Always dark.
+//
+// Every change of the store's events or notice, of the chip or of the search text rebuilds the list
+// and the statistics from the store; a change of the muted apps repaints the rows. The rows' context
+// menu, the alerts and the export live in HistoryViewActions.cpp.
+#include "core/DateFormatter.h"
+#include "core/Fmt.h"
+#include "history/HistoryFilter.h"
+#include "history/HistoryListModel.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QStackedWidget;
+
+namespace kv {
+
+class AppModel;
+class AppSettings;
+class EventStore;
+class FileViewer;
+class FilterChip;
+class HistoryDelegate;
+class HistoryEmptyState;
+class SavePanel;
+class SearchField;
+class StatRow;
+class StatTile;
+class StorageNotice;
+class ZfButton;
+
+// What tests replace: the save panel, the file manager and the clock, locale and zone of dates.
+// Absent ones are the system's.
+struct HistoryViewPorts {
+    SavePanel* savePanel = nullptr;
+    FileViewer* fileViewer = nullptr;
+    std::optional<Fmt::Context> context;
+};
+
+class HistoryView final : public QWidget {
+    Q_OBJECT
+public:
+    using Ports = HistoryViewPorts;
+
+    HistoryView(AppModel& model, EventStore& store, AppSettings& settings, QWidget* parent = nullptr, Ports ports = {});
+    ~HistoryView() override;
+
+    static constexpr int kPadding = 16;
+    static constexpr int kSpacing = 12;
+    static constexpr int kTitleHeight = 28;
+    static constexpr QSize kTitleSpacer{56, 12};
+    static constexpr int kToolbarSpacing = 6;
+    static constexpr int kTileSpacing = 8;
+    static constexpr QSize kMinimumSize{640, 440};
+    static constexpr QSize kIdealSize{640, 640};
+
+    static inline const QString kTitle = QStringLiteral("History");
+    static inline const QString kExportName = QStringLiteral("Kestravine History.csv");
+    static inline const QString kClearTitle = QStringLiteral("Clear completed history?");
+    static inline const QString kClearMessage =
+        QStringLiteral("Completed events will be deleted. Live activity and alert preferences stay in place.");
+    static inline const QString kExportFailed = QStringLiteral("Couldn\u2019t export history");
+    static inline const QString kQuitTitle = QStringLiteral("Quit request");
+    static inline const QString kQuitRequested = QStringLiteral("Quit requested.");
+    static inline const QString kCapturesHelp = QStringLiteral("Saved screenshots and possible recordings");
+
+    // View state.
+    const HistoryFilter& filter() const { return filter_; }
+    const QString& query() const { return query_; }
+    bool confirmClear() const { return confirmClear_; }
+    const std::optional<QString>& exportProblem() const { return exportProblem_; }
+    const std::optional<QString>& quitNotice() const { return quitNotice_; }
+
+    // The parts, for the window's tests.
+    QLineEdit* searchEdit() const;
+    const QList<FilterChip*>& chips() const { return chips_; }
+    ZfButton* exportButton() const { return exportButton_; }
+    ZfButton* clearButton() const { return clearButton_; }
+    StorageNotice* notice() const { return notice_; }
+    const QList<StatTile*>& statTiles() const { return tiles_; }
+    StatRow* statRow() const { return statRow_; }
+    QListView* listView() const { return list_; }
+    const HistoryListModel& listModel() const { return *model_; }
+    HistoryDelegate& delegate() const { return *delegate_; }
+    HistoryEmptyState* emptyState() const { return empty_; }
+    // The alerts while they are shown.
+    QMessageBox* clearAlert() const { return clearAlert_; }
+    QMessageBox* exportAlert() const { return exportAlert_; }
+    QMessageBox* quitAlert() const { return quitAlert_; }
+
+    // The window's colours, set on the view and on every menu and alert it opens.
+    static QPalette darkPalette();
+
+    // The context menu of the list item at `row`, built from the current muted apps; none when no
+    // action applies (or the item is a header). The caller owns it.
+    QMenu* menuFor(int row, QWidget* parent = nullptr);
+
+    // The Export CSV action: asks for a file, then writes the filtered history to it.
+    void exportCSV();
+    // The Clear action: asks before clearing.
+    void askToClear();
+
+signals:
+    // An export has finished writing (or failed).
+    void exportFinished();
+
+private:
+    void buildTitleBar(QWidget* bar);
+    void buildToolbar(QWidget* bar);
+    void setFilter(const HistoryFilter& filter);
+    void setQuery(const QString& query);
+    void rebuild();
+    void showStats(const HistoryStats& stats);
+    void showMenu(QPoint pos);
+    void writeExport(const QString& path);
+    QMessageBox* makeAlert(const QString& title, const QString& message);
+    void showExportProblem(const QString& problem);
+    void showQuitNotice(const QString& notice);
+    void showOneButtonAlert(QPointer<QMessageBox>& alert, std::optional<QString>& state, const QString& title,
+                            const QString& message);
+
+    AppModel& appModel_;
+    EventStore& store_;
+    SavePanel& savePanel_;
+    FileViewer& fileViewer_;
+    Fmt::Context ctx_;
+    DateFormatter startTime_;
+    DateFormatter fileDate_;
+
+    HistoryFilter filter_;
+    QString query_;
+    bool confirmClear_ = false;
+    std::optional<QString> exportProblem_;
+    std::optional<QString> quitNotice_;
+
+    ZfButton* exportButton_ = nullptr;
+    ZfButton* clearButton_ = nullptr;
+    StorageNotice* notice_ = nullptr;
+    SearchField* search_ = nullptr;
+    QList<FilterChip*> chips_;
+    QList<HistoryFilter> chipFilters_;
+    QWidget* tileRow_ = nullptr;
+    QList<StatTile*> tiles_;
+    StatRow* statRow_ = nullptr;
+    QStackedWidget* body_ = nullptr;
+    QListView* list_ = nullptr;
+    HistoryListModel* model_ = nullptr;
+    HistoryDelegate* delegate_ = nullptr;
+    HistoryEmptyState* empty_ = nullptr;
+    QPointer<QMessageBox> clearAlert_;
+    QPointer<QMessageBox> exportAlert_;
+    QPointer<QMessageBox> quitAlert_;
+};
+
+} // namespace kv

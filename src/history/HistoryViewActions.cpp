@@ -1,0 +1,173 @@
+// The History window's actions: the rows' context menu, the export, the clear confirmation and the
+// alerts that report on them.
+#include "history/HistoryView.h"
+
+#include "core/AppInfo.h"
+#include "core/AppModel.h"
+#include "core/EventStore.h"
+#include "history/CsvExport.h"
+#include "history/HistoryDelegate.h"
+#include "kit/Theme.h"
+#include "history/SavePanel.h"
+#include "platform/FileViewer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kv {
+
+namespace {
+
+// An app's name as a menu item shows it: an ampersand is a letter, not a shortcut marker.
+QString menuText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
+void copyText(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+} // namespace
+
+QMenu* HistoryView::menuFor(int row, QWidget* parent) {
+    if (row < 0 || row >= model_->rowCount()) return nullptr;
+    const HistoryListModel::Item& item = model_->item(row);
+    if (!item.event) return nullptr;
+    const WatchEvent& e = *item.event;
+    auto* menu = new QMenu(parent);
+    menu->setPalette(darkPalette());
+    menu->setFont(Theme::label());
+    if (e.captureFile) {
+        const QString path = e.captureFile->path;
+        menu->addAction(QStringLiteral("Copy file location"), menu, [path] { copyText(path); });
+    }
+    if (e.bundleID) {
+        const QString id = *e.bundleID;
+        const QString name = menuText(e.appName.value_or(e.title.value_or(id)));
+        QPointer<EventStore> store(&store_);
+        if (store_.trusted().contains(id)) {
+            menu->addAction(QStringLiteral("Unmute alerts for ") + name, menu, [store, id] {
+                if (store) store->unmute(id);
+            });
+        } else {
+            menu->addAction(QStringLiteral("Mute alerts for ") + name, menu, [store, id] {
+                if (store) store->mute(id);
+            });
+        }
+        if (id != AppInfo::kSystemServices) {
+            QPointer<HistoryView> self(this);
+            menu->addAction(QStringLiteral("Ask ") + name + QStringLiteral(" to quit"), menu, [self, id] {
+                if (self) self->showQuitNotice(self->appModel_.requestQuitApp(id).value_or(kQuitRequested));
+            });
+            if (const auto url = AppInfo::url(id)) {
+                FileViewer* viewer = &fileViewer_;
+                const QUrl location = *url;
+                menu->addAction(QStringLiteral("Show in Finder"), menu, [viewer, location] { viewer->showItem(location); });
+            }
+            menu->addAction(QStringLiteral("Copy bundle ID"), menu, [id] { copyText(id); });
+        }
+    }
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return nullptr;
+    }
+    return menu;
+}
+
+void HistoryView::showMenu(QPoint pos) {
+    const QModelIndex index = list_->indexAt(pos);
+    if (!index.isValid()) return;
+    // The row's tile takes the click; the gap below it does not.
+    const auto kind = model_->item(index.row()).kind;
+    if (!HistoryDelegate::contentRect(list_->visualRect(index), kind).contains(pos)) return;
+    QMenu* menu = menuFor(index.row(), this);
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(list_->viewport()->mapToGlobal(pos));
+}
+
+QMessageBox* HistoryView::makeAlert(const QString& title, const QString& message) {
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setPalette(darkPalette());
+    box->setWindowTitle(title);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(title);
+    box->setInformativeText(message);
+    box->setFont(Theme::label());
+    // The title reads as the alert's heading, the message below it.
+    if (auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) heading->setFont(Theme::labelStrong());
+    box->setWindowModality(Qt::WindowModal);
+    return box;
+}
+
+void HistoryView::askToClear() {
+    confirmClear_ = true;
+    if (clearAlert_) return;
+    QMessageBox* box = makeAlert(kClearTitle, kClearMessage);
+    QPushButton* clear = box->addButton(QStringLiteral("Clear"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    clearAlert_ = box;
+    connect(box, &QMessageBox::finished, this, [this, box, clear] {
+        const bool confirmed = box->clickedButton() == clear;
+        confirmClear_ = false;
+        if (confirmed) store_.clear();
+    });
+    box->open();
+}
+
+void HistoryView::exportCSV() {
+    window()->raise();
+    window()->activateWindow();
+    QPointer<HistoryView> self(this);
+    savePanel_.ask(window(), kExportName, QStringLiteral("CSV"), QStringLiteral("csv"),
+                   [self](std::optional<QString> path) {
+                       if (self && path && !path->isEmpty()) self->writeExport(SavePanel::withSuffix(*path, QStringLiteral("csv")));
+                   });
+}
+
+void HistoryView::writeExport(const QString& path) {
+    // The chip and the search text as they stand now that the panel has closed.
+    const QList<WatchEvent> events = store_.events();
+    QList<WatchEvent> rows = HistoryQuery::values(HistoryQuery::filtered(events, filter_, query_));
+    QPointer<HistoryView> self(this);
+    CsvExport::start(std::move(rows), path, this, [self](std::optional<QString> problem) {
+        if (!self) return;
+        if (problem) self->showExportProblem(*problem);
+        emit self->exportFinished();
+    });
+}
+
+void HistoryView::showExportProblem(const QString& problem) {
+    showOneButtonAlert(exportAlert_, exportProblem_, kExportFailed, problem);
+}
+
+void HistoryView::showQuitNotice(const QString& notice) {
+    // One quit alert for the whole list.
+    showOneButtonAlert(quitAlert_, quitNotice_, kQuitTitle, notice);
+}
+
+void HistoryView::showOneButtonAlert(QPointer<QMessageBox>& alert, std::optional<QString>& state, const QString& title,
+                                     const QString& message) {
+    state = message;
+    // A newer message replaces the text of the alert already shown.
+    if (alert) {
+        alert->setInformativeText(message);
+        return;
+    }
+    QMessageBox* box = makeAlert(title, message);
+    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    alert = box;
+    // "OK" and any other way of closing clear the state the alert shows.
+    connect(box, &QMessageBox::finished, this, [&state] { state.reset(); });
+    box->open();
+}
+
+} // namespace kv

@@ -1,0 +1,54 @@
+#include "history/SavePanel.h"
+
+#include <QFileDialog>
+#include <QPointer>
+
+namespace kv {
+
+namespace {
+
+// A window-modal file dialog shown with open(): the callback runs when it closes.
+class DialogSavePanel final : public SavePanel {
+public:
+    void ask(QWidget* window, const QString& proposedName, const QString& typeName, const QString& suffix,
+             Done done) override {
+        auto* dialog = new QFileDialog(window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // The window's colours, where the dialog is drawn by Qt itself.
+        if (window) dialog->setPalette(window->palette());
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(typeName, suffix));
+        dialog->setDefaultSuffix(suffix);
+        dialog->selectFile(proposedName);
+        dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+        auto answered = std::make_shared<bool>(false);
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString& file) {
+            if (*answered) return;
+            *answered = true;
+            if (file.isEmpty()) done(std::nullopt);
+            else done(file);
+        });
+        QObject::connect(dialog, &QDialog::finished, dialog, [done, answered] {
+            if (*answered) return;
+            *answered = true;
+            done(std::nullopt);
+        });
+        dialog->open();
+    }
+};
+
+} // namespace
+
+SavePanel& SavePanel::system() {
+    static DialogSavePanel panel;
+    return panel;
+}
+
+QString SavePanel::withSuffix(const QString& path, const QString& suffix) {
+    const QString ending = u'.' + suffix;
+    if (path.endsWith(ending, Qt::CaseInsensitive)) return path;
+    return path + ending;
+}
+
+} // namespace kv

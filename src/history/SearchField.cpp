@@ -1,0 +1,58 @@
+#include "history/SearchField.h"
+
+#include "kit/ContinuousRoundedRect.h"
+#include "kit/Symbol.h"
+#include "kit/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+const QString kSymbol = QStringLiteral("magnifyingglass");
+
+int symbolSide() { return int(std::ceil(Symbol::side(SearchField::kSymbolSize))); }
+
+} // namespace
+
+SearchField::SearchField(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(this)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(int(kHeight));
+    edit_->setFrame(false);
+    edit_->setPlaceholderText(kPlaceholder);
+    edit_->setFont(Theme::label());
+    edit_->setAccessibleName(kPlaceholder);
+    QPalette pal = edit_->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Base, Qt::transparent);
+        pal.setColor(group, QPalette::Text, Theme::textPrimary());
+        pal.setColor(group, QPalette::PlaceholderText, Theme::textSecondary());
+    }
+    edit_->setPalette(pal);
+    edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(int(kPadding) + symbolSide() + int(kSpacing), 0, int(kPadding), 0);
+    row->setSpacing(0);
+    row->addWidget(edit_);
+    setFocusProxy(edit_);
+}
+
+QSize SearchField::sizeHint() const { return QSize(200, int(kHeight)); }
+
+QSize SearchField::minimumSizeHint() const { return QSize(int(2 * kPadding) + symbolSide() + int(kSpacing) + 20, int(kHeight)); }
+
+void SearchField::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(continuousRoundedRect(QRectF(rect()), kCornerRadius), Theme::tile());
+    const qreal side = symbolSide();
+    Symbol::paint(p, kSymbol, QRectF(kPadding, (height() - side) / 2.0, side, side), kSymbolSize, Theme::textSecondary(),
+                  QFont::DemiBold);
+}
+
+} // namespace kv

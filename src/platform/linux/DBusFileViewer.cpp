@@ -1,0 +1,46 @@
+#include "platform/linux/DBusFileViewer.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace kv {
+
+DBusFileViewer::DBusFileViewer(QDBusConnection bus, OpenFolder openFolder, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)), openFolder_(std::move(openFolder)) {
+    if (!openFolder_) openFolder_ = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
+}
+
+QUrl DBusFileViewer::folderOf(const QUrl& url) {
+    return QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absolutePath());
+}
+
+void DBusFileViewer::showItem(const QUrl& url) {
+    if (!url.isLocalFile()) return;
+    const QUrl folder = folderOf(url);
+    if (!bus_.isConnected()) {
+        openFolder_(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("ShowItems"));
+    call << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    const OpenFolder open = openFolder_;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, folder, open] {
+        watcher->deleteLater();
+        // No file manager on the bus (or one that refused): the folder is the next best thing.
+        if (watcher->isError()) open(folder);
+    });
+}
+
+FileViewer& FileViewer::system() {
+    // Made on first use and kept to the end of the process: a bus connection must not outlive the
+    // application object in a static destructor.
+    static auto* viewer = new DBusFileViewer;
+    return *viewer;
+}
+
+} // namespace kv
