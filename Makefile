@@ -49,11 +49,12 @@ sanitize: setup
 FUZZ_RUNS ?= 1000000
 fuzz: setup
 	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz --target fuzz_attribution fuzz_framing fuzz_history
-	@mkdir -p build-fuzz/corpus/line build-fuzz/corpus/framing build-fuzz/corpus/history
+	@cmake --build --preset fuzz --target fuzz_attribution fuzz_framing fuzz_history fuzz_lsof
+	@mkdir -p build-fuzz/corpus/line build-fuzz/corpus/framing build-fuzz/corpus/history build-fuzz/corpus/lsof
 	./build-fuzz/fuzz/fuzz_attribution -runs=$(FUZZ_RUNS) -max_len=4096 -dict=fuzz/line.dict build-fuzz/corpus/line fuzz/seeds/line
 	./build-fuzz/fuzz/fuzz_framing -runs=$(FUZZ_RUNS) -max_len=512 build-fuzz/corpus/framing
 	./build-fuzz/fuzz/fuzz_history -runs=$(FUZZ_RUNS) -max_len=2048 -dict=fuzz/history.dict build-fuzz/corpus/history fuzz/seeds/history
+	./build-fuzz/fuzz/fuzz_lsof -runs=$(FUZZ_RUNS) -max_len=2048 -dict=fuzz/lsof.dict build-fuzz/corpus/lsof fuzz/seeds/lsof
 
 clean:
 	rm -rf build build-release build-sanitize build-fuzz

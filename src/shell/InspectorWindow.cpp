@@ -1,31 +1,15 @@
 #include "shell/InspectorWindow.h"
 
+#include "inspector/InspectorViewStyle.h"
 #include "kit/AppearanceNotifier.h"
-#include "kit/Symbol.h"
 #include "kit/Theme.h"
 #include "shell/AppDelegate.h"
 
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace kv {
-namespace {
-
-QIcon symbolIcon(QStringView name, const QColor& color) {
-    constexpr int kSide = 16;
-    QPixmap pixmap(kSide * 2, kSide * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    Symbol::paint(p, name, QRectF(0, 0, kSide, kSide), 12, color);
-    return QIcon(pixmap);
-}
-
-} // namespace
-
 InspectorWindow::InspectorWindow(QWidget* connections, QWidget* fileHolders, QWidget* parent)
     : QWidget(parent, Qt::Tool), tabs_(new QTabWidget(this)) {
     setWindowTitle(kTitle);
@@ -54,8 +38,8 @@ void InspectorWindow::applyColors() {
         palette.setColor(role, text);
     palette.setColor(QPalette::Highlight, tint);
     setPalette(palette);
-    tabs_->setTabIcon(0, symbolIcon(u"network", tint));
-    tabs_->setTabIcon(1, symbolIcon(u"doc", tint));
+    tabs_->setTabIcon(0, InspectorViewStyle::symbolIcon(u"network", tint));
+    tabs_->setTabIcon(1, InspectorViewStyle::symbolIcon(u"doc", tint));
 }
 
 } // namespace kv

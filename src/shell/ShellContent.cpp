@@ -1,6 +1,8 @@
 #include "shell/ShellContent.h"
 
 #include "history/HistoryView.h"
+#include "inspector/ConnectionsView.h"
+#include "inspector/FileHoldersView.h"
 #include "shell/AwaySummaryView.h"
 #include "shell/MainPanelView.h"
 #include "shell/PlaceholderRoot.h"
@@ -13,8 +15,8 @@ ShellContent ShellContent::standard() {
     c.settingsPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Settings")); };
     c.awayPanel = [](const PanelEnvironment& env) { return new AwaySummaryView(env); };
     c.history = [](const HistoryEnvironment& env) { return new HistoryView(env.model, env.store, env.settings); };
-    c.connections = [] { return new PlaceholderRoot(QStringLiteral("Network")); };
-    c.fileHolders = [] { return new PlaceholderRoot(QStringLiteral("Open Files")); };
+    c.connections = [] { return new ConnectionsView; };
+    c.fileHolders = [] { return new FileHoldersView; };
     return c;
 }
 

@@ -1,0 +1,32 @@
+#include "inspector/ItemChooserView.h"
+
+#include <QFileInfo>
+
+namespace kv {
+
+ItemChooserView::ItemChooserView(QWidget* parent) : QFileDialog(parent) {
+    // Qt's own dialog: the platform's would never ask this one whether a folder may be accepted.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::ExistingFile);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setModal(true);
+}
+
+void ItemChooserView::accept() {
+    const QStringList chosen = selectedFiles();
+    if (chosen.size() == 1 && QFileInfo(chosen.first()).isDir()) {
+        QDialog::accept();
+        return;
+    }
+    QFileDialog::accept();
+}
+
+std::optional<QString> ItemChooserView::choose(QWidget* parent) {
+    ItemChooserView dialog(parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.first();
+}
+
+} // namespace kv
