@@ -7,10 +7,6 @@
 
 namespace kv {
 
-QString plainToolTip(const QString& text) {
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
 OverlayCloseButton::OverlayCloseButton(QString label, std::function<void()> action, QWidget* parent)
     : HoverButton(ZfButtonLabel{QString(), std::nullopt, QStringLiteral("xmark")}, parent), action_(std::move(action)) {
     setFixedSize(int(kSide), int(kSide));

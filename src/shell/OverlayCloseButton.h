@@ -2,6 +2,7 @@
 // The round close button of pill rows and alert cards: an "xmark" on a faint white circle that
 // brightens while the pointer is over it. Its label is its tooltip and accessible name.
 #include "kit/HoverButton.h"
+#include "shell/Tooltip.h"
 
 #include <functional>
 
@@ -26,9 +27,5 @@ private:
     QString label_;
     std::function<void()> action_;
 };
-
-// A tooltip that shows `text` exactly as written: escaped, and marked as rich text so that the
-// escapes are read back rather than shown.
-QString plainToolTip(const QString& text);
 
 } // namespace kv

@@ -3,6 +3,7 @@
 // their shadows, which reach beyond each surface, and tells the panel which part of the window the
 // surfaces take, so that clicks anywhere else reach the window below.
 #include "shell/OverlaySurface.h"
+#include "shell/WidgetDisposal.h"
 
 #include <QHash>
 #include <QRegion>
@@ -38,10 +39,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
     // A child removed by its own click goes only once the click's handler has returned.
-    static void letGo(QWidget* child) {
-        child->hide();
-        child->deleteLater();
-    }
+    static void letGo(QWidget* child) { discardWidget(child); }
 
     // One child per item, kept by the item's key: an existing child takes the item's values
     // (`update`), a new key gets a new child (`make`), and the children of keys that left go. The

@@ -4,15 +4,16 @@
 #include "inspector/ConnectionsView.h"
 #include "inspector/FileHoldersView.h"
 #include "settings/SettingsView.h"
-#include "shell/PlaceholderRoot.h"
+#include "shell/AwaySummaryView.h"
+#include "shell/MainPanelView.h"
 
 namespace kv {
 
 ShellContent ShellContent::standard() {
     ShellContent c;
-    c.mainPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Main panel")); };
+    c.mainPanel = [](const PanelEnvironment& env) { return new MainPanelView(env); };
     c.settingsPanel = [](const PanelEnvironment& env) { return new SettingsView(env, SettingsView::Section::access); };
-    c.awayPanel = [](const PanelEnvironment&) { return new PlaceholderRoot(QStringLiteral("Away summary")); };
+    c.awayPanel = [](const PanelEnvironment& env) { return new AwaySummaryView(env); };
     c.history = [](const HistoryEnvironment& env) { return new HistoryView(env.model, env.store, env.settings); };
     c.connections = [] { return new ConnectionsView; };
     c.fileHolders = [] { return new FileHoldersView; };

@@ -1,0 +1,9 @@
+#include "shell/Tooltip.h"
+
+namespace kv {
+
+QString plainToolTip(const QString& text) {
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+} // namespace kv
