@@ -7,7 +7,7 @@
 #include "inspector/InspectorTableView.h"
 #include "inspector/InspectorViewStyle.h"
 #include "inspector/OpenFileQuery.h"
-#include "inspector/SpinnerView.h"
+#include "kit/BusyIndicator.h"
 #include "kit/Theme.h"
 #include "platform/Clock.h"
 
@@ -131,7 +131,7 @@ void ConnectionsView::build() {
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setSpacing(8);
     emptyLayout->addStretch(1);
-    spinner_ = new SpinnerView(empty);
+    spinner_ = new BusyIndicator(16, empty);
     emptyLayout->addWidget(spinner_, 0, Qt::AlignHCenter);
     emptyText_ = InspectorViewStyle::label(QString(), InspectorViewStyle::body(), empty);
     emptyText_->setAlignment(Qt::AlignCenter);

@@ -24,7 +24,7 @@ namespace kv {
 class Clock;
 class InspectorTableModel;
 class InspectorTableView;
-class SpinnerView;
+class BusyIndicator;
 
 class ConnectionsView final : public QWidget {
     Q_OBJECT
@@ -106,7 +106,7 @@ private:
     QStackedWidget* body_ = nullptr;
     InspectorTableModel* model_ = nullptr;
     InspectorTableView* table_ = nullptr;
-    SpinnerView* spinner_ = nullptr;
+    BusyIndicator* spinner_ = nullptr;
     QLabel* emptyText_ = nullptr;
     QLabel* footnote_ = nullptr;
     QLabel* updated_ = nullptr;

@@ -1,6 +1,6 @@
 #include "inspector/ElidedPathView.h"
 
-#include "inspector/InspectorTableModel.h"
+#include "records/PlainToolTip.h"
 
 #include <QPainter>
 
@@ -12,7 +12,7 @@ ElidedPathView::ElidedPathView(QWidget* parent) : QWidget(parent) {
 
 void ElidedPathView::setPath(const QString& path) {
     path_ = path;
-    setToolTip(InspectorTableModel::plainToolTip(path));
+    setToolTip(plainToolTip(path));
     updateGeometry();
     update();
 }

@@ -1,5 +1,7 @@
 #include "inspector/InspectorTableModel.h"
 
+#include "records/PlainToolTip.h"
+
 namespace kv {
 
 InspectorTableModel::InspectorTableModel(std::vector<Column> columns, QObject* parent)
@@ -50,11 +52,6 @@ Qt::ItemFlags InspectorTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = Qt::ItemIsEnabled;
     if (columns_[index.column()].selectable) f |= Qt::ItemIsEditable;
     return f;
-}
-
-QString InspectorTableModel::plainToolTip(const QString& text) {
-    if (text.isEmpty()) return {};
-    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace kv

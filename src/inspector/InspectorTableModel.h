@@ -35,9 +35,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // A tooltip that shows `text` as it stands: Qt reads tooltips that look like markup as rich text.
-    static QString plainToolTip(const QString& text);
-
 private:
     std::vector<Column> columns_;
     std::vector<QStringList> rows_;

@@ -5,6 +5,7 @@
 #include "kit/ColorMath.h"
 #include "kit/GlassToggle.h"
 #include "kit/Theme.h"
+#include "records/PlainToolTip.h"
 #include "settings/CapturesLook.h"
 #include "settings/DisclosureHeader.h"
 #include "settings/ElidedLabel.h"
@@ -18,7 +19,6 @@
 #include "settings/TabPieces.h"
 #include "settings/TextLabel.h"
 #include "settings/WrappingText.h"
-#include "shell/OverlayCloseButton.h"
 
 #include <QDir>
 #include <QHBoxLayout>

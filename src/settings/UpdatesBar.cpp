@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Fmt.h"
+#include "kit/BusyIndicator.h"
 #include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/DockButtons.h"
@@ -11,7 +12,6 @@
 #include "settings/SettingsPillButton.h"
 #include "settings/SettingsSurface.h"
 #include "settings/TextLabel.h"
-#include "settings/UpdateSpinner.h"
 #include "settings/UpdateSummary.h"
 #include "updater/UpdateManager.h"
 
@@ -75,7 +75,7 @@ UpdatesBar::UpdatesBar(AppSettings& settings, UpdateManager& updates, QWidget* p
     checkNow_ = new SettingsPillButton(ZfButtonLabel{QStringLiteral("Check Now"), std::nullopt, std::nullopt}, {}, this);
     cancel_ = new SettingsPillButton(ZfButtonLabel{QStringLiteral("Cancel"), std::nullopt, std::nullopt},
                                      {SettingsPillButtonStyle::Tone::danger, false, false}, this);
-    spinner_ = new UpdateSpinner(this);
+    spinner_ = new BusyIndicator(24, this);
     for (QWidget* w : std::initializer_list<QWidget*>{checkNow_, cancel_, spinner_}) {
         w->hide();
         w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -13,7 +13,7 @@ class DockPillButton;
 class SettingsPillButton;
 class TextLabel;
 class UpdateManager;
-class UpdateSpinner;
+class BusyIndicator;
 class UpdateSummary;
 class VellinToggle;
 
@@ -53,7 +53,7 @@ private:
     SettingsPillButton* checkNow_;
     DockPillButton* install_ = nullptr;
     SettingsPillButton* cancel_;
-    UpdateSpinner* spinner_;
+    BusyIndicator* spinner_;
     UpdateControl control_ = UpdateControl::checkNow;
 };
 

@@ -2,15 +2,12 @@
 
 #include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
-#include "kit/Motion.h"
 #include "kit/Symbol.h"
 #include "kit/Theme.h"
 
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace kv {
 
@@ -51,40 +48,6 @@ void DownloadProgressBar::paintEvent(QPaintEvent*) {
     QRectF done = track;
     done.setWidth(std::max<qreal>(kHeight, track.width() * progress_));
     p.fillPath(continuousRoundedRect(done, kHeight / 2.0), Theme::vellin());
-}
-
-BusyIndicator::BusyIndicator(QWidget* parent) : QWidget(parent), timer_(animationPorts().scheduler) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("In progress"));
-}
-
-void BusyIndicator::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (reduceMotion()) return;
-    timer_.reset(animationPorts().scheduler->every(std::chrono::microseconds(1'000'000 / kTicks), [this] {
-        phase_ = (phase_ + 1) % kTicks;
-        update();
-    }, this));
-}
-
-void BusyIndicator::hideEvent(QHideEvent* event) {
-    timer_.cancel();
-    QWidget::hideEvent(event);
-}
-
-void BusyIndicator::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(width() / 2.0, height() / 2.0);
-    const qreal outer = kSide / 2.0, inner = outer * 0.5;
-    for (int i = 0; i < kTicks; ++i) {
-        // The leading tick is brightest; the ones behind it fade.
-        const int age = (phase_ - i + kTicks) % kTicks;
-        QPen pen(withAlpha(Theme::textSecondary(), 1.0 - 0.07 * age), 1.6, Qt::SolidLine, Qt::RoundCap);
-        p.setPen(pen);
-        const qreal a = 2 * std::numbers::pi * i / kTicks - std::numbers::pi / 2;
-        p.drawLine(QPointF(std::cos(a) * inner, std::sin(a) * inner), QPointF(std::cos(a) * (outer - 1), std::sin(a) * (outer - 1)));
-    }
 }
 
 } // namespace kv

@@ -1,7 +1,6 @@
 #pragma once
-// The small painted pieces of the update banner: the round dismiss button, the download's progress
-// bar and the busy indicator of the install.
-#include "platform/Scheduler.h"
+// The small painted pieces of the update banner: the round dismiss button and the download's
+// progress bar.
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -40,29 +39,6 @@ protected:
 
 private:
     double progress_ = 0;
-};
-
-// A small spinner of twelve ticks, turning a step every twelfth of a second while shown (and Reduce
-// Motion is off), still otherwise.
-class BusyIndicator : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kSide = 16;
-    static constexpr int kTicks = 12;
-
-    explicit BusyIndicator(QWidget* parent = nullptr);
-    int phase() const { return phase_; }
-    bool isSpinning() const { return timer_.isActive(); }
-    QSize sizeHint() const override { return {kSide, kSide}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    int phase_ = 0;
-    ScopedTimer timer_;
 };
 
 } // namespace kv

@@ -7,7 +7,7 @@
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
 #include "shell/LineLabel.h"
-#include "shell/Tooltip.h"
+#include "records/PlainToolTip.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // The round close button of pill rows and alert cards: an "xmark" on a faint white circle that
 // brightens while the pointer is over it. Its label is its tooltip and accessible name.
 #include "kit/HoverButton.h"
-#include "shell/Tooltip.h"
+#include "records/PlainToolTip.h"
 
 #include <functional>
 

@@ -6,7 +6,7 @@
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
 #include "shell/CardFrame.h"
-#include "shell/Tooltip.h"
+#include "records/PlainToolTip.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -3,6 +3,7 @@
 #include "kit/ColorMath.h"
 #include "kit/DockButtons.h"
 #include "kit/Theme.h"
+#include "kit/BusyIndicator.h"
 #include "shell/BannerParts.h"
 #include "shell/CardFrame.h"
 #include "shell/LineLabel.h"

@@ -4,7 +4,6 @@
 
 #include "core/AppSettings.h"
 #include "kit/GlassToggle.h"
-#include "settings/UpdateSpinner.h"
 #include "settings/UpdateSummary.h"
 #include "settings/UpdatesBar.h"
 #include "support/ManualClock.h"

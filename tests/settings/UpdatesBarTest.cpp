@@ -4,7 +4,7 @@
 #include "kit/GlassToggle.h"
 #include "kit/HoverButton.h"
 #include "kit/Theme.h"
-#include "settings/UpdateSpinner.h"
+#include "kit/BusyIndicator.h"
 #include "settings/UpdateStatus.h"
 #include "settings/UpdateSummary.h"
 #include "settings/UpdatesBar.h"
@@ -121,7 +121,7 @@ TEST_F(UpdatesBarTest, ShowsTheControlOfTheCurrentState) {
     EXPECT_EQ(bar->summary()->status().text, QStringLiteral("Checks for new versions once a day"));
     updates->setState(UM::Verifying{r140});
     EXPECT_EQ(bar->control(), UpdateControl::spinner);
-    EXPECT_TRUE(qobject_cast<UpdateSpinner*>(bar->controlWidget()));
+    EXPECT_TRUE(qobject_cast<BusyIndicator*>(bar->controlWidget()));
     updates->setState(UM::Available{r140});
     ASSERT_EQ(bar->control(), UpdateControl::install);
     EXPECT_EQ(static_cast<HoverButton*>(bar->controlWidget())->label().title, QStringLiteral("Install 1.4.0"));

@@ -1,4 +1,4 @@
-#include "shell/Tooltip.h"
+#include "records/PlainToolTip.h"
 
 namespace kv {
 
