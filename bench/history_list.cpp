@@ -3,6 +3,7 @@
 // it (the list's layout included), and one viewport painted in the middle of the list.
 // Budgets: 50 ms per rebuild, 16 ms per painted viewport.
 #include "../tests/core/ModelFakes.h"
+#include "MixedHistory.h"
 
 #include "core/AppModel.h"
 #include "core/AppSettings.h"
@@ -42,58 +43,11 @@ void ensureApplication() {
     (void)app;
 }
 
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(Date d) : d_(d) {}
-    Date now() const override { return d_; }
-    Uptime uptime() const override { return Uptime(0); }
-
-private:
-    Date d_;
-};
-
-// `n` mixed events over the 90 days before `now`, latest start first: sensor uses of 40 apps,
-// device events and a capture file in every tenth.
-QList<WatchEvent> history(int n, Date now) {
-    QList<WatchEvent> out;
-    out.reserve(n);
-    const std::int64_t span = 90LL * 86'400;
-    for (int i = 0; i < n; ++i) {
-        WatchEvent e;
-        e.id = QUuid::createUuid();
-        e.start = now - seconds(span * i / n + 1);
-        e.end = e.start + seconds(i % 600);
-        if (i % 10 == 0) {
-            e.device = DeviceKind::screenshot;
-            e.title = QStringLiteral("Screenshot saved");
-            CaptureFile f;
-            f.path = QStringLiteral("/home/me/Desktop/Screenshot %1.png").arg(i);
-            f.fileType = QStringLiteral("public.png");
-            f.byteCount = 100'000 + i;
-            f.evidence = CaptureFile::kTagEvidence;
-            f.createdAt = e.start;
-            e.captureFile = f;
-        } else if (i % 10 == 1) {
-            e.device = DeviceKind::keyboard;
-            e.title = QStringLiteral("Keyboard used");
-            e.detail = QStringLiteral("Built-in Keyboard");
-            e.whileAway = true;
-        } else {
-            e.sensor = kAllSensors[std::size_t(i % 4)];
-            e.bundleID = QStringLiteral("com.example.App%1").arg(i % 40);
-            e.appName = QStringLiteral("Example App %1").arg(i % 40);
-            e.firstTime = i % 97 == 0;
-        }
-        out.append(std::move(e));
-    }
-    return out;
-}
-
 struct Fixture {
     Date now = Date(seconds(1'741'944'413)); // 2025-03-14T09:26:53Z
-    FixedClock clock{now};
+    bench::FixedClock clock{now};
     Fmt::Context ctx{&clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc()};
-    QList<WatchEvent> events = history(100'000, now);
+    QList<WatchEvent> events = bench::mixedHistory(100'000, now);
 };
 
 Fixture& fixture() {
@@ -119,7 +73,7 @@ BENCHMARK(BM_ListModelRebuild)->Unit(benchmark::kMillisecond);
 // A History window over a store loaded from a history file of 100 000 events.
 struct Window {
     QTemporaryDir dir;
-    FixedClock& clock = fixture().clock;
+    bench::FixedClock& clock = fixture().clock;
     InMemoryDefaultsStore defaults;
     AppSettings settings{defaults};
     std::unique_ptr<EventStore> store;

@@ -1,5 +1,7 @@
 // The History window's rebuild over 100 000 events across 90 days: filter, day groups and
 // statistics, with and without a search text, under each kind of chip. Budget: 50 ms per rebuild.
+#include "MixedHistory.h"
+
 #include "history/HistoryQuery.h"
 #include "platform/Clock.h"
 
@@ -12,63 +14,11 @@ namespace {
 using namespace kv;
 using std::chrono::seconds;
 
-// A store of `n` mixed events, latest start first, spread over the 90 days before `now`.
-QList<WatchEvent> store(int n, Date now) {
-    QList<WatchEvent> out;
-    out.reserve(n);
-    const std::int64_t span = 90LL * 86'400;
-    for (int i = 0; i < n; ++i) {
-        WatchEvent e;
-        e.id = QUuid::createUuid();
-        e.start = now - seconds(span * i / n + 1);
-        e.end = e.start + seconds(i % 600);
-        switch (i % 10) {
-        case 0:
-        case 1: {
-            e.device = i % 20 == 0 ? DeviceKind::screenshot : DeviceKind::screenRecordingFile;
-            e.title = QStringLiteral("Screenshot saved");
-            e.detail = QStringLiteral("Desktop");
-            CaptureFile f;
-            f.path = QStringLiteral("/home/me/Desktop/Screenshot %1.png").arg(i);
-            f.fileType = QStringLiteral("public.png");
-            f.byteCount = 100'000 + i;
-            f.evidence = CaptureFile::kTagEvidence;
-            e.captureFile = f;
-            break;
-        }
-        case 2:
-        case 3:
-            e.device = i % 3 ? DeviceKind::keyboard : DeviceKind::lid;
-            e.title = QStringLiteral("Keyboard used");
-            e.detail = QStringLiteral("Built-in Keyboard \u00B7 14 keys");
-            e.whileAway = true;
-            break;
-        default:
-            e.sensor = kAllSensors[i % 4];
-            e.bundleID = QStringLiteral("com.example.App%1").arg(i % 40);
-            e.appName = QStringLiteral("Example App %1").arg(i % 40);
-            if (i % 7 == 0) e.detail = QStringLiteral("Via Helper %1").arg(i % 13);
-            if (i % 50 == 0) e.interrupted = true;
-            if (i % 300 == 0) e.end.reset();
-        }
-        out.append(std::move(e));
-    }
-    return out;
-}
-
 struct Fixture {
     Date now = Date(seconds(1'741'944'413)); // 2025-03-14T09:26:53Z
-    class FixedClock final : public Clock {
-    public:
-        explicit FixedClock(Date d) : d_(d) {}
-        Date now() const override { return d_; }
-        Uptime uptime() const override { return Uptime(0); }
-
-    private:
-        Date d_;
-    } clock{now};
+    bench::FixedClock clock{now};
     Fmt::Context ctx{&clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone("Europe/Berlin")};
-    QList<WatchEvent> events = store(100'000, now);
+    QList<WatchEvent> events = bench::mixedHistory(100'000, now);
 };
 
 const Fixture& fixture() {
