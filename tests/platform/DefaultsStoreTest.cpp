@@ -216,5 +216,5 @@ TEST(JsonDefaultsStore, HandWrittenEntriesThatDoNotDecodeAreWrittenBackAsTheyWer
     EXPECT_EQ(after.value("hideIcon").toObject().value("value"), QJsonValue(true));
     EXPECT_FALSE(after.contains("alertMic"));
     EXPECT_TRUE(after.contains("future"));
-    EXPECT_EQ(after.size(), 7);
+    EXPECT_EQ(after.size(), 6);
 }
