@@ -1,6 +1,7 @@
 #pragma once
 // Whether the application starts at login, and a short notice when a change failed.
 #include "platform/LoginItemService.h"
+#include "platform/PlatformWords.h"
 
 #include <QObject>
 #include <QString>
@@ -13,9 +14,8 @@ namespace kv {
 class LoginItem : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kFailedNotice =
-        QStringLiteral("macOS could not change the login item. Check System Settings › Login Items.");
-    static inline const QString kApprovalNotice = QStringLiteral("Allow Kestravine in System Settings › Login Items.");
+    static inline const QString kFailedNotice = PlatformWords::loginItemFailed();
+    static inline const QString kApprovalNotice = PlatformWords::loginItemApproval();
 
     // Without a service, the XDG autostart entry of this executable.
     explicit LoginItem(std::unique_ptr<LoginItemService> service = nullptr, QObject* parent = nullptr);
