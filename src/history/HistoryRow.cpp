@@ -61,7 +61,7 @@ QList<BadgeKind> HistoryRow::badges(const WatchEvent& e, const QSet<QString>& tr
 
 QString HistoryRow::fileLine(const CaptureFile& file, const DateFormatter& fileDate) {
     const QString created = file.createdAt ? fileDate.format(*file.createdAt) : kUnknownCreation;
-    return QStringList{created, file.fileType, formatByteCount(file.byteCount), file.evidence}.join(kSeparator);
+    return QStringList{created, file.fileType, formatByteCount(file.byteCount), file.shownEvidence()}.join(kSeparator);
 }
 
 QString HistoryRow::fileTooltip(const CaptureFile& file) {

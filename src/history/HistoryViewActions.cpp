@@ -2,6 +2,7 @@
 // alerts that report on them.
 #include "history/HistoryView.h"
 
+#include "platform/PlatformWords.h"
 #include "core/AppInfo.h"
 #include "core/AppModel.h"
 #include "core/EventStore.h"
@@ -67,7 +68,7 @@ QMenu* HistoryView::menuFor(int row, QWidget* parent) {
             if (const auto url = AppInfo::url(id)) {
                 FileViewer* viewer = &fileViewer_;
                 const QUrl location = *url;
-                menu->addAction(QStringLiteral("Show in Finder"), menu, [viewer, location] { viewer->showItem(location); });
+                menu->addAction(PlatformWords::showInFolder(), menu, [viewer, location] { viewer->showItem(location); });
             }
             menu->addAction(QStringLiteral("Copy bundle ID"), menu, [id] { copyText(id); });
         }

@@ -1,5 +1,6 @@
 #include "records/CaptureFile.h"
 
+#include "platform/PlatformWords.h"
 #include "records/HistoryDate.h"
 #include "records/EnumNames.h"
 #include "records/FlatJson.h"
@@ -66,6 +67,10 @@ QString toString(CaptureFile::Change c) {
 }
 
 std::optional<CaptureFile::Change> captureChangeFromString(QStringView s) { return enumFromName(kChanges, s); }
+
+QString CaptureFile::shownEvidence() const {
+    return evidence == kTagEvidence ? PlatformWords::tagEvidence() : evidence;
+}
 
 QString CaptureFile::title() const {
     const QString kindWord =

@@ -1,5 +1,6 @@
 #include "settings/SettingsView.h"
 
+#include "platform/PlatformWords.h"
 #include "core/AppModel.h"
 #include "core/AppSettings.h"
 #include "core/EventStore.h"
@@ -185,7 +186,7 @@ NotchDockBar* SettingsView::buildFooter() {
         QStringLiteral("Away mode"),
         Binding<bool>{[&settings] { return settings.awayMode(); }, [&settings](bool on) { settings.setAwayMode(on); }},
         QColor(158, 107, 255), dock);
-    toggle->setToolTip(QStringLiteral("Track enabled activity while the Mac is locked"));
+    toggle->setToolTip(PlatformWords::awayModeTip());
     connect(&settings, &AppSettings::awayModeChanged, toggle, [toggle] { toggle->sync(); });
     dock->addWidget(toggle);
     dock->addWidget(new DockSeparator(dock));

@@ -1,6 +1,7 @@
 // The status item: what it shows, derived from the model and the settings, and its clicks.
 #include "shell/AppDelegate.h"
 
+#include "platform/PlatformWords.h"
 #include "kit/GlassPanelController.h"
 #include "shell/StatusIcon.h"
 
@@ -12,7 +13,7 @@ namespace {
 QString statusText(AppModel::MonitorStatus status) {
     switch (status) {
     case AppModel::MonitorStatus::reporting: return QStringLiteral("No sensor use reported");
-    case AppModel::MonitorStatus::waiting: return QStringLiteral("Waiting for macOS");
+    case AppModel::MonitorStatus::waiting: return PlatformWords::waitingStatus();
     case AppModel::MonitorStatus::reconnecting: return QStringLiteral("Reconnecting");
     case AppModel::MonitorStatus::limited: return QStringLiteral("Limited visibility");
     }

@@ -94,7 +94,7 @@ TEST(HistoryRowText, LinesBadgesAndTheCaptureFile) {
     EXPECT_EQ(HistoryRow::captureKindText(shot), QStringLiteral("Screenshot"));
     const DateFormatter date(HistoryRow::kFileDatePattern, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc());
     EXPECT_EQ(HistoryRow::fileLine(*shot.captureFile, date),
-              QStringLiteral("Mar 5, 2025, 2:07:09 PM \u00B7 public.png \u00B7 246 KB \u00B7 macOS screen capture tag"));
+              QStringLiteral("Mar 5, 2025, 2:07:09 PM \u00B7 public.png \u00B7 246 KB \u00B7 Screen capture tag"));
     EXPECT_EQ(HistoryRow::fileTooltip(*shot.captureFile), QStringLiteral("/home/u/Shot.png"));
     shot.captureFile->createdAt.reset();
     shot.captureFile->previousPath = "/home/u/Desktop/Shot.png";
@@ -164,13 +164,13 @@ TEST_F(HistoryRowMenu, ItemsFollowTheEventAndTheMutedApps) {
     EXPECT_EQ(view->menuFor(rowOf(*view, nobody.id)), nullptr);
     EXPECT_EQ(view->menuFor(0), nullptr); // the day header
     EXPECT_EQ(texts(menuOf(system)), QStringList({"Mute alerts for System Services"}));
-    EXPECT_EQ(texts(menuOf(installed)), QStringList({"Mute alerts for Notes", "Ask Notes to quit", "Show in Finder", "Copy bundle ID"}));
+    EXPECT_EQ(texts(menuOf(installed)), QStringList({"Mute alerts for Notes", "Ask Notes to quit", "Show in Folder", "Copy bundle ID"}));
     EXPECT_EQ(texts(menuOf(missing)), QStringList({"Mute alerts for Gone", "Ask Gone to quit", "Copy bundle ID"}));
     EXPECT_EQ(texts(menuOf(shot)), QStringList({"Copy file location"}));
     EXPECT_EQ(texts(menuOf(muted)),
               QStringList({"Unmute alerts for Quiet title", "Ask Quiet title to quit", "Copy bundle ID"}));
 
-    action(menuOf(installed), "Show in Finder")->trigger();
+    action(menuOf(installed), "Show in Folder")->trigger();
     ASSERT_EQ(viewer.shown.size(), 1);
     EXPECT_EQ(viewer.shown[0], QUrl::fromLocalFile(data.file("applications/org.example.Notes.desktop")));
 

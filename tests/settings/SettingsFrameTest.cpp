@@ -219,7 +219,7 @@ TEST_F(SettingsFrame, TheAwaySwitchAndTheDockFrostFollowTheSettings) {
     SettingsView& view = rig.makeView();
     auto* toggle = view.footer()->findChild<ZfToggle*>();
     ASSERT_TRUE(toggle);
-    EXPECT_EQ(toggle->toolTip(), "Track enabled activity while the Mac is locked");
+    EXPECT_EQ(toggle->toolTip(), "Track enabled activity while the computer is locked");
     ASSERT_TRUE(rig.settings.awayMode());
     QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->switchRect().center().toPoint());
     EXPECT_FALSE(rig.settings.awayMode());
