@@ -45,7 +45,7 @@ QString errorOf(archive* a, const char* what) {
 // one) and regular files (the only things a hard link may name).
 class EntryRules {
 public:
-    explicit EntryRules(Limits limits) : limits_(limits) {}
+    EntryRules(Limits limits, std::string appFolder) : limits_(limits), appPrefix_(std::move(appFolder) + '/') {}
 
     // What is wrong with `entry`, whose path has been normalised to `rel`; nothing when it may be written.
     std::optional<QString> refuse(archive_entry* entry, const std::string& rel) {
@@ -73,8 +73,12 @@ public:
             return std::nullopt;
         }
         case AE_IFLNK: {
+            // The application folder is all that is installed: a link elsewhere, or one that leads out of
+            // it, would point beside the installed application.
             const char* target = archive_entry_symlink(entry);
-            if (!target || !linkStaysInside(rel, target)) return QStringLiteral("a link points outside");
+            if (rel.compare(0, appPrefix_.size(), appPrefix_) != 0) return QStringLiteral("a link outside the application");
+            if (!target || !linkStaysInside(rel.substr(appPrefix_.size()), target))
+                return QStringLiteral("a link points out of the application");
             links_.insert(rel);
             return std::nullopt;
         }
@@ -85,6 +89,7 @@ public:
 
 private:
     Limits limits_;
+    std::string appPrefix_;
     qint64 entries_ = 0;
     qint64 bytes_ = 0;
     std::set<std::string> links_;
@@ -125,7 +130,7 @@ bool linkStaysInside(const std::string& entry, const std::string& target) {
     return true;
 }
 
-std::optional<QString> unpack(const QString& archivePath, const QString& folder, Limits limits) {
+std::optional<QString> unpack(const QString& archivePath, const QString& folder, const QString& appFolder, Limits limits) {
     // Entries are written below the folder's resolved path, so no link on the way there counts as one
     // inside the archive.
     const auto root = realPath(folder);
@@ -143,7 +148,7 @@ std::optional<QString> unpack(const QString& archivePath, const QString& folder,
     if (archive_read_open_filename(in.get(), QFile::encodeName(archivePath).constData(), 65536) != ARCHIVE_OK)
         return errorOf(in.get(), "open");
 
-    EntryRules rules(limits);
+    EntryRules rules(limits, QFile::encodeName(appFolder).toStdString());
     bool first = true;
     for (;;) {
         archive_entry* entry = nullptr;

@@ -134,6 +134,7 @@ public:
     static constexpr Micros kCheckInterval = std::chrono::seconds(86400);
     static constexpr Micros kCheckTolerance = std::chrono::seconds(3600);
     static constexpr Micros kFetchIdleLimit = std::chrono::seconds(15);
+    static constexpr Micros kFetchTotalLimit = std::chrono::seconds(60);
     static constexpr qint64 kFetchMaxBytes = 64 * 1024;
     static constexpr Micros kDownloadIdleLimit = std::chrono::seconds(30);
     static constexpr Micros kDownloadTotalLimit = std::chrono::seconds(300);
@@ -197,7 +198,7 @@ public:
     void cancelDownload();
 
     // The body at `url` (at most 64 KiB), UpdateError::unavailable for an answer that is not a 200 from
-    // that very https URL, or the network's error. `done` runs once on the main thread, unless the
+    // that very https URL, or the network's error (a time-out after 15 s without data or 60 s in all). `done` runs once on the main thread, unless the
     // manager is destroyed first.
     void fetchUpdateData(const QUrl& url, std::function<void(FetchResult)> done);
     // Downloads `url` into a new file "Kestravine-DL-<UUID>.tar.xz" in `folder`, which must be the
@@ -220,7 +221,8 @@ public:
     // Removes the unpacked tree; errors are ignored.
     static void detachDMG(const QString& mountPoint);
     // The application folder's Info.json must name `expectedIdentifier` and a version newer than
-    // `currentVersion` equal to `expectedVersion` as text; invalidBundle with its text otherwise.
+    // `currentVersion` equal to `expectedVersion` as text (invalidBundle with its text otherwise), and the
+    // folder must carry every program of BundleInfo::kPrograms (signatureFailed otherwise).
     static Failure verifyAppBundle(const QString& app, const QString& expectedIdentifier,
                                    const QString& currentVersion, const QString& expectedVersion);
     // Whether `signature` is a valid Ed25519 signature of `message` by the raw 32-byte `publicKey`.

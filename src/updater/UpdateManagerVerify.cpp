@@ -96,7 +96,7 @@ UpdateManager::Failure UpdateManager::runProcess(const QString& tool, const QStr
 }
 
 UpdateManager::Failure UpdateManager::attachDMG(const QString& archive, const QString& mountPoint) {
-    if (const auto why = ReleaseArchive::unpack(archive, mountPoint))
+    if (const auto why = ReleaseArchive::unpack(archive, mountPoint, kAppName))
         return UpdateError::processFailed(QStringLiteral("unpack: ") + *why);
     return std::nullopt;
 }
@@ -113,6 +113,8 @@ UpdateManager::Failure UpdateManager::verifyAppBundle(const QString& app, const 
     const QString version = versionValue.isString() ? versionValue.toString() : QString();
     if (version.isEmpty() || !isNewer(version, currentVersion) || version != expectedVersion)
         return UpdateError::invalidBundle(kVersionChangedText);
+    // The whole application is replaced: a folder without a program it runs is not a sound release.
+    if (BundleInfo::missingProgram(app)) return UpdateError::signatureFailed();
     return std::nullopt;
 }
 

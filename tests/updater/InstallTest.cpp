@@ -202,6 +202,20 @@ TEST_F(InstallTest, AFailureTellsItsTextAndLeavesNothingBehind) {
          UM::kIdentifierMismatchText},
         {"an entry out of the folder", [&] { publish({TarEntry::folder("Kestravine.app"), TarEntry::file("../x", "1")}); },
          processText},
+        {"a link beside the application",
+         [&] {
+             auto files = app15;
+             files.push_back(TarEntry::link("Kestravine.app/neighbour", "../x"));
+             publish(files);
+         },
+         processText},
+        {"no sensor tool",
+         [&] {
+             auto files = app15;
+             std::erase_if(files, [](const TarEntry& e) { return e.path == "Kestravine.app/kestravine-log"; });
+             publish(files);
+         },
+         UpdateError::signatureFailed().errorDescription()},
         {"no checksum list",
          [&] {
              publish(app15);

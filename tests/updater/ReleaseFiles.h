@@ -110,7 +110,7 @@ private:
 };
 
 // The entries of an application folder "Kestravine.app" whose executable appends `marker` to the file
-// `log` (then exits with `exitCode`), with the given identifier and version.
+// `log` (then exits with `exitCode`), with the given identifier and version, and a sensor tool beside it.
 inline std::vector<TarEntry> appEntries(const QString& identifier, const QString& version, const QString& log,
                                         const QString& marker, int exitCode = 0, const std::string& top = "Kestravine.app") {
     const QByteArray info = QStringLiteral(R"({"CFBundleIdentifier":"%1","CFBundleShortVersionString":"%2"})")
@@ -118,7 +118,8 @@ inline std::vector<TarEntry> appEntries(const QString& identifier, const QString
     const QByteArray exe = "#!/bin/bash\nprintf '%s\\n' '" + marker.toUtf8() + "' >> '" + log.toUtf8() + "'\nexit "
                            + QByteArray::number(exitCode) + "\n";
     return {TarEntry::folder(top), TarEntry::file(top + "/Info.json", info), TarEntry::file(top + "/kestravine", exe, 0755),
-            TarEntry::folder(top + "/lib"), TarEntry::file(top + "/lib/data.bin", QByteArray(5000, 'd'))};
+            TarEntry::file(top + "/kestravine-log", "#!/bin/sh\nexit 0\n", 0755), TarEntry::folder(top + "/lib"),
+            TarEntry::file(top + "/lib/data.bin", QByteArray(5000, 'd'))};
 }
 
 // Writes the same application as a folder on disk at `folder`.
