@@ -7,6 +7,7 @@
 #include "platform/linux/X11Platform.h"
 #include "shell/AppDelegate.h"
 #include "shell/ReopenChannel.h"
+#include "updater/UpdateLeftovers.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
         if (kv::ReopenChannel::sendReopen(channelPath)) return 0;
         reopen.listen(channelPath);
     }
+
+    kv::UpdateLeftovers::sweepAtStart(); // what an interrupted update left behind
 
     kv::PortalDesktopSettings desktop;
     kv::followDesktopAppearance(desktop);

@@ -130,7 +130,9 @@ bool linkStaysInside(const std::string& entry, const std::string& target) {
     return true;
 }
 
-std::optional<QString> unpack(const QString& archivePath, const QString& folder, const QString& appFolder, Limits limits) {
+std::optional<QString> unpack(const QString& archivePath, const QString& folder, const QString& appFolder, Limits limits,
+                              const std::atomic<bool>* stop) {
+    const auto stopped = [stop] { return stop && stop->load(); };
     // Entries are written below the folder's resolved path, so no link on the way there counts as one
     // inside the archive.
     const auto root = realPath(folder);
@@ -151,6 +153,7 @@ std::optional<QString> unpack(const QString& archivePath, const QString& folder,
     EntryRules rules(limits, QFile::encodeName(appFolder).toStdString());
     bool first = true;
     for (;;) {
+        if (stopped()) return QStringLiteral("stopped");
         archive_entry* entry = nullptr;
         const int r = archive_read_next_header(in.get(), &entry);
         if (r == ARCHIVE_EOF) break;
@@ -187,6 +190,7 @@ std::optional<QString> unpack(const QString& archivePath, const QString& folder,
             size_t size = 0;
             la_int64_t offset = 0;
             for (;;) {
+                if (stopped()) return QStringLiteral("stopped");
                 const int d = archive_read_data_block(in.get(), &block, &size, &offset);
                 if (d == ARCHIVE_EOF) break;
                 if (d < ARCHIVE_WARN) return errorOf(in.get(), "read");

@@ -6,6 +6,7 @@
 // access, set-id bits are dropped.
 #include <QString>
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -21,7 +22,9 @@ struct Limits {
 // Unpacks `archive` into the existing folder `folder`. A symbolic link may only lie inside the top
 // folder `appFolder` (a plain name) and must resolve inside it. Nothing on success, else what went
 // wrong (the part written so far stays for the caller to remove).
-std::optional<QString> unpack(const QString& archive, const QString& folder, const QString& appFolder, Limits limits = {});
+// A set `stop` ends the unpack at its next entry or block.
+std::optional<QString> unpack(const QString& archive, const QString& folder, const QString& appFolder, Limits limits = {},
+                              const std::atomic<bool>* stop = nullptr);
 
 // `path` as a relative path of plain names ("." and empty components dropped); nothing when it is
 // absolute or holds "..". The root itself gives an empty text.

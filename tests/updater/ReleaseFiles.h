@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 
 #include <archive.h>
@@ -68,6 +69,19 @@ inline bool writeTar(const QString& path, const std::vector<TarEntry>& entries, 
     ok = archive_write_close(a) == ARCHIVE_OK && ok;
     archive_write_free(a);
     return ok;
+}
+
+// The names in `folder`, hidden ones too, sorted.
+inline QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The id of a process that has exited and been reaped.
+inline qint64 goneProcess() {
+    QProcess p;
+    p.start(QStringLiteral("/bin/true"), {});
+    p.waitForFinished();
+    return p.processId() ? p.processId() : 999999;
 }
 
 inline QByteArray readAll(const QString& path) {
