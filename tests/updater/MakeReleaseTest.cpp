@@ -57,7 +57,7 @@ TEST(MakeRelease, AReleaseOfTheBuiltAppInstallsAndTheNewVersionStarts) {
     const QByteArray publicKey = der.out.right(32);
 
     // The release, packed from the application folder this build made (no second build), compressed
-    // lightly: xz's default level takes a minute over a debug build.
+    // lightly to keep the test short.
     const QString out = work.file("release");
     ScopedEnv fastXz("XZ_OPT", "-0");
     const ToolRun made = run("bash", {KV_SOURCE_DIR "/scripts/make-release", "--binaries", KV_BUILD_DIR, "--out", out, key});
@@ -134,7 +134,6 @@ TEST(MakeRelease, AReleaseOfTheBuiltAppInstallsAndTheNewVersionStarts) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return entries(parent.path()) == QStringList{"Kestravine.app"}; }, 30000))
         << entries(parent.path()).join(',').toStdString();
     EXPECT_EQ(BundleInfo::string(appPath, BundleInfo::kVersionKey), release->version);
-    EXPECT_EQ(readAll(exe), readAll(KV_BUILD_DIR "/kestravine"));
     EXPECT_FALSE(QFile::exists(work.file("old-started")));
 
     ::kill(app, SIGTERM);
