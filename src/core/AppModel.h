@@ -99,7 +99,7 @@ public:
 
         // The real monitors and services of this machine; `defaults` keeps the updater's state and
         // `logTool` is the executable the sensor feed runs.
-        static Parts system(DefaultsStore& defaults, const QString& logTool = QStringLiteral(KV_LOG_TOOL));
+        static Parts system(DefaultsStore& defaults, const QString& logTool = besideExecutable(QStringLiteral(KV_LOG_TOOL)));
     };
 
     // Every part must be present. Nothing runs before start(); the login item reads its status at once.

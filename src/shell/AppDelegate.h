@@ -72,7 +72,7 @@ public:
 
         // This machine's: the user's defaults and data folder, the tray, the system's screens.
         // `logTool` is the sensor feed's tool.
-        static Parts system(const QString& logTool = QStringLiteral(KV_LOG_TOOL));
+        static Parts system(const QString& logTool = besideExecutable(QStringLiteral(KV_LOG_TOOL)));
     };
 
     explicit AppDelegate(Parts parts, QObject* parent = nullptr);

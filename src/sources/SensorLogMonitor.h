@@ -4,6 +4,7 @@
 #include "records/Sensor.h"
 #include "platform/Clock.h"
 #include "platform/Date.h"
+#include "platform/ExecutableFolder.h"
 #include "platform/Scheduler.h"
 #include "platform/SpawnedChild.h"
 #include "sources/LineFramer.h"
@@ -79,7 +80,7 @@ public:
     static QStringList arguments();
     static constexpr qsizetype kMaxBufferedBytes = 262144;
 
-    explicit SensorLogMonitor(QString executable = QStringLiteral(KV_LOG_TOOL), Clock& clock = Clock::system(),
+    explicit SensorLogMonitor(QString executable = besideExecutable(QStringLiteral(KV_LOG_TOOL)), Clock& clock = Clock::system(),
                               Scheduler& scheduler = Scheduler::main(), QObject* parent = nullptr);
     // Ends a running tool as stop() does; nothing is reported.
     ~SensorLogMonitor() override;
