@@ -8,9 +8,10 @@
 #include "kit/GlassToggle.h"
 #include "kit/KestravineMark.h"
 #include "kit/NotchDockBar.h"
-#include "kit/NotchShape.h"
 #include "kit/GlassPanelController.h"
 #include "kit/GlassScrollBar.h"
+#include "kit/NotchShape.h"
+#include "kit/PanelEnvironment.h"
 #include "kit/PanelViewport.h"
 #include "kit/Theme.h"
 #include "settings/AlertsTab.h"
@@ -23,7 +24,6 @@
 #include "settings/SettingsTabBar.h"
 #include "settings/TextLabel.h"
 #include "settings/UpdatesBar.h"
-#include "shell/ShellContent.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -44,7 +44,6 @@ AppDelegate::AppDelegate(Parts parts, QObject* parent)
       catchSignals_(parts.catchSignals),
       makeStatusItem_(std::move(parts.makeStatusItem)),
       dismissWatch_(std::move(parts.dismissWatch)),
-      login_(std::move(parts.loginService)),
       appearanceDebounce_(&scheduler_),
       alerts_(scheduler_),
       compositor_(parts.compositor) {

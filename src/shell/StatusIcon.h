@@ -2,6 +2,7 @@
 // The menu-bar image: the brand mark followed by one dot per sensor in use and an orange dot while
 // the sensor feed is not reporting. Rendered at twice the logical size and remembered per input,
 // together with the same state drawn for a tray's square slot (SquareStatusIcon).
+// Holds `StatusIcon` and `StatusImage`, one rendered image of it.
 #include "records/Sensor.h"
 
 #include <QImage>

@@ -3,10 +3,10 @@
 // in the light and the dark appearance.
 #include "kit/Theme.h"
 #include "shell/InspectorWindow.h"
-#include "shell/PlaceholderRoot.h"
 #include "shell/SquareStatusIcon.h"
 #include "shell/StatusIcon.h"
 #include "shell/TrayStatusItem.h"
+#include "support/PlaceholderRoot.h"
 
 #include <QDir>
 #include <QIcon>
