@@ -107,6 +107,31 @@ TEST_F(ControlsTest, ToggleFlipsOnClickAndSlidesOnASpring) {
     EXPECT_EQ(toggle.knobPosition(), 0);
 }
 
+TEST_F(ControlsTest, OnlyTheCapsuleTakesClicksAndHover) {
+    bool on = false;
+    VellinToggle toggle("Alerts", Binding<bool>::of(on), Theme::vellin());
+    toggle.resize(toggle.sizeHint());
+    const QRectF capsule = toggle.switchRect();
+    // In the glow's margin around the capsule, and in the capsule's rounded corner outside its curve.
+    for (const QPointF outside : {QPointF(capsule.left() - 5, capsule.center().y()),
+                                  QPointF(capsule.center().x(), capsule.bottom() + 5), capsule.topLeft() + QPointF(1, 1)}) {
+        QTest::mouseClick(&toggle, Qt::LeftButton, {}, outside.toPoint());
+        EXPECT_FALSE(on) << outside.x() << "," << outside.y();
+        hover(toggle, outside);
+        EXPECT_FALSE(toggle.hovered()) << outside.x() << "," << outside.y();
+    }
+    const QPointF edge(capsule.left() + 2, capsule.center().y());
+    hover(toggle, edge);
+    EXPECT_TRUE(toggle.hovered());
+    QMouseEvent move(QEvent::MouseMove, QPointF(capsule.left() - 3, capsule.center().y()),
+                     toggle.mapToGlobal(QPointF(capsule.left() - 3, capsule.center().y())), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&toggle, &move);
+    EXPECT_FALSE(toggle.hovered()); // left the capsule, still inside the widget
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, edge.toPoint());
+    EXPECT_TRUE(on);
+}
+
 TEST_F(ControlsTest, ADisabledToggleIgnoresClicksAndHoverAndIsDimmed) {
     bool on = true;
     VellinToggle toggle("Alerts", Binding<bool>::of(on), Theme::vellin());

@@ -148,7 +148,7 @@ TEST(MainPanelScreens, AScrollingBodyKeepsItsBarOnTheGlass) {
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     GlassPanelController controller(host, GlassPanelPorts{&rig.clock, &rig.sched, &screens, &compositor});
-    const PanelEnvironment env{*rig.model, rig.store, rig.settings, rig.login, rig.model->updates(),
+    const PanelEnvironment env{*rig.model, rig.store, rig.settings, rig.model->login(), rig.model->updates(),
                                *controller.viewport()};
     auto* view = new MainPanelView(env, &rig.clock, &rig.sched);
     layout->addWidget(view);

@@ -255,7 +255,7 @@ struct HostedSettings {
         layout->setContentsMargins(0, 0, 0, 0);
         controller = std::make_unique<GlassPanelController>(
             host, GlassPanelPorts{&rig.clock, &rig.sched, &screens, &compositor});
-        const PanelEnvironment env{*rig.model, *rig.store, rig.settings, rig.login, rig.model->updates(),
+        const PanelEnvironment env{*rig.model, *rig.store, rig.settings, rig.model->login(), rig.model->updates(),
                                    *controller->viewport()};
         view = new SettingsView(env, section);
         layout->addWidget(view);
