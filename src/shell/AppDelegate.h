@@ -134,7 +134,7 @@ public:
     static constexpr QSize kHistoryMinimum{672, 440};
     static constexpr QSize kConnectionsSize{700, 480};
     static constexpr QSize kConnectionsMinimum{630, 400};
-    static constexpr qreal kPanelCornerRadius = 24;
+    static constexpr qreal kPanelCornerRadius = GlassPanelController::kCornerRadius;
     static constexpr int kSettingsLevel = 102;
     static constexpr Micros kAppearanceDebounce = Micros(80'000);
 

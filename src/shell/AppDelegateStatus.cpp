@@ -58,7 +58,7 @@ void AppDelegate::refreshStatus() {
     if (!old || old->active != next.active || old->showMark != next.showMark || old->limited != next.limited ||
         (old->dark != next.dark && darkMatters)) {
         const StatusImage icon = StatusIcon::image(next.active, next.showMark, next.dark, next.limited);
-        statusItem_->setImage(icon.image, icon.isTemplate);
+        statusItem_->setImage(icon);
     }
     if (!old || old->tooltip != next.tooltip) statusItem_->setToolTip(next.tooltip);
 }
