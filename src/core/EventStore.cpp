@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace kv {
 
@@ -23,6 +24,21 @@ QStringList sorted(const QSet<QString>& set) {
     std::sort(list.begin(), list.end(),
               [](const QString& a, const QString& b) { return plainCodePointCompare(a, b) < 0; });
     return list;
+}
+
+// Latest start first; equal starts keep their order. A file as the store writes it is in this order
+// already, and then nothing moves; otherwise the entries move once, to their place.
+void sortNewestFirst(QList<WatchEvent>& events) {
+    const auto later = [](const WatchEvent& a, const WatchEvent& b) { return a.start > b.start; };
+    if (std::is_sorted(events.cbegin(), events.cend(), later)) return;
+    std::vector<std::pair<Date, qsizetype>> order;
+    order.reserve(std::size_t(events.size()));
+    for (qsizetype i = 0; i < events.size(); ++i) order.emplace_back(events[i].start, i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<WatchEvent> sorted;
+    sorted.reserve(events.size());
+    for (const auto& [start, i] : order) sorted.append(std::move(events[i]));
+    events = std::move(sorted);
 }
 
 } // namespace
@@ -62,8 +78,7 @@ void EventStore::load(std::optional<unsigned> owner) {
     note(HistoryFiles::load(eventsPath_, owner, [this](const QByteArray& bytes) {
         std::optional<QList<WatchEvent>> loaded = HistoryFiles::decodeEvents(bytes);
         if (!loaded) return false;
-        std::stable_sort(loaded->begin(), loaded->end(),
-                         [](const WatchEvent& a, const WatchEvent& b) { return a.start > b.start; });
+        sortNewestFirst(*loaded);
         events_ = std::move(*loaded);
         return true;
     }));
