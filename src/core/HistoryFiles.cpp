@@ -68,10 +68,11 @@ QByteArray HistoryFiles::encodeEvents(const std::vector<HistoryPieces::Piece>& p
 std::optional<QList<WatchEvent>> HistoryFiles::decodeEventsDirectly(QByteArrayView bytes) {
     QList<WatchEvent> events;
     // Room for every entry at once: growing a list of 100 000 entries step by step moves each of
-    // them several times. Each entry has one "{", a capture file one more; and even the shortest
-    // entry (its four required keys) takes over 100 bytes, so text full of "{" reserves little.
+    // them several times. Even the shortest entry (its four required keys) takes over 100 bytes, so
+    // this is room for more than the file can hold; what no entry fills is never touched, so it
+    // takes address space only, not memory.
     constexpr qsizetype kShortestEntry = 100;
-    events.reserve(std::min(bytes.count('{'), bytes.size() / kShortestEntry));
+    events.reserve(bytes.size() / kShortestEntry + 1);
     json::FlatArrayReader reader;
     const bool ok = reader.read(bytes, [&](const json::FlatObject& o) {
         return WatchEvent::fromJson(o, events.emplace_back());

@@ -59,3 +59,7 @@ struct WatchEvent {
 };
 
 } // namespace kv
+
+// Every member is a plain value or a Qt handle that may move in memory as bytes, so lists of entries
+// grow and make room at their front by moving bytes, not by constructing each entry anew.
+Q_DECLARE_TYPEINFO(kv::WatchEvent, Q_RELOCATABLE_TYPE);
