@@ -8,6 +8,7 @@
 #include "kit/GlassToggle.h"
 #include "kit/KestravineMark.h"
 #include "kit/NotchDockBar.h"
+#include "kit/PanelEnvironment.h"
 #include "kit/PanelViewport.h"
 #include "kit/Theme.h"
 #include "settings/AlertsTab.h"
@@ -20,7 +21,6 @@
 #include "settings/SettingsTabBar.h"
 #include "settings/TextLabel.h"
 #include "settings/UpdatesBar.h"
-#include "shell/ShellContent.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
