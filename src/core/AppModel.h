@@ -197,6 +197,7 @@ private:
 
     // Sessions.
     void updateSensorActivity(const Snapshot& snapshot, Date date);
+    // A new session, its history entry and its alert; the caller times the pill.
     void begin(const Key& key, Date date);
     void finish(const Key& key, std::uint64_t serial);
     void pauseSensorHistory(MonitorStatus status, Date date);
