@@ -9,6 +9,7 @@
 #include "kit/KestravineMark.h"
 #include "kit/NotchDockBar.h"
 #include "kit/PanelViewport.h"
+#include "kit/SlimScrollBar.h"
 #include "kit/Theme.h"
 #include "settings/AlertsTab.h"
 #include "settings/AwayTab.h"
@@ -82,12 +83,7 @@ SettingsView::SettingsView(const PanelEnvironment& env, Section initialSection, 
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setAttribute(Qt::WA_TranslucentBackground);
     area_->viewport()->setAutoFillBackground(false);
-    area_->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 2px 2px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255,255,255,64); border-radius: 3px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    area_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }") + SlimScrollBar::kStyleSheet);
     dashboard_->addWidget(area_);
     body->addWidget(dashboard);
 
