@@ -19,7 +19,7 @@ build: setup
 	@$(call AUTOGEN_RESCAN,build)
 	@cmake --build --preset debug -j $(JOBS)
 
-# What users run is built optimised, with debug symbols, in build-run/ (the application, its log
+# What users run is built optimised (release flags) in build-run/ (the application, its log
 # tool and the demo build); the tests keep the debug build in build/.
 build-optimised: setup
 	@cmake --preset run >/dev/null

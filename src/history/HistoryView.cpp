@@ -202,6 +202,9 @@ void HistoryView::eventsChanged() {
 
 void HistoryView::showEvent(QShowEvent* event) {
     if (stale_) rebuild();
+    // Keys typed into a window just opened go to the search field, never to a button that the
+    // space bar would press.
+    if (!window()->focusWidget()) search_->edit()->setFocus(Qt::OtherFocusReason);
     QWidget::showEvent(event);
 }
 

@@ -73,6 +73,8 @@ protected:
 TEST_F(HistoryViewTest, StartsAtItsDefaultsWithDaysNewestFirst) {
     fill();
     HistoryView& v = open();
+    // Typing starts in the search field.
+    EXPECT_EQ(v.focusWidget(), v.searchEdit());
     EXPECT_EQ(v.filter(), HistoryFilter::all());
     EXPECT_EQ(v.query(), QString());
     EXPECT_FALSE(v.confirmClear());
