@@ -28,6 +28,7 @@ AppModel::AppModel(AppSettings& settings, EventStore& store, Parts parts, QObjec
       store_(store),
       clock_(*parts.clock),
       scheduler_(*parts.scheduler),
+      login_(std::make_unique<LoginItem>(required(std::move(parts.loginService)))),
       updates_(required(std::move(parts.updates))),
       sensors_(required(std::move(parts.sensors))),
       captureMonitor_(required(std::move(parts.captureMonitor))),

@@ -8,6 +8,7 @@
 // AppModelCapture.cpp (the capture root, saved captures) and AppModelAway.cpp (lock, unlock, device
 // events, input bursts and the away report).
 #include "core/InputBurst.h"
+#include "core/LoginItem.h"
 #include "core/ModelPorts.h"
 #include "core/SensorAlert.h"
 #include "platform/Clock.h"
@@ -87,6 +88,7 @@ public:
         std::unique_ptr<DriveWatch> usb;
         std::unique_ptr<Switchable> speaker;
         std::unique_ptr<SystemEvents> systemEvents;
+        std::unique_ptr<LoginItemService> loginService; // behind the model's login item
         std::unique_ptr<UpdateManager> updates;
         ProcessTable* processes = nullptr;            // the real process table when empty
         std::function<QString(const QString&)> appName; // AppInfo::name when empty
@@ -99,13 +101,15 @@ public:
         static Parts system(DefaultsStore& defaults, const QString& logTool = QStringLiteral(KV_LOG_TOOL));
     };
 
-    // Every part must be present. Nothing runs before start().
+    // Every part must be present. Nothing runs before start(); the login item reads its status at once.
     AppModel(AppSettings& settings, EventStore& store, Parts parts, QObject* parent = nullptr);
     // Releases what the model holds: no monitor is stopped, no session ended, nothing written.
     ~AppModel() override;
 
     AppSettings& settings() const { return settings_; }
     EventStore& store() const { return store_; }
+    // Whether the application starts at login; the shell refreshes it and hands it to the panels.
+    LoginItem& login() const { return *login_; }
     UpdateManager& updates() const { return *updates_; }
 
     // Published state.
@@ -256,6 +260,7 @@ private:
     EventStore& store_;
     Clock& clock_;
     Scheduler& scheduler_;
+    std::unique_ptr<LoginItem> login_;
     std::unique_ptr<UpdateManager> updates_;
     std::unique_ptr<SensorFeed> sensors_;
     std::unique_ptr<CaptureWatcher> captureMonitor_;

@@ -4,6 +4,8 @@
 
 #include "core/CaptureFileWatch.h"
 #include "core/SensorLogFeed.h"
+#include "platform/DataFolders.h"
+#include "platform/linux/AutostartEntry.h"
 #include "platform/linux/DBusSystemEvents.h"
 #include "platform/linux/EvdevInputSource.h"
 #include "sources/InputActivityMonitor.h"
@@ -12,6 +14,8 @@
 #include "sources/SpeakerGuard.h"
 #include "sources/USBMonitor.h"
 #include "updater/UpdateManager.h"
+
+#include <QCoreApplication>
 
 namespace kv {
 
@@ -86,6 +90,8 @@ AppModel::Parts AppModel::Parts::system(DefaultsStore& defaults, const QString& 
     parts.usb = std::make_unique<Drives>();
     parts.speaker = std::make_unique<Speaker>();
     parts.systemEvents = std::make_unique<DBusSystemEvents>();
+    // The XDG autostart entry of this executable.
+    parts.loginService = std::make_unique<AutostartEntry>(configHome(), QCoreApplication::applicationFilePath());
     parts.updates = std::make_unique<UpdateManager>(defaults);
     return parts;
 }

@@ -2,6 +2,7 @@
 // What the History window shows of the store: the events that pass the chip and the search text,
 // those events cut into calendar days, and the summary figures above the list. Nothing here
 // changes the list it is given; the window runs it on the main thread at every rebuild.
+// Holds `HistoryQuery` with its results `DayGroup`, `SensorTotal` and `SummaryRow`.
 #include "core/Fmt.h"
 #include "history/HistoryFilter.h"
 #include "platform/Date.h"

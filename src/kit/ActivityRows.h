@@ -1,6 +1,7 @@
 #pragma once
 // The two rows of the recent-activity lists, painted whole: one recorded sensor session, and one
 // recorded device event or capture file. They stretch across the width offered and elide their texts.
+// Holds `EventRow`, what both share, and the rows `RecentRow` and `DeviceEventRow`.
 #include "kit/Glyph.h"
 #include "records/WatchEvent.h"
 

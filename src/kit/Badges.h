@@ -2,6 +2,7 @@
 // Small display-only labels: a coloured word badge, a sensor's chip, an application's icon tile and
 // a hairline divider. Each paints from its inputs alone; rows that paint themselves call the static
 // painters, and each is also a widget of its own size.
+// Holds `BadgeView`, `SensorChip`, `AppIconView` and `ZfDivider`.
 #include "kit/SensorStyle.h"
 
 #include <QImage>

@@ -1,6 +1,7 @@
 #pragma once
 // The buttons of the glass panels: pills inside the dock bar, and small rounded action buttons
 // inside panel rows. Both use the strong label font on one line.
+// Holds `DockPillButton` and `PanelActionButton`, each with its style.
 #include "kit/HoverButton.h"
 
 #include <QColor>

@@ -2,6 +2,7 @@
 // The capsule switch of the glass panels, 34 × 20 with a 14-pixel knob 3 from the edge. A click
 // flips the bound value when enabled; the knob slides on a spring (or jumps under Reduce Motion) and
 // the colours cross-fade. No pressed look. The widget keeps a margin around the switch for its glow.
+// Holds `VellinToggle` and `ZfToggle`, the same switch under the footer's name.
 #include "core/Binding.h"
 #include "kit/GlassControl.h"
 #include "kit/Spring.h"

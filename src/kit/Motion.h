@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's Reduce Motion setting as the views read it: animations become immediate changes and
 // looping animations stay still while it is on.
+// Holds `MotionNotifier` and `AnimationPorts`, the clock and timers animations run on.
 #include <QObject>
 
 namespace kv {

@@ -2,6 +2,7 @@
 // The floating glass capsule that holds a panel's buttons in the 74-pixel band below the panel glass:
 // 12 above, the 38-pixel capsule, 24 below. The capsule is as wide as its buttons; the widget keeps a
 // margin beside it so the capsule's shadow is not cut off at its sides.
+// Holds `NotchDockBar` and `DockGlassBackground`, the capsule's backdrop.
 #include <QColor>
 #include <QRectF>
 #include <QWidget>

@@ -1,6 +1,7 @@
 #pragma once
 // The geometry of one display, y-down in logical pixels, and the pure rules that keep a panel
 // hanging from the top of a display inside what the display can show.
+// Holds `ScreenInfo`, `Screens` (the displays now) and `PanelLimits`.
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>

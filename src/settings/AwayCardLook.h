@@ -1,5 +1,6 @@
 #pragma once
 // The colours of an Away tracking card, on or off, and the two violets of the Away section.
+// Holds `AwayCardLook` and `AwayColors`.
 #include <QColor>
 
 namespace kv {

@@ -2,6 +2,7 @@
 // What the Captures section shows for a given state of the settings and the capture watch: which
 // rows, cards and buttons appear, and the texts and colours of the folder caption, the watch status
 // and each covered folder. Pure functions, so the section's widgets only lay these out.
+// Holds `CapturesVisibility`, `CaptureStatusLook`, `CoverageRow` and `ColoredText`.
 #include "core/AppModel.h"
 
 #include <QColor>

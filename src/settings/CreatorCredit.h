@@ -3,6 +3,7 @@
 // shimmering name, the installed version and a pill naming the web site. A click anywhere on it opens
 // the site. It animates on a 50 ms timeline only while its panel is shown and Reduce Motion is off;
 // paused, it is drawn at t = 0.
+// Holds `CreatorCredit` and `CreditFrame`, its animation values at one moment.
 #include "platform/Scheduler.h"
 
 #include <QAbstractButton>

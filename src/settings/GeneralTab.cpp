@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "core/AppSettings.h"
 #include "core/EventStore.h"
+#include "core/LoginItem.h"
 #include "core/SystemSettingsPane.h"
 #include "kit/GlassSegmentedPicker.h"
 #include "kit/GlassSlider.h"
@@ -18,7 +19,6 @@
 #include "settings/TabPieces.h"
 #include "settings/TextLabel.h"
 #include "settings/WrappingText.h"
-#include "shell/LoginItem.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

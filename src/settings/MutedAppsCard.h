@@ -2,6 +2,7 @@
 // The card listing the muted applications, shown only while at least one is muted: the header with
 // the count and the hint, and a chip per app in code-point order of the identifiers, in as many
 // columns of at least 150 as fit. A chip's click unmutes its app through the store.
+// Holds `MutedAppsCard` and `ChipGrid`, the columns its chips sit in.
 #include <QHash>
 #include <QSet>
 #include <QString>

@@ -1,6 +1,7 @@
 #pragma once
 // The surfaces of the settings panel: a continuous-corner shape filled, with a 1-pixel border drawn
 // just inside its edge, and the one card look every tab puts its rows on.
+// Holds `SettingsCard` and its `SettingsCardLook`.
 #include <QBrush>
 #include <QColor>
 #include <QRectF>

@@ -8,6 +8,7 @@
 #include "kit/GlassToggle.h"
 #include "kit/KestravineMark.h"
 #include "kit/NotchDockBar.h"
+#include "kit/PanelEnvironment.h"
 #include "kit/PanelViewport.h"
 #include "kit/SlimScrollBar.h"
 #include "kit/Theme.h"
@@ -21,7 +22,6 @@
 #include "settings/SettingsTabBar.h"
 #include "settings/TextLabel.h"
 #include "settings/UpdatesBar.h"
-#include "shell/ShellContent.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

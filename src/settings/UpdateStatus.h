@@ -1,6 +1,7 @@
 #pragma once
 // What the software-update strip shows for each state of the updater: the one-line status under its
 // title and the one control at its end.
+// Holds `UpdateStatusLine`.
 #include "core/DateFormatter.h"
 #include "updater/UpdateManager.h"
 

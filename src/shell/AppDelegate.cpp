@@ -20,7 +20,7 @@ namespace kv {
 
 AppDelegate::Parts AppDelegate::Parts::system(const QString& logTool) {
     Parts parts;
-    parts.defaults = std::make_unique<JsonDefaultsStore>(configFolder() + QStringLiteral("/defaults.json"), &Scheduler::main());
+    parts.defaults = std::make_unique<JsonDefaultsStore>(defaultsFile(), &Scheduler::main());
     parts.dataFolder = kv::dataFolder();
     parts.modelParts = [logTool](DefaultsStore& defaults) { return AppModel::Parts::system(defaults, logTool); };
     parts.makeStatusItem = [] { return std::make_unique<TrayStatusItem>(); };
@@ -44,7 +44,6 @@ AppDelegate::AppDelegate(Parts parts, QObject* parent)
       catchSignals_(parts.catchSignals),
       makeStatusItem_(std::move(parts.makeStatusItem)),
       dismissWatch_(std::move(parts.dismissWatch)),
-      login_(std::move(parts.loginService)),
       appearanceDebounce_(&scheduler_),
       alerts_(scheduler_),
       compositor_(parts.compositor) {

@@ -6,15 +6,14 @@
 #include "core/AppSettings.h"
 #include "kit/GlassPanel.h"
 #include "kit/GlassPanelController.h"
-#include "updater/UpdateManager.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Scheduler.h"
 #include "records/Sensor.h"
 #include "shell/AlertQueue.h"
-#include "shell/LoginItem.h"
 #include "shell/PanelDismissWatch.h"
 #include "shell/ShellContent.h"
 #include "shell/StatusItemHost.h"
+#include "updater/UpdateManager.h"
 
 #include <QObject>
 #include <QPointer>
@@ -62,7 +61,6 @@ public:
         Scheduler* scheduler = &Scheduler::main();
         std::function<std::unique_ptr<StatusItemHost>()> makeStatusItem;
         std::unique_ptr<PanelDismissWatch> dismissWatch;
-        std::unique_ptr<LoginItemService> loginService; // the autostart entry when empty
         Screens* screens = nullptr;
         // Whether windows may be translucent; the X server's compositor selection when empty.
         const Compositor* compositor = nullptr;
@@ -85,7 +83,6 @@ public:
     // Built on first read.
     EventStore& store();
     AppModel& model();
-    LoginItem& login() { return login_; }
     AlertQueue& alerts() { return alerts_; }
     StatusItemHost* statusItem() const { return statusItem_.get(); }
     const std::optional<StatusSnapshot>& lastStatus() const { return lastStatus_; }
@@ -172,7 +169,6 @@ private:
     std::unique_ptr<PanelDismissWatch> dismissWatch_;
     std::unique_ptr<EventStore> store_;
     std::unique_ptr<AppModel> model_;
-    LoginItem login_;
     std::unique_ptr<StatusItemHost> statusItem_;
     std::optional<StatusSnapshot> lastStatus_;
     ScopedTimer appearanceDebounce_;

@@ -45,7 +45,7 @@ std::unique_ptr<GlassPanelController> AppDelegate::makePanel(const ShellContent:
     layout->setContentsMargins(0, 0, 0, 0);
     auto controller = std::make_unique<GlassPanelController>(
         host, GlassPanelPorts{&clock_, &scheduler_, screens_, nullptr}, kPanelCornerRadius, true);
-    const PanelEnvironment env{model(), store(), settings_, login_, model().updates(), *controller->viewport()};
+    const PanelEnvironment env{model(), store(), settings_, model().login(), model().updates(), *controller->viewport()};
     layout->addWidget(content(env));
     controller->placement = [self = QPointer(this)](QSizeF size) -> std::optional<QPointF> {
         if (!self) return std::nullopt;
@@ -68,7 +68,10 @@ GlassPanelController& AppDelegate::ensureSettingsPanel() {
     return *settingsPanel_;
 }
 
-void AppDelegate::refreshLoginItem() { login_.setIsEnabled(login_.status() == LoginItemStatus::enabled); }
+void AppDelegate::refreshLoginItem() {
+    LoginItem& login = model().login();
+    login.setIsEnabled(login.status() == LoginItemStatus::enabled);
+}
 
 void AppDelegate::setHighlighted(bool highlighted) {
     if (statusItem_ && statusItem_->hasButton()) statusItem_->setHighlighted(highlighted);

@@ -6,6 +6,7 @@
 #include "kit/DockButtons.h"
 #include "kit/GlyphView.h"
 #include "kit/NotchDockBar.h"
+#include "kit/PanelEnvironment.h"
 #include "kit/PanelViewport.h"
 #include "kit/Theme.h"
 #include "shell/AwaySummary.h"
@@ -13,7 +14,6 @@
 #include "shell/FitOrScrollBody.h"
 #include "shell/LineLabel.h"
 #include "shell/PanelMeasures.h"
-#include "shell/ShellContent.h"
 #include "shell/WidgetDisposal.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #pragma once
 // The small painted pieces of the update banner: the round dismiss button and the download's
 // progress bar.
+// Holds `BannerDismissButton` and `DownloadProgressBar`.
 
 #include <QAbstractButton>
 #include <QWidget>

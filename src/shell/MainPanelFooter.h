@@ -1,5 +1,6 @@
 #pragma once
 // The main panel's dock: the Away mode switch, a separator, "Inspect" and the settings button.
+// Holds `MainPanelFooter` and `DockSeparator`.
 #include <QWidget>
 
 class QAbstractButton;

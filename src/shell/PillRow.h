@@ -3,6 +3,7 @@
 // sensor's surface. Clicking the row opens the main panel; its close button hides the pill of this
 // use only. The row holds copies of the use's values, refreshed on each reload: a session that ends
 // and begins again under the same key keeps its row, with the new session's start and event.
+// Holds `PillRow` and `PillLabel`, its clickable part.
 #include "core/AppModel.h"
 #include "platform/Scheduler.h"
 #include "shell/OverlaySurface.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The menu-bar image: the brand mark followed by one dot per sensor in use and an orange dot while
 // the sensor feed is not reporting. Rendered at twice the logical size and remembered per input.
+// Holds `StatusIcon` and `StatusImage`, one rendered image of it.
 #include "records/Sensor.h"
 
 #include <QImage>

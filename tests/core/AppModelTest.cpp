@@ -274,13 +274,33 @@ TEST(AppModelSystemParts, EveryPartIsThereAndNothingRunsBeforeStart) {
     InMemoryDefaultsStore defaults;
     AppModel::Parts parts = AppModel::Parts::system(defaults);
     EXPECT_TRUE(parts.sensors && parts.captureMonitor && parts.lid && parts.input && parts.power && parts.usb &&
-                parts.speaker && parts.systemEvents && parts.updates);
+                parts.speaker && parts.systemEvents && parts.loginService && parts.updates);
     TempDir dir;
     AppSettings settings(defaults);
     EventStore store(dir.path());
     AppModel model(settings, store, std::move(parts));
     EXPECT_EQ(model.monitorStatus(), Status::waiting);
     EXPECT_TRUE(model.active().isEmpty());
+}
+
+// The model makes the one login item from its parts' service and reads the status then.
+TEST(AppModelLoginItem, IsReadWhenTheModelIsMade) {
+    for (const LoginItemStatus status : {LoginItemStatus::enabled, LoginItemStatus::requiresApproval}) {
+        InMemoryDefaultsStore defaults;
+        ManualClock clock;
+        ManualScheduler sched{clock};
+        CallLog log;
+        FakeParts fakes(log, defaults, clock, sched);
+        fakes.loginService->current = status;
+        TempDir dir;
+        AppSettings settings(defaults);
+        EventStore store(dir.path(), clock, sched);
+        AppModel model(settings, store, std::move(fakes.parts));
+        EXPECT_EQ(model.login().isEnabled(), status == LoginItemStatus::enabled);
+        EXPECT_EQ(model.login().notice(), std::nullopt);
+        fakes.loginService->current = LoginItemStatus::enabled;
+        EXPECT_EQ(model.login().status(), LoginItemStatus::enabled); // the model's item asks this service
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // Doubles of the sources the activity model listens to. Each records its calls in a shared log, so a
 // test can check the order in which the model switches them.
+#include "ScriptedLoginService.h"
+
 #include "core/AppModel.h"
 #include "core/ModelPorts.h"
 #include "platform/DefaultsStore.h"
@@ -111,6 +113,7 @@ struct FakeDoubles {
     FakeDrives* usb = nullptr;
     FakeSpeaker* speaker = nullptr;
     FakeSystemEvents* system = nullptr;
+    ScriptedLoginService* loginService = nullptr;
 };
 
 // A model's parts, each a double recording into `log`, with a real updater that checks nothing by
@@ -127,6 +130,7 @@ struct FakeParts : FakeDoubles {
         usb = put(parts.usb, std::make_unique<FakeDrives>(log, QStringLiteral("usb")));
         speaker = put(parts.speaker, std::make_unique<FakeSpeaker>(log, QStringLiteral("speaker")));
         system = put(parts.systemEvents, std::make_unique<FakeSystemEvents>(log));
+        loginService = put(parts.loginService, std::make_unique<ScriptedLoginService>());
         // An http address is refused before any connection: an automatic check fails quietly offline.
         UpdateManager::Options offline;
         offline.downloadURL = QUrl(QStringLiteral("http://127.0.0.1/download/Kestravine.tar.xz"));

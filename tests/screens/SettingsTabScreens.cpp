@@ -5,11 +5,11 @@
 
 #include "settings/SettingsRig.h"
 
+#include "core/LoginItem.h"
 #include "kit/Theme.h"
 #include "settings/AwayTab.h"
 #include "settings/CapturesTab.h"
 #include "settings/GeneralTab.h"
-#include "shell/LoginItem.h"
 
 #include <QDir>
 #include <QVBoxLayout>
@@ -105,7 +105,7 @@ TEST_F(SettingsTabScreens, Away) {
 
 TEST_F(SettingsTabScreens, General) {
     shootSection(rig, SettingsSection::general, QStringLiteral("general-plain"));
-    rig.login.setNotice(LoginItem::kApprovalNotice);
+    rig.model->login().setNotice(LoginItem::kApprovalNotice);
     rig.settings.setHistoryDays(14);
     shootSection(rig, SettingsSection::general, QStringLiteral("general-notice-14-days"));
 }

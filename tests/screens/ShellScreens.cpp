@@ -3,9 +3,9 @@
 // in the light and the dark appearance.
 #include "kit/Theme.h"
 #include "shell/InspectorWindow.h"
-#include "shell/PlaceholderRoot.h"
 #include "shell/StatusIcon.h"
 #include "shell/TrayStatusItem.h"
+#include "support/PlaceholderRoot.h"
 
 #include <QDir>
 #include <QPainter>

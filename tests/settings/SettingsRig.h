@@ -2,7 +2,6 @@
 // A settings panel over an activity model of doubles, a real history store in a temporary folder,
 // in-memory defaults and virtual time for the kit's animations. The panel is shown off screen.
 #include "core/ModelFakes.h"
-#include "shell/ShellFakes.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
 
@@ -10,11 +9,10 @@
 #include "core/AppSettings.h"
 #include "core/EventStore.h"
 #include "kit/Motion.h"
+#include "kit/PanelEnvironment.h"
 #include "kit/PanelViewport.h"
 #include "platform/DefaultsStore.h"
 #include "settings/SettingsView.h"
-#include "shell/LoginItem.h"
-#include "shell/ShellContent.h"
 
 #include <QApplication>
 #include <QHash>
@@ -46,7 +44,7 @@ public:
     // Builds the panel (dropping an earlier one) and shows it off screen at its own size.
     SettingsView& makeView(SettingsSection section = SettingsSection::access) {
         view.reset();
-        PanelEnvironment env{*model, *store, settings, login, model->updates(), viewport};
+        PanelEnvironment env{*model, *store, settings, model->login(), model->updates(), viewport};
         view = std::make_unique<SettingsView>(env, section);
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->show();
@@ -77,7 +75,6 @@ public:
     std::unique_ptr<EventStore> store;
     FakeDoubles doubles;
     std::unique_ptr<AppModel> model;
-    LoginItem login{std::make_unique<FakeLoginService>()};
     PanelViewport viewport;
     std::unique_ptr<SettingsView> view;
 };

@@ -3,7 +3,6 @@
 // doubles (started), a real history store, virtual time, the panel's view state, a login item whose
 // service the test scripts, a folder chooser double and a counted quit.
 #include "FakeFolderChooser.h"
-#include "ScriptedLoginService.h"
 #include "SettingsRig.h"
 
 #include "settings/SettingsContext.h"
@@ -41,8 +40,8 @@ protected:
     }
 
     SettingsRig rig;
-    ScriptedLoginService* loginService = new ScriptedLoginService;
-    LoginItem login{std::unique_ptr<LoginItemService>(loginService)};
+    ScriptedLoginService* loginService = rig.doubles.loginService;
+    LoginItem& login = rig.model->login();
     SettingsViewState state;
     FakeFolderChooser chooser;
     int quits = 0;

@@ -140,10 +140,10 @@ TEST_F(DelegatePanels, PanelsHangFromTheItemsDisplay) {
 TEST_F(DelegatePanels, OpeningPanelsReadsTheLoginItemAndSettingsTheInputPermission) {
     loginService->current = LoginItemStatus::enabled;
     item->click(Click::left);
-    EXPECT_TRUE(delegate->login().isEnabled());
+    EXPECT_TRUE(delegate->model().login().isEnabled());
     loginService->current = LoginItemStatus::requiresApproval;
     item->click(Click::right);
-    EXPECT_FALSE(delegate->login().isEnabled());
+    EXPECT_FALSE(delegate->model().login().isEnabled());
     item->click(Click::right);
 
     // Access given in the system's settings: the next settings opening notices it.

@@ -12,9 +12,8 @@
 #include "core/AppSettings.h"
 #include "core/EventStore.h"
 #include "kit/Motion.h"
+#include "kit/PanelEnvironment.h"
 #include "kit/PanelViewport.h"
-#include "shell/LoginItem.h"
-#include "shell/ShellContent.h"
 #include "updater/UpdateManager.h"
 
 #include <QFile>
@@ -50,7 +49,7 @@ struct PanelViewRig {
         setAnimationPorts(nullptr, nullptr);
     }
 
-    PanelEnvironment env() { return {*model, store, settings, login, model->updates(), viewport}; }
+    PanelEnvironment env() { return {*model, store, settings, model->login(), model->updates(), viewport}; }
     UpdateManager& updates() { return model->updates(); }
 
     static AppModel::Key key(Sensor sensor, const char* id) { return AppModel::Key{sensor, QString::fromUtf8(id)}; }
@@ -112,7 +111,6 @@ struct PanelViewRig {
     CallLog log;
     FakeProcessTable processes;
     FakeDoubles doubles;
-    LoginItem login{std::make_unique<FakeLoginService>()};
     PanelViewport viewport;
     std::unique_ptr<AppModel> model;
 };

@@ -3,7 +3,6 @@
 // the outside-click and key watch and the login-item service (the displays and the compositor
 // come from support/FakeScreens.h).
 #include "kit/Theme.h"
-#include "platform/LoginItemService.h"
 #include "shell/PanelDismissWatch.h"
 #include "shell/StatusItemHost.h"
 #include "support/FakeScreens.h"
@@ -74,14 +73,6 @@ public:
     std::function<bool(int)> keys;
     bool grants = true;
     int installs = 0;
-};
-
-class FakeLoginService final : public LoginItemService {
-public:
-    LoginItemStatus status() const override { return current; }
-    bool registerApp() override { return true; }
-    bool unregisterApp() override { return true; }
-    LoginItemStatus current = LoginItemStatus::notRegistered;
 };
 
 } // namespace kv::test

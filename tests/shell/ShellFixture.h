@@ -9,7 +9,7 @@
 #include "core/EventStore.h"
 #include "kit/Theme.h"
 #include "shell/AppDelegate.h"
-#include "shell/PlaceholderRoot.h"
+#include "support/PlaceholderRoot.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -51,6 +51,7 @@ public:
             ++modelPartsMade;
             FakeParts fakes(log, d, clock, sched);
             doubles = fakes;
+            loginService = fakes.loginService;
             AppModel::Parts parts = std::move(fakes.parts);
             parts.appName = [](const QString& id) { return id; };
             return parts;
@@ -66,9 +67,6 @@ public:
         auto w = std::make_unique<FakeDismissWatch>();
         watch = w.get();
         p.dismissWatch = std::move(w);
-        auto l = std::make_unique<FakeLoginService>();
-        loginService = l.get();
-        p.loginService = std::move(l);
         p.screens = &screens;
         p.catchSignals = false;
         p.quit = [this] { ++quits; };
@@ -125,7 +123,7 @@ public:
     CountingDefaults* defaults = nullptr;
     FakeStatusItem* item = nullptr;
     FakeDismissWatch* watch = nullptr;
-    FakeLoginService* loginService = nullptr;
+    ScriptedLoginService* loginService = nullptr; // the model's, once it is built
     bool trayPresent = true;
     bool realHistory = false; // the History window hosts the real view
     int modelPartsMade = 0;

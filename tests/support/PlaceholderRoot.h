@@ -1,5 +1,6 @@
 #pragma once
-// Stands in for a view that is not built yet: the window colour with the view's name in the middle.
+// A stand-in for a view in tests of the shell and its windows: the window colour with the view's
+// name in the middle.
 #include <QWidget>
 
 namespace kv {

@@ -1,15 +1,10 @@
-#include "shell/LoginItem.h"
-
-#include "platform/DataFolders.h"
-#include "platform/linux/AutostartEntry.h"
-
-#include <QCoreApplication>
+#include "core/LoginItem.h"
 
 namespace kv {
 
 LoginItem::LoginItem(std::unique_ptr<LoginItemService> service, QObject* parent)
     : QObject(parent), service_(std::move(service)) {
-    if (!service_) service_ = std::make_unique<AutostartEntry>(configHome(), QCoreApplication::applicationFilePath());
+    Q_ASSERT(service_);
     setIsEnabled(status() == LoginItemStatus::enabled);
 }
 

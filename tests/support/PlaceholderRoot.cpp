@@ -1,4 +1,4 @@
-#include "shell/PlaceholderRoot.h"
+#include "support/PlaceholderRoot.h"
 
 #include "kit/Theme.h"
 

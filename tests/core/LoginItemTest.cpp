@@ -1,6 +1,8 @@
+#include "ScriptedLoginService.h"
+
+#include "core/LoginItem.h"
 #include "platform/linux/AutostartEntry.h"
 #include "platform/linux/DesktopEntry.h"
-#include "shell/LoginItem.h"
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -40,23 +42,6 @@ QStringList execArguments(const QString& exec) {
     for (QString& a : out) a.replace(QStringLiteral("%%"), QStringLiteral("%"));
     return out;
 }
-
-class FakeLoginService final : public LoginItemService {
-public:
-    LoginItemStatus current = LoginItemStatus::notRegistered;
-    LoginItemStatus afterRegister = LoginItemStatus::enabled;
-    bool accept = true;
-
-    LoginItemStatus status() const override { return current; }
-    bool registerApp() override {
-        if (accept) current = afterRegister;
-        return accept;
-    }
-    bool unregisterApp() override {
-        if (accept) current = LoginItemStatus::notRegistered;
-        return accept;
-    }
-};
 
 } // namespace
 
@@ -156,26 +141,26 @@ TEST(LoginItem, FollowsTheAutostartEntry) {
 }
 
 TEST(LoginItem, NoticesAfterRefusalAndApproval) {
-    auto owned = std::make_unique<FakeLoginService>();
-    FakeLoginService& service = *owned;
+    auto owned = std::make_unique<ScriptedLoginService>();
+    ScriptedLoginService& service = *owned;
     LoginItem item(std::move(owned));
     QSignalSpy enabledSpy(&item, &LoginItem::isEnabledChanged);
 
     // Turning it off while not registered, refused.
-    service.accept = false;
+    service.succeeds = false;
     item.set(false);
     EXPECT_FALSE(item.isEnabled());
     EXPECT_EQ(item.notice(), LoginItem::kFailedNotice);
 
     // Accepted, waiting for the user's approval.
-    service.accept = true;
+    service.succeeds = true;
     service.afterRegister = LoginItemStatus::requiresApproval;
     item.set(true);
     EXPECT_FALSE(item.isEnabled());
     EXPECT_EQ(item.notice(), LoginItem::kApprovalNotice);
 
     // Refused while approval is pending: the approval sentence wins.
-    service.accept = false;
+    service.succeeds = false;
     item.set(true);
     EXPECT_EQ(item.notice(), LoginItem::kApprovalNotice);
 
@@ -183,7 +168,7 @@ TEST(LoginItem, NoticesAfterRefusalAndApproval) {
     service.current = LoginItemStatus::enabled;
     item.setIsEnabled(item.status() == LoginItemStatus::enabled);
     EXPECT_TRUE(item.isEnabled());
-    service.accept = true;
+    service.succeeds = true;
     item.set(false);
     EXPECT_FALSE(item.isEnabled());
     EXPECT_EQ(item.notice(), std::nullopt);

@@ -1,5 +1,6 @@
 #pragma once
-// Whether the application starts at login, and a short notice when a change failed.
+// Whether the application starts at login, and a short notice when a change failed. The activity
+// model makes the one instance from the service in its parts and keeps it for the life of the process.
 #include "platform/LoginItemService.h"
 
 #include <QObject>
@@ -17,8 +18,8 @@ public:
         QStringLiteral("macOS could not change the login item. Check System Settings › Login Items.");
     static inline const QString kApprovalNotice = QStringLiteral("Allow Kestravine in System Settings › Login Items.");
 
-    // Without a service, the XDG autostart entry of this executable.
-    explicit LoginItem(std::unique_ptr<LoginItemService> service = nullptr, QObject* parent = nullptr);
+    // Reads the service's status at once.
+    explicit LoginItem(std::unique_ptr<LoginItemService> service, QObject* parent = nullptr);
     ~LoginItem() override;
 
     bool isEnabled() const { return isEnabled_; }
