@@ -9,6 +9,7 @@ class QScrollBar;
 
 namespace kv {
 
+// The slim bar, with a bottom margin that clears the glass's corner.
 struct GlassScrollBar {
     static constexpr int kWidth = 8;
     static constexpr int kSideMargin = 2;
