@@ -312,6 +312,11 @@ TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelo
     }
     ASSERT_TRUE(panel) << "no main panel";
 
+    // Only now do the sensors report, so the pill's few seconds start while the test watches.
+    QFile go(home.file(QStringLiteral("overlays-go")));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+
     std::optional<Geometry> pill, alerts;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         pill = desktop.named(pid, QStringLiteral("Kestravine pill"));

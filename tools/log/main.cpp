@@ -49,6 +49,13 @@ void pauseFor(double seconds) {
     }
 }
 
+// Waits until `name`, relative to $HOME, exists: lets a test hold the next report until it is ready.
+void awaitFile(std::string_view name) {
+    const char* home = std::getenv("HOME");
+    const std::string path = std::string(home ? home : ".") + "/" + std::string(name);
+    while (::access(path.c_str(), F_OK) != 0) pauseFor(0.05);
+}
+
 bool argumentsAreTheFeeds(int argc, char** argv) {
     const char* expected[] = {"stream", "--style", "ndjson", "--level", "default", "--predicate", kPredicate};
     if (argc != 8) return false;
@@ -107,6 +114,8 @@ int main(int argc, char** argv) {
             writeAll(lineText(line));
         } else if (startsWith(line, "@pause")) {
             pauseFor(std::strtod(std::string(argumentOf(line, "@pause")).c_str(), nullptr));
+        } else if (startsWith(line, "@await-file")) {
+            awaitFile(argumentOf(line, "@await-file"));
         } else if (startsWith(line, "@chunk")) {
             writeAll(argumentOf(line, "@chunk"));
         } else if (line == "@lf") {
