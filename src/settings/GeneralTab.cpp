@@ -8,6 +8,7 @@
 #include "kit/GlassSegmentedPicker.h"
 #include "kit/GlassSlider.h"
 #include "kit/GlassToggle.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "settings/HistoryLength.h"
 #include "settings/SettingsContext.h"
@@ -17,7 +18,6 @@
 #include "settings/SettingsViewState.h"
 #include "settings/SymbolPillButton.h"
 #include "settings/TabPieces.h"
-#include "settings/TextLabel.h"
 #include "settings/WrappingText.h"
 
 #include <QCoreApplication>

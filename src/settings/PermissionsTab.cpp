@@ -2,13 +2,13 @@
 
 #include "core/AppModel.h"
 #include "kit/Badges.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "settings/PermissionRow.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsPillButton.h"
 #include "settings/SettingsSurface.h"
 #include "settings/SettingsViewState.h"
-#include "settings/TextLabel.h"
 #include "settings/WrappingText.h"
 
 #include <QHBoxLayout>

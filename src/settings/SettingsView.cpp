@@ -10,6 +10,7 @@
 #include "kit/NotchDockBar.h"
 #include "kit/PanelEnvironment.h"
 #include "kit/PanelViewport.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "settings/AlertsTab.h"
 #include "settings/AwayTab.h"
@@ -19,7 +20,6 @@
 #include "settings/PermissionsTab.h"
 #include "settings/ResetSheet.h"
 #include "settings/SettingsTabBar.h"
-#include "settings/TextLabel.h"
 #include "settings/UpdatesBar.h"
 
 #include <QEvent>
