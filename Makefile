@@ -3,7 +3,7 @@
 # Both install what they need first (scripts/setup).
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test bench sanitize fuzz demo clean
+.PHONY: all setup build build-optimised run test bench sanitize fuzz demo clean
 
 all: build
 
@@ -19,16 +19,23 @@ build: setup
 	@$(call AUTOGEN_RESCAN,build)
 	@cmake --build --preset debug -j $(JOBS)
 
-run: build
-	./build/kestravine
+# What users run is built optimised (release flags) in build-run/ (the application, its log
+# tool and the demo build); the tests keep the debug build in build/.
+build-optimised: setup
+	@cmake --preset run >/dev/null
+	@$(call AUTOGEN_RESCAN,build-run)
+	@cmake --build --preset run -j $(JOBS)
+
+run: build-optimised
+	./build-run/kestravine
 
 # The application with the stand-in sensor feed replaying tools/log/demo.scenario; its defaults and
-# history live in build/demo-home, away from the user's own.
-DEMO_HOME = $(CURDIR)/build/demo-home
-demo: build
+# history live in build-run/demo-home, away from the user's own.
+DEMO_HOME = $(CURDIR)/build-run/demo-home
+demo: build-optimised
 	@mkdir -p $(DEMO_HOME) && chmod 700 $(DEMO_HOME)
 	HOME=$(DEMO_HOME) XDG_CONFIG_HOME=$(DEMO_HOME)/.config XDG_DATA_HOME=$(DEMO_HOME)/.local/share \
-	  KESTRAVINE_LOG_SCENARIO=$(CURDIR)/tools/log/demo.scenario ./build/kestravine-demo
+	  KESTRAVINE_LOG_SCENARIO=$(CURDIR)/tools/log/demo.scenario ./build-run/kestravine-demo
 
 test: build
 	ctest --preset debug -j $(JOBS)
@@ -57,4 +64,4 @@ fuzz: setup
 	./build-fuzz/fuzz/fuzz_lsof -runs=$(FUZZ_RUNS) -max_len=2048 -dict=fuzz/lsof.dict build-fuzz/corpus/lsof fuzz/seeds/lsof
 
 clean:
-	rm -rf build build-release build-sanitize build-fuzz
+	rm -rf build build-run build-release build-sanitize build-fuzz

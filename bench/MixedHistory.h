@@ -68,4 +68,44 @@ inline QList<WatchEvent> mixedHistory(int n, Date now) {
     return out;
 }
 
+// `n` events, latest start first, 37 s apart before 2025-03-14T09:26:53Z, as the file benchmarks
+// have always measured them: sensor uses of 40 apps, keyboard events while away, and a screenshot
+// in every tenth.
+inline QList<WatchEvent> busyHistory(int n) {
+    QList<WatchEvent> out;
+    out.reserve(n);
+    const Date base(std::chrono::seconds(1'741'944'413));
+    for (int i = 0; i < n; ++i) {
+        WatchEvent e;
+        e.id = QUuid::createUuid();
+        e.start = base - std::chrono::seconds(37LL * i);
+        e.end = e.start + std::chrono::seconds(i % 300);
+        if (i % 10 == 9) {
+            e.device = DeviceKind::screenshot;
+            e.title = QStringLiteral("Screenshot saved");
+            e.detail = QStringLiteral("Desktop");
+            CaptureFile f;
+            f.path = QStringLiteral("/home/me/Desktop/Screenshot %1.png").arg(i);
+            f.createdAt = e.start;
+            f.modifiedAt = e.start;
+            f.fileType = QStringLiteral("public.png");
+            f.byteCount = 123456 + i;
+            f.evidence = CaptureFile::kTagEvidence;
+            e.captureFile = f;
+        } else if (i % 3 == 0) {
+            e.device = DeviceKind::keyboard;
+            e.title = QStringLiteral("Keyboard used");
+            e.detail = QStringLiteral("Built-in Keyboard · 14 keys");
+            e.whileAway = true;
+        } else {
+            e.sensor = kAllSensors[std::size_t(i % 4)];
+            e.bundleID = QStringLiteral("com.example.app%1").arg(i % 40);
+            e.appName = QStringLiteral("Example App %1").arg(i % 40);
+            e.firstTime = i % 97 == 0;
+        }
+        out.append(std::move(e));
+    }
+    return out;
+}
+
 } // namespace kv::bench

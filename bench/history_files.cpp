@@ -1,5 +1,10 @@
-// Loading and saving the history files at 10 000 and 100 000 entries, decoding measured beside the
-// plain JSON parse of the same bytes, and the main thread's share of a save.
+// Loading and saving the history files at 10 000 and 100 000 entries, and the main thread's share of a
+// save. Each figure that a noisy machine would blur is also measured beside a baseline in the same
+// run: encoding beside QJsonDocument::toJson of the same entries, decoding beside QJsonDocument's
+// parse of the same bytes, the whole load beside a plain read of the file.
+#include "MixedHistory.h"
+#include "../tests/support/ReferenceHistoryText.h"
+
 #include "core/EventStore.h"
 #include "core/HistoryFiles.h"
 #include "platform/Clock.h"
@@ -8,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -28,43 +34,7 @@ void ensureApp() {
     (void)app;
 }
 
-// A history like a busy user's: sensor sessions, device events and a capture file now and then.
-QList<WatchEvent> history(int n) {
-    QList<WatchEvent> out;
-    out.reserve(n);
-    const Date base(std::chrono::seconds(1'741'944'413));
-    for (int i = 0; i < n; ++i) {
-        WatchEvent e;
-        e.id = QUuid::createUuid();
-        e.start = base - std::chrono::seconds(37LL * i);
-        e.end = e.start + std::chrono::seconds(i % 300);
-        if (i % 10 == 9) {
-            e.device = DeviceKind::screenshot;
-            e.title = QStringLiteral("Screenshot saved");
-            e.detail = QStringLiteral("Desktop");
-            CaptureFile f;
-            f.path = QStringLiteral("/home/me/Desktop/Screenshot %1.png").arg(i);
-            f.createdAt = e.start;
-            f.modifiedAt = e.start;
-            f.fileType = QStringLiteral("public.png");
-            f.byteCount = 123456 + i;
-            f.evidence = CaptureFile::kTagEvidence;
-            e.captureFile = f;
-        } else if (i % 3 == 0) {
-            e.device = DeviceKind::keyboard;
-            e.title = QStringLiteral("Keyboard used");
-            e.detail = QStringLiteral("Built-in Keyboard · 14 keys");
-            e.whileAway = true;
-        } else {
-            e.sensor = kAllSensors[i % 4];
-            e.bundleID = QStringLiteral("com.example.app%1").arg(i % 40);
-            e.appName = QStringLiteral("Example App %1").arg(i % 40);
-            e.firstTime = i % 97 == 0;
-        }
-        out.append(std::move(e));
-    }
-    return out;
-}
+QList<WatchEvent> history(int n) { return bench::busyHistory(n); }
 
 const QByteArray& encoded(int n) {
     static std::map<int, QByteArray> cache;
@@ -112,30 +82,71 @@ void BM_Load(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Decoding beside the plain JSON parse of the same bytes, in one run: each iteration times both
-// (in alternating order), and `ratio` is decode time / parse time over the whole run.
-void BM_DecodeVsParse(benchmark::State& state) {
+// Two timed steps per iteration, in alternating order; `ratio` is first / second over the whole run.
+template <typename First, typename Second>
+void timeBeside(benchmark::State& state, const char* firstName, First first, const char* secondName,
+                Second second) {
     using Clock = std::chrono::steady_clock;
-    const QByteArray& bytes = encoded(int(state.range(0)));
-    double parse = 0, decode = 0;
-    bool parseFirst = true;
+    double a = 0, b = 0;
+    bool firstFirst = true;
     for (auto _ : state) {
-        const auto timeParse = [&] {
+        const auto timeA = [&] {
             const auto t = Clock::now();
-            benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes));
-            parse += std::chrono::duration<double>(Clock::now() - t).count();
+            first();
+            a += std::chrono::duration<double>(Clock::now() - t).count();
         };
-        const auto timeDecode = [&] {
+        const auto timeB = [&] {
             const auto t = Clock::now();
-            benchmark::DoNotOptimize(HistoryFiles::decodeEvents(bytes));
-            decode += std::chrono::duration<double>(Clock::now() - t).count();
+            second();
+            b += std::chrono::duration<double>(Clock::now() - t).count();
         };
-        if (parseFirst) { timeParse(); timeDecode(); } else { timeDecode(); timeParse(); }
-        parseFirst = !parseFirst;
+        if (firstFirst) { timeA(); timeB(); } else { timeB(); timeA(); }
+        firstFirst = !firstFirst;
     }
-    state.counters["parse_ms"] = 1000 * parse / double(state.iterations());
-    state.counters["decode_ms"] = 1000 * decode / double(state.iterations());
-    state.counters["ratio"] = decode / parse;
+    state.counters[firstName] = 1000 * a / double(state.iterations());
+    state.counters[secondName] = 1000 * b / double(state.iterations());
+    state.counters["ratio"] = a / b;
+}
+
+// Decoding beside the plain JSON parse of the same bytes.
+void BM_DecodeVsParse(benchmark::State& state) {
+    const QByteArray& bytes = encoded(int(state.range(0)));
+    timeBeside(
+        state, "decode_ms", [&] { benchmark::DoNotOptimize(HistoryFiles::decodeEvents(bytes)); }, "parse_ms",
+        [&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes)); });
+}
+
+// The direct writer beside QJsonDocument's compact text of the same entries (the document built
+// beforehand, so only the writing is timed), and the first encoder's text must be what it writes.
+void BM_EncodeVsToJson(benchmark::State& state) {
+    const QList<WatchEvent> events = history(int(state.range(0)));
+    if (HistoryFiles::encodeEvents(events) != reference::encodeEvents(events))
+        state.SkipWithError("the direct writer differs from the first encoder");
+    const QJsonDocument doc(WatchEvent::toJsonArray(events));
+    timeBeside(
+        state, "encode_ms", [&] { benchmark::DoNotOptimize(HistoryFiles::encodeEvents(events)); }, "toJson_ms",
+        [&] { benchmark::DoNotOptimize(doc.toJson(QJsonDocument::Compact)); });
+}
+
+// The whole start-up load (as BM_Load) beside reading the file's bytes and nothing else.
+void BM_LoadVsRead(benchmark::State& state) {
+    ensureApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("events.json");
+    writeOwnerOnlyFile(path, encoded(int(state.range(0))));
+    QtScheduler scheduler;
+    timeBeside(
+        state, "load_ms",
+        [&] {
+            EventStore store(dir.path(), Clock::system(), scheduler);
+            benchmark::DoNotOptimize(store.events().size());
+        },
+        "read_ms",
+        [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            benchmark::DoNotOptimize(f.readAll());
+        });
 }
 
 // What a save costs the main thread: a new entry, the debounced flush handing the history to the
@@ -186,9 +197,11 @@ void BM_SaveCycleOnMainThread(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Encode)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeVsToJson)->Arg(10'000)->Arg(100'000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonParseOnly)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10'000)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadVsRead)->Arg(10'000)->Arg(100'000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeVsParse)->Arg(10'000)->Arg(100'000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCycleOnMainThread)->Arg(10'000)->Arg(100'000)->Iterations(10)->Unit(benchmark::kMillisecond);

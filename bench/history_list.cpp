@@ -1,8 +1,11 @@
 // The History window's day list over 100 000 events: the list model rebuilt (filter, statistics,
-// day groups and the model's items), the whole view rebuilt as a keystroke in the search field does
-// it (the list's layout included), and one viewport painted in the middle of the list.
-// Budgets: 50 ms per rebuild, 16 ms per painted viewport.
+// day groups and the model's items), the whole view rebuilt as the search field does it once typing
+// pauses (the list's layout included), a change of the store (a use starts and ends) with the window
+// shown and hidden, and one viewport painted in the middle of the list.
+// Budgets, optimised build: 16 ms per rebuild and per painted viewport; next to nothing per store
+// change while hidden.
 #include "../tests/core/ModelFakes.h"
+#include "IdleScheduler.h"
 #include "MixedHistory.h"
 
 #include "core/AppModel.h"
@@ -20,6 +23,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -61,25 +65,46 @@ void BM_ListModelRebuild(benchmark::State& state) {
     Fixture& f = fixture();
     HistoryListModel model(f.ctx);
     for (auto _ : state) {
-        QList<WatchEvent> events = f.events;
-        const EventRefs refs = HistoryQuery::filtered(events, HistoryFilter::all(), QString());
+        const EventRefs refs = HistoryQuery::filtered(f.events, HistoryFilter::all(), QString());
         benchmark::DoNotOptimize(HistoryQuery::stats(refs, HistoryFilter::all(), f.ctx));
-        model.reset(std::move(events), HistoryQuery::groups(refs, f.ctx));
+        model.reset(HistoryQuery::groups(refs, f.ctx));
     }
     state.counters["items"] = double(model.rowCount());
 }
 BENCHMARK(BM_ListModelRebuild)->Unit(benchmark::kMillisecond);
 
+// Timers that run only when the benchmark says so.
+class StepScheduler final : public Scheduler {
+public:
+    TimerId after(Micros, std::function<void()> fn, QObject*) override {
+        pending_.insert(++next_, std::move(fn));
+        return next_;
+    }
+    TimerId every(Micros, std::function<void()>, QObject*, Micros) override { return ++next_; }
+    void cancel(TimerId id) override { pending_.remove(id); }
+    bool isActive(TimerId id) const override { return pending_.contains(id); }
+    void fire() {
+        const auto due = std::exchange(pending_, {});
+        for (const auto& fn : due) fn();
+    }
+
+private:
+    QMap<TimerId, std::function<void()>> pending_;
+    TimerId next_ = 0;
+};
+
 // A History window over a store loaded from a history file of 100 000 events.
 struct Window {
     QTemporaryDir dir;
     bench::FixedClock& clock = fixture().clock;
+    bench::IdleScheduler idle;
     InMemoryDefaultsStore defaults;
     AppSettings settings{defaults};
     std::unique_ptr<EventStore> store;
     kv::test::CallLog log;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<HistoryView> view;
+    StepScheduler timers;
 
     Window() {
         QFile file(dir.path() + QStringLiteral("/events.json"));
@@ -88,11 +113,12 @@ struct Window {
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        store = std::make_unique<EventStore>(dir.path(), clock);
+        store = std::make_unique<EventStore>(dir.path(), clock, idle);
         kv::test::FakeParts fakes(log, defaults, clock, Scheduler::main());
         model = std::make_unique<AppModel>(settings, *store, std::move(fakes.parts));
         HistoryView::Ports ports;
         ports.context = fixture().ctx;
+        ports.scheduler = &timers;
         view = std::make_unique<HistoryView>(*model, *store, settings, nullptr, ports);
         view->resize(HistoryView::kIdealSize);
         view->show();
@@ -100,19 +126,59 @@ struct Window {
     }
 };
 
-// Two search texts that both restrict nothing: every keystroke rebuilds all 100 000 rows.
-void BM_ViewRebuildOnKeystroke(benchmark::State& state) {
+// Two search texts that both restrict nothing: every rebuild lists all 100 000 rows.
+void BM_ViewRebuildOnSearch(benchmark::State& state) {
     ensureApplication();
     Window w;
     QLineEdit* edit = w.view->searchEdit();
     bool blank = false;
     for (auto _ : state) {
         edit->setText(blank ? QStringLiteral(" ") : QString());
+        w.timers.fire();
         blank = !blank;
     }
     state.counters["items"] = double(w.view->listModel().rowCount());
 }
-BENCHMARK(BM_ViewRebuildOnKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewRebuildOnSearch)->Unit(benchmark::kMillisecond);
+
+// Ten keys typed faster than the list follows: the text changes ten times, the list is rebuilt once.
+void BM_TenQuickKeys(benchmark::State& state) {
+    ensureApplication();
+    Window w;
+    QLineEdit* edit = w.view->searchEdit();
+    for (auto _ : state) {
+        for (const QChar c : QStringLiteral("example ap")) edit->insert(QString(c));
+        w.timers.fire();
+        state.PauseTiming();
+        edit->clear();
+        w.timers.fire();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TenQuickKeys)->Unit(benchmark::kMillisecond);
+
+// A use starts and ends (two changes of the store) with the window shown, then hidden: the store's
+// own work plus the window's.
+void storeChanges(benchmark::State& state, bool shown) {
+    ensureApplication();
+    Window w;
+    if (!shown) w.view->hide();
+    const Date now = fixture().now;
+    for (auto _ : state) {
+        WatchEvent e;
+        e.id = QUuid::createUuid();
+        e.sensor = Sensor::camera;
+        e.bundleID = QStringLiteral("com.example.Live");
+        e.appName = QStringLiteral("Live");
+        e.start = now;
+        w.store->insert(e);
+        w.store->endEvent(e.id, now + std::chrono::seconds(5), false);
+    }
+}
+void BM_StoreChangeWindowShown(benchmark::State& state) { storeChanges(state, true); }
+void BM_StoreChangeWindowHidden(benchmark::State& state) { storeChanges(state, false); }
+BENCHMARK(BM_StoreChangeWindowShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreChangeWindowHidden)->Unit(benchmark::kMillisecond);
 
 void BM_PaintViewportMidList(benchmark::State& state) {
     ensureApplication();

@@ -1,6 +1,11 @@
-// Any bytes as a history file: whenever the direct reader reads them, QJsonDocument reads them to
-// the same entries, and the file's own reading gives exactly what the general way gives.
+// Any bytes as a history file. The strict check decides whether they are JSON at all; for those that
+// are, the entries are QJsonDocument's reading of them, and the file's own reading (and the direct
+// reader, whenever it reads them) must give exactly those. Whatever reads as a history, or as the
+// state file, is written again by the direct writer and by the first encoder, which must agree byte
+// for byte, and the written history reads back to the same entries.
 #include "core/HistoryFiles.h"
+#include "sources/StrictJson.h"
+#include "../tests/support/ReferenceHistoryText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,14 +15,38 @@
 
 using namespace kv;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+namespace {
+
+bool isJsonText(QByteArrayView bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
+    return strictjson::isJsonText(bytes);
+}
+
+std::optional<QList<WatchEvent>> generalReading(const QByteArray& bytes) {
+    if (!isJsonText(bytes)) return std::nullopt;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    std::optional<QList<WatchEvent>> general;
-    if (error.error == QJsonParseError::NoError && doc.isArray()) general = WatchEvent::fromJsonArray(doc.array());
+    if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
+    return WatchEvent::fromJsonArray(doc.array());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const std::optional<QList<WatchEvent>> general = generalReading(bytes);
 
     if (const auto direct = HistoryFiles::decodeEventsDirectly(bytes); direct && direct != general) std::abort();
     if (HistoryFiles::decodeEvents(bytes) != general) std::abort();
+    if (general) {
+        const QByteArray written = HistoryFiles::encodeEvents(*general);
+        if (written != reference::encodeEvents(*general)) std::abort();
+        // Read back exactly where the direct reader takes the text. (QJsonDocument, behind it for a
+        // number of 19 digits and the like, drops a U+FEFF that opens a string.)
+        if (const auto back = HistoryFiles::decodeEventsDirectly(written); back && back != general) std::abort();
+    }
+    if (const auto state = HistoryFiles::decodeState(bytes)) {
+        if (HistoryFiles::encodeState(*state) != reference::encodeState(*state)) std::abort();
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "core/EventStore.h"
 #include "core/SystemSettingsPane.h"
 #include "platform/DataFolders.h"
+#include "platform/UserFolders.h"
 #include "platform/SoundPlayer.h"
 #include "platform/ProcessTable.h"
 #include "updater/UpdateManager.h"
@@ -44,6 +45,7 @@ AppModel::AppModel(AppSettings& settings, EventStore& store, Parts parts, QObjec
                                                  : std::function<void()>([] { SystemSettingsPane::input.open(); })),
       screenshotSound_(std::move(parts.screenshotSound)),
       home_(parts.home.isEmpty() ? homeFolder() : parts.home),
+      userDirsFile_(parts.userDirsFile.isEmpty() ? userDirsFile() : parts.userDirsFile),
       pillExpiry_(parts.scheduler),
       pruneTimer_(parts.scheduler) {
     // Pill settings and muted apps: any change re-evaluates the pills on a later turn of the main loop,

@@ -95,10 +95,11 @@ public:
         std::function<void()> openInputSettings;        // opens the input-permission settings page
         std::unique_ptr<SoundPlayer> screenshotSound;   // the theme's sound, made on first use, when empty
         QString home;                                   // the user's home folder when empty
+        QString userDirsFile;                           // where the desktop names the user's folders; userDirsFile() when empty
 
         // The real monitors and services of this machine; `defaults` keeps the updater's state and
         // `logTool` is the executable the sensor feed runs.
-        static Parts system(DefaultsStore& defaults, const QString& logTool = QStringLiteral(KV_LOG_TOOL));
+        static Parts system(DefaultsStore& defaults, const QString& logTool = besideExecutable(QStringLiteral(KV_LOG_TOOL)));
     };
 
     // Every part must be present. Nothing runs before start(); the login item reads its status at once.
@@ -171,9 +172,6 @@ public:
     // The newest capture events handed to the capture watcher when it starts.
     static constexpr qsizetype kRecentCaptures = 4096;
     static inline const QString kStreamFailed = QStringLiteral("The file event stream could not start.");
-    // The folders directly in the home folder listed in the coverage when the whole home is watched.
-    static inline const std::array<const char*, 7> kHomeFolders{"Desktop", "Documents", "Downloads", "Pictures",
-                                                                 "Movies", "Music", "Library"};
 
 signals:
     void monitorStatusChanged(kv::AppModel::MonitorStatus status);
@@ -199,6 +197,7 @@ private:
 
     // Sessions.
     void updateSensorActivity(const Snapshot& snapshot, Date date);
+    // A new session, its history entry and its alert; the caller times the pill.
     void begin(const Key& key, Date date);
     void finish(const Key& key, std::uint64_t serial);
     void pauseSensorHistory(MonitorStatus status, Date date);
@@ -276,6 +275,7 @@ private:
     std::unique_ptr<SoundPlayer> screenshotSound_;
     bool screenshotSoundMade_ = false;
     QString home_;
+    QString userDirsFile_; // names the user's folders listed in the coverage when the whole home is watched
 
     MonitorStatus monitorStatus_ = MonitorStatus::waiting;
     QList<ActiveUse> active_;

@@ -7,6 +7,7 @@
 #include "core/TildePath.h"
 #include "platform/RealPath.h"
 #include "platform/SoundPlayer.h"
+#include "platform/UserFolders.h"
 
 namespace kv {
 
@@ -45,7 +46,7 @@ void AppModel::configureCaptureMonitor(std::optional<QString> folder, std::optio
     const QString rootKey = coverageKey(*root);
     coverage.insert(rootKey, Access::unchecked);
     if (watchHome)
-        for (const char* name : kHomeFolders) coverage.insert(rootKey + u'/' + QLatin1String(name), Access::unchecked);
+        for (const QString& folder : userFolders(*root, userDirsFile_)) coverage.insert(rootKey + u'/' + folder, Access::unchecked);
     setCaptureCoverage(std::move(coverage));
 
     QList<WatchEvent> recent;
@@ -95,6 +96,7 @@ void AppModel::recordCapture(const CaptureFile& file) {
     alert.date = now;
     alert.count = 1;
     alert.captureKind = file.kind;
+    alert.captureEvidence = file.evidence;
     onAlert(alert);
 }
 

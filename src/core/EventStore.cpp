@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace kv {
 
@@ -23,6 +24,21 @@ QStringList sorted(const QSet<QString>& set) {
     std::sort(list.begin(), list.end(),
               [](const QString& a, const QString& b) { return plainCodePointCompare(a, b) < 0; });
     return list;
+}
+
+// Latest start first; equal starts keep their order. A file as the store writes it is in this order
+// already, and then nothing moves; otherwise the entries move once, to their place.
+void sortNewestFirst(QList<WatchEvent>& events) {
+    const auto later = [](const WatchEvent& a, const WatchEvent& b) { return a.start > b.start; };
+    if (std::is_sorted(events.cbegin(), events.cend(), later)) return;
+    std::vector<std::pair<Date, qsizetype>> order;
+    order.reserve(std::size_t(events.size()));
+    for (qsizetype i = 0; i < events.size(); ++i) order.emplace_back(events[i].start, i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<WatchEvent> sorted;
+    sorted.reserve(events.size());
+    for (const auto& [start, i] : order) sorted.append(std::move(events[i]));
+    events = std::move(sorted);
 }
 
 } // namespace
@@ -62,8 +78,7 @@ void EventStore::load(std::optional<unsigned> owner) {
     note(HistoryFiles::load(eventsPath_, owner, [this](const QByteArray& bytes) {
         std::optional<QList<WatchEvent>> loaded = HistoryFiles::decodeEvents(bytes);
         if (!loaded) return false;
-        std::stable_sort(loaded->begin(), loaded->end(),
-                         [](const WatchEvent& a, const WatchEvent& b) { return a.start > b.start; });
+        sortNewestFirst(*loaded);
         events_ = std::move(*loaded);
         return true;
     }));
@@ -82,13 +97,20 @@ void EventStore::load(std::optional<unsigned> owner) {
         e.end = e.start;
         e.interrupted = true;
     }
-    writerView_.assign(events_);
     // New entries go to the front. The loaded list has no room there, so the first of them would move
     // the whole history; making that room now puts the move into the start-up instead.
     if (!events_.isEmpty()) {
         events_.prepend(WatchEvent{});
         events_.removeFirst();
     }
+}
+
+HistoryPieces& EventStore::writerView() {
+    if (!writerViewMade_) {
+        writerView_.assign(events_);
+        writerViewMade_ = true;
+    }
+    return writerView_;
 }
 
 // -- Published state --------------------------------------------------------------------------
@@ -108,7 +130,7 @@ void EventStore::setStorageNotice(std::optional<QString> notice) {
 void EventStore::insert(const WatchEvent& event) {
     const auto at = std::find_if(events_.cbegin(), events_.cend(),
                                  [&](const WatchEvent& e) { return e.start <= event.start; });
-    writerView_.insert(at - events_.cbegin(), event);
+    writerView().insert(at - events_.cbegin(), event);
     events_.insert(at, event);
     emit eventsChanged(events_);
     markEventsDirty();
@@ -121,7 +143,7 @@ void EventStore::endEvent(const QUuid& id, Date at, bool interrupted) {
     WatchEvent& e = events_[index];
     e.end = std::max(e.start, at);
     e.interrupted = interrupted ? std::optional<bool>(true) : std::nullopt;
-    writerView_.replace(index, e);
+    writerView().replace(index, e);
     emit eventsChanged(events_);
     markEventsDirty();
 }
@@ -130,7 +152,7 @@ void EventStore::remove(const QSet<QUuid>& ids) {
     if (ids.isEmpty()) return;
     const auto listed = [&](const WatchEvent& e) { return ids.contains(e.id); };
     events_.removeIf(listed);
-    writerView_.removeIf(listed);
+    writerView().removeIf(listed);
     emit eventsChanged(events_);
     markEventsDirty();
 }
@@ -138,7 +160,7 @@ void EventStore::remove(const QSet<QUuid>& ids) {
 void EventStore::clear() {
     const auto ended = [](const WatchEvent& e) { return e.end.has_value(); };
     events_.removeIf(ended);
-    writerView_.removeIf(ended);
+    writerView().removeIf(ended);
     emit eventsChanged(events_);
     markEventsDirty();
 }
@@ -153,7 +175,7 @@ void EventStore::prune(std::int64_t days, Date now) {
     const Date limit{Micros(static_cast<Micros::rep>(cutoff))};
     const auto old = [&](const WatchEvent& e) { return e.end && *e.end < limit; };
     if (events_.removeIf(old) == 0) return;
-    writerView_.removeIf(old);
+    writerView().removeIf(old);
     emit eventsChanged(events_);
     markEventsDirty();
 }
@@ -223,8 +245,8 @@ void EventStore::flush(bool wait) {
     // pieces, which no later change alters, so the main thread never copies the whole list for it.
     HistoryWriter::Job job;
     if (events) {
-        Q_ASSERT(writerView_.size() == events_.size());
-        job.push_back({eventsPath_, [pieces = writerView_.pieces()]() -> std::optional<QByteArray> {
+        Q_ASSERT(writerView().size() == events_.size());
+        job.push_back({eventsPath_, [pieces = writerView().pieces()]() -> std::optional<QByteArray> {
                            return HistoryFiles::encodeEvents(pieces);
                        }});
     }

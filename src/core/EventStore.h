@@ -85,8 +85,11 @@ private:
     Clock& clock_;
     Scheduler& scheduler_;
     QList<WatchEvent> events_;
-    // The same entries in the pieces a save hands to the writer (changed alike with events_).
+    // The same entries in the pieces a save hands to the writer (changed alike with events_), made
+    // at the first change or save rather than at start-up, where nothing needs them yet.
+    HistoryPieces& writerView();
     HistoryPieces writerView_;
+    bool writerViewMade_ = false;
     QSet<QString> trusted_;
     std::optional<QString> storageNotice_;
     QString directory_;

@@ -1,5 +1,6 @@
 #include "core/HistoryFiles.h"
 
+#include "records/EventText.h"
 #include "records/FlatJson.h"
 #include "sources/StrictJson.h"
 #include "platform/linux/OwnerOnlyFiles.h"
@@ -16,12 +17,6 @@ namespace kv {
 
 namespace {
 
-QJsonArray toArray(const QStringList& list) {
-    QJsonArray a;
-    for (const QString& s : list) a.append(s);
-    return a;
-}
-
 std::optional<QStringList> stringArray(const QJsonValue& v) {
     if (!v.isArray()) return std::nullopt;
     QStringList out;
@@ -36,37 +31,23 @@ std::optional<QStringList> stringArray(const QJsonValue& v) {
 
 } // namespace
 
-QByteArray HistoryFiles::escapeSlashes(const QByteArray& json) {
-    // In compact JSON a "/" can only stand inside a string, so every one of them is escaped.
-    const qsizetype n = json.count('/');
-    if (n == 0) return json;
-    QByteArray out;
-    out.reserve(json.size() + n);
-    for (const char c : json) {
-        if (c == '/') out.append('\\');
-        out.append(c);
-    }
-    return out;
-}
-
 namespace {
 
-// Entry by entry: growing one QJsonArray of 100 000 objects costs far more than joining their texts.
+// Entry by entry straight into one buffer sized for the whole history.
 template <typename Lists>
 QByteArray encodeEntries(const Lists& lists, qsizetype count) {
-    QByteArray out;
-    out.reserve(count * 256 + 2);
-    out.append('[');
+    json::TextWriter out(count * kTypicalEntryBytes + 2);
+    out.raw('[');
     bool first = true;
     for (const QList<WatchEvent>& list : lists) {
         for (const WatchEvent& e : list) {
-            if (!first) out.append(',');
+            if (!first) out.raw(',');
             first = false;
-            out.append(QJsonDocument(e.toJson()).toJson(QJsonDocument::Compact));
+            writeEntry(out, e);
         }
     }
-    out.append(']');
-    return HistoryFiles::escapeSlashes(out);
+    out.raw(']');
+    return out.take();
 }
 
 } // namespace
@@ -87,10 +68,11 @@ QByteArray HistoryFiles::encodeEvents(const std::vector<HistoryPieces::Piece>& p
 std::optional<QList<WatchEvent>> HistoryFiles::decodeEventsDirectly(QByteArrayView bytes) {
     QList<WatchEvent> events;
     // Room for every entry at once: growing a list of 100 000 entries step by step moves each of
-    // them several times. Each entry has one "{", a capture file one more; and even the shortest
-    // entry (its four required keys) takes over 100 bytes, so text full of "{" reserves little.
+    // them several times. Even the shortest entry (its four required keys) takes over 100 bytes, so
+    // this is room for more than the file can hold; what no entry fills is never touched, so it
+    // takes address space only, not memory.
     constexpr qsizetype kShortestEntry = 100;
-    events.reserve(std::min(bytes.count('{'), bytes.size() / kShortestEntry));
+    events.reserve(bytes.size() / kShortestEntry + 1);
     json::FlatArrayReader reader;
     const bool ok = reader.read(bytes, [&](const json::FlatObject& o) {
         return WatchEvent::fromJson(o, events.emplace_back());
@@ -126,11 +108,17 @@ std::optional<QList<WatchEvent>> HistoryFiles::decodeEvents(const QByteArray& by
 }
 
 QByteArray HistoryFiles::encodeState(const State& state) {
-    // Written by hand to keep the record's field order; QJsonObject would sort the keys.
-    const auto array = [](const QStringList& list) {
-        return QJsonDocument(toArray(list)).toJson(QJsonDocument::Compact);
-    };
-    return escapeSlashes("{\"trusted\":" + array(state.trusted) + ",\"seen\":" + array(state.seen) + "}");
+    // The record's field order, not sorted keys.
+    qsizetype expected = 32;
+    for (const QStringList* list : {&state.trusted, &state.seen})
+        for (const QString& s : *list) expected += s.size() + 3;
+    json::TextWriter out(expected);
+    out.raw("{\"trusted\":");
+    writeStringArray(out, state.trusted);
+    out.raw(",\"seen\":");
+    writeStringArray(out, state.seen);
+    out.raw('}');
+    return out.take();
 }
 
 std::optional<HistoryFiles::State> HistoryFiles::decodeState(const QByteArray& bytes) {

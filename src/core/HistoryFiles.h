@@ -26,7 +26,7 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    // "events.json": one compact JSON array of entries, in the order given.
+    // "events.json": one compact JSON array of entries, in the order given (records/EventText.h).
     static QByteArray encodeEvents(const QList<WatchEvent>& events);
     // The same text for the entries of `pieces`, in order.
     static QByteArray encodeEvents(const std::vector<HistoryPieces::Piece>& pieces);
@@ -53,9 +53,6 @@ public:
     // `decode`, which answers whether they were a valid file.
     static Load load(const QString& path, std::optional<unsigned> owner,
                      const std::function<bool(const QByteArray&)>& decode);
-
-    // JSON text with every "/" written as "\/", the escaping the files have always used.
-    static QByteArray escapeSlashes(const QByteArray& compactJson);
 };
 
 } // namespace kv

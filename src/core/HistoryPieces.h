@@ -2,7 +2,8 @@
 // The history as the writer sees it: the entries in order, held in small shared pieces that never
 // change once made. The store keeps it beside its list and changes both alike; a save hands the
 // writer the current pieces, so the store's list is never shared with the writer and a later
-// change never has to copy the whole history. A change copies only the piece it touches.
+// change never has to copy the whole history. A change copies only the piece it touches, and only
+// while a save still holds that piece.
 #include "records/WatchEvent.h"
 
 #include <QList>
@@ -32,6 +33,8 @@ public:
 private:
     // The piece holding entry `at` and the entry's place in it.
     std::pair<std::size_t, qsizetype> locate(qsizetype at) const;
+    // Piece `p`, to be changed: in place when no save holds it, else a copy put in its place.
+    QList<WatchEvent>* pieceToChange(std::size_t p);
 
     std::vector<Piece> pieces_;
     qsizetype size_ = 0;

@@ -2,6 +2,7 @@
 // Whether the application starts at login, and a short notice when a change failed. The activity
 // model makes the one instance from the service in its parts and keeps it for the life of the process.
 #include "platform/LoginItemService.h"
+#include "platform/PlatformWords.h"
 
 #include <QObject>
 #include <QString>
@@ -14,9 +15,8 @@ namespace kv {
 class LoginItem : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kFailedNotice =
-        QStringLiteral("macOS could not change the login item. Check System Settings › Login Items.");
-    static inline const QString kApprovalNotice = QStringLiteral("Allow Kestravine in System Settings › Login Items.");
+    static inline const QString kFailedNotice = PlatformWords::loginItemFailed();
+    static inline const QString kApprovalNotice = PlatformWords::loginItemApproval();
 
     // Reads the service's status at once.
     explicit LoginItem(std::unique_ptr<LoginItemService> service, QObject* parent = nullptr);

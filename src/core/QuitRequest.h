@@ -1,6 +1,7 @@
 #pragma once
 // Asking every running instance of an application to quit.
 #include "platform/ProcessTable.h"
+#include "platform/PlatformWords.h"
 
 #include <QString>
 
@@ -10,8 +11,7 @@
 namespace kv {
 
 inline const QString kQuitUnavailable = QStringLiteral("That app is no longer available to quit.");
-inline const QString kQuitDeclined =
-    QStringLiteral("macOS declined at least one quit request. Check the app directly.");
+inline const QString kQuitDeclined = PlatformWords::quitDeclined();
 
 // Sends SIGTERM to every process of `table` whose application is exactly `bundleID`, except the
 // process `self`. Nothing when every request was sent; otherwise the sentence to show the user.

@@ -1,5 +1,6 @@
 #include "core/SensorAlert.h"
 
+#include "platform/PlatformWords.h"
 #include <QStringList>
 
 namespace kv {
@@ -14,7 +15,10 @@ QString SensorAlert::title() const {
 
 QString SensorAlert::detail() const {
     if (captureKind == CaptureFile::Kind::recording) return QStringLiteral("Matched recording metadata or filename");
-    if (!bundleID) return QStringLiteral("Verified by macOS screenshot tag");
+    if (!bundleID) {
+        if (captureEvidence == CaptureFile::kScreenshotNameEvidence) return QStringLiteral("Matched screenshot filename");
+        return PlatformWords::screenshotTagVerified();
+    }
     QStringList names;
     for (Sensor s : sensors) names << fullName(s);
     return names.join(QStringLiteral(" + ")) + QStringLiteral(" access");

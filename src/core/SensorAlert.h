@@ -21,12 +21,13 @@ struct SensorAlert {
     Date date;                             // when the (latest merged) event happened
     int count = 1;                         // how many raised alerts the card stands for
     std::optional<CaptureFile::Kind> captureKind; // absent for sensor alerts
+    QString captureEvidence;               // the capture file's evidence; empty for sensor alerts
 
     bool operator==(const SensorAlert&) const = default;
 
     // The app's name, or what was saved ("Screenshot saved", "3 possible screen recordings saved").
     QString title() const;
-    // What the alert is about ("Microphone + Camera access", "Verified by macOS screenshot tag").
+    // What the alert is about ("Microphone + Camera access", "Matched screenshot filename").
     QString detail() const;
 };
 

@@ -18,13 +18,22 @@ void AppModel::updateSensorActivity(const Snapshot& snapshot, Date date) {
     const MonitorStatus previous = monitorStatus_;
     setMonitorStatus(MonitorStatus::reporting);
 
+    bool began = false;
     for (const Key& key : snapshot.orderedKeys()) {
         if (auto pending = pendingEnds_.find(key); pending != pendingEnds_.end()) {
             scheduler_.cancel(pending->work);
             pendingEnds_.erase(pending);
         }
-        if (!liveKeys_.contains(key)) begin(key, date);
+        if (!liveKeys_.contains(key)) {
+            begin(key, date);
+            began = true;
+        }
     }
+    // The pill's deadlines once for all sessions the snapshot began: a pass looks at every live
+    // session, so a pass per session would make a burst of new uses cost the square of its size
+    // before its last alert. Until then nothing differs: the pill shows only sessions within their
+    // deadline whether or not the pass has run.
+    if (began) schedulePillExpiry();
 
     const QSet<Key>& present = snapshot.keys();
     for (const ActiveUse& use : std::as_const(active_)) {
@@ -54,7 +63,6 @@ void AppModel::begin(const Key& key, Date date) {
     store_.insert(event);
 
     appendActive(ActiveUse{key, name, date, event.id, clock_.uptime()});
-    schedulePillExpiry();
     activeChange();
 
     if (!settings_.alerts(key.sensor)) return;

@@ -1,5 +1,7 @@
 #include "core/SystemSettingsPane.h"
 
+#include "platform/UrlHandlers.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -19,6 +21,8 @@ QString SystemSettingsPane::identifier() const {
 }
 
 QString SystemSettingsPane::link() const { return QStringLiteral("x-apple.systempreferences:") + identifier(); }
+
+bool SystemSettingsPane::canOpen() { return hasSchemeHandler(QStringLiteral("x-apple.systempreferences")); }
 
 void SystemSettingsPane::open() const {
     const QUrl url(link(), QUrl::StrictMode);

@@ -20,6 +20,8 @@ public:
     QString link() const;
     // Asks the desktop to open the link. Nothing is reported, also when nothing opens it.
     void open() const;
+    // Whether an installed application handles the link's scheme, so that `open()` shows something.
+    static bool canOpen();
 
     bool operator==(const SystemSettingsPane&) const = default;
 

@@ -21,8 +21,8 @@ using Kind = HistoryListModel::Kind;
 
 } // namespace
 
-HistoryDelegate::HistoryDelegate(const HistoryListModel& model, HistoryRow::Context ctx, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model), ctx_(std::move(ctx)) {
+HistoryDelegate::HistoryDelegate(const HistoryListModel& model, HistoryRow::Context ctx, QAbstractItemView* list, int reach)
+    : QStyledItemDelegate(list), model_(model), ctx_(std::move(ctx)), list_(list), reach_(reach) {
     ctx_.icon = [this](const QString& bundleID) { return icon(bundleID); };
 }
 
@@ -45,8 +45,9 @@ QSize HistoryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     return QSize(option.rect.width(), contentHeight(model_.item(index.row()).kind) + int(gap));
 }
 
-QRectF HistoryDelegate::contentRect(const QRect& itemRect, Kind kind) {
-    return QRectF(itemRect.left(), itemRect.top(), itemRect.width(), contentHeight(kind));
+QRectF HistoryDelegate::contentRect(const QRect& itemRect, Kind kind) const {
+    const int width = list_ ? std::min(itemRect.width(), list_->width() - reach_) : itemRect.width();
+    return QRectF(itemRect.left(), itemRect.top(), std::max(0, width), contentHeight(kind));
 }
 
 void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

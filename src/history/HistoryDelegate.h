@@ -16,7 +16,9 @@ public:
     static constexpr qreal kItemSpacing = 12;
     static constexpr qreal kBottomPadding = 4;
 
-    HistoryDelegate(const HistoryListModel& model, HistoryRow::Context ctx, QObject* parent = nullptr);
+    // `list` is the view it paints for; it reaches `reach` past the rows' right edge (room for its
+    // scroll bar), so the rows keep that margin whether the bar shows or not.
+    HistoryDelegate(const HistoryListModel& model, HistoryRow::Context ctx, QAbstractItemView* list, int reach = 0);
 
     static int contentHeight(HistoryListModel::Kind kind);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -25,7 +27,7 @@ public:
                    const QModelIndex& index) override;
 
     // The drawn part of an item whose whole rectangle (gap below included) is `itemRect`.
-    static QRectF contentRect(const QRect& itemRect, HistoryListModel::Kind kind);
+    QRectF contentRect(const QRect& itemRect, HistoryListModel::Kind kind) const;
     // The tooltip shown at `pos` (view coordinates) over the item: a capture's file line has one.
     std::optional<QString> tooltipAt(const QModelIndex& index, const QRect& itemRect, QPoint pos) const;
 
@@ -37,6 +39,8 @@ private:
 
     const HistoryListModel& model_;
     HistoryRow::Context ctx_;
+    QAbstractItemView* list_;
+    int reach_;
     mutable QHash<QString, std::optional<QImage>> icons_;
 };
 

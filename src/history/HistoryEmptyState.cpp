@@ -28,11 +28,12 @@ void HistoryEmptyState::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const TextLine line{text_, Theme::label(), Theme::textSecondary()};
+    const QRectF r = contentsRect();
     const qreal block = kGlyphSize + kSpacing + line.height();
-    const qreal top = (height() - block) / 2;
-    GlyphView{Glyph::shield, kGlyphSize}.paint(p, QRectF((width() - kGlyphSize) / 2, top, kGlyphSize, kGlyphSize),
-                                               Theme::textSecondary());
-    line.paint(p, QRectF(0, top + kGlyphSize + kSpacing, width(), line.height()), Qt::AlignHCenter);
+    const qreal top = r.top() + (r.height() - block) / 2;
+    GlyphView{Glyph::shield, kGlyphSize}.paint(
+        p, QRectF(r.left() + (r.width() - kGlyphSize) / 2, top, kGlyphSize, kGlyphSize), Theme::textSecondary());
+    line.paint(p, QRectF(r.left(), top + kGlyphSize + kSpacing, r.width(), line.height()), Qt::AlignHCenter);
 }
 
 } // namespace kv

@@ -1,7 +1,8 @@
 #pragma once
 // The History window's day list as a flat list: for each day a header item, then one item per event
-// of that day. The model keeps its own copy of the store's events, so the items' references stay
-// valid whatever the store does until the next reset.
+// of that day. The items point into the store's own list, never into a copy of it (a copy held here
+// would make the store's next change copy its whole history): the owner resets or clears the model
+// whenever the store's events change, before anything reads an item again.
 #include "core/Fmt.h"
 #include "history/HistoryQuery.h"
 
@@ -21,6 +22,7 @@ public:
         Kind kind = Kind::header;
         qsizetype group = 0;                // the day the item belongs to
         const WatchEvent* event = nullptr;  // rows only
+        QUuid id;                           // the event's, kept so that keys never read `event`
     };
 
     // What identifies an item across rebuilds: a day's header by its day, a row by its event's id.
@@ -34,8 +36,11 @@ public:
 
     explicit HistoryListModel(const Fmt::Context& ctx, QObject* parent = nullptr);
 
-    // Replaces the list: `groups` must point into `events`, which the model keeps.
-    void reset(QList<WatchEvent> events, QList<DayGroup> groups);
+    // Replaces the list: `groups` point into the store's events, which must stay unchanged until the
+    // next reset or clear.
+    void reset(QList<DayGroup> groups);
+    // Empties the list (when the events it points into are about to change or have changed).
+    void clear();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -50,13 +55,13 @@ public:
     QString headerCount(int row) const;
     static QString countText(qsizetype n);
 
+    // Reads no event, so it answers also after the store changed under the model.
     Key key(int row) const;
     // The row of the item with `key`, or -1.
     int rowOf(const Key& key) const;
 
 private:
     Fmt::Context ctx_;
-    QList<WatchEvent> events_;
     QList<DayGroup> groups_;
     std::vector<Item> items_;
 };

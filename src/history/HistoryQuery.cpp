@@ -98,6 +98,8 @@ QString newestDay(const EventRefs& events, const Fmt::Context& ctx) {
 
 QString HistoryQuery::displayName(const WatchEvent& e) { return nameOf(e); }
 
+QString HistoryQuery::normalisedQuery(const QString& query) { return searchText(query); }
+
 std::optional<Micros> HistoryQuery::measured(const WatchEvent& e) {
     if (!e.end || e.interrupted == true) return std::nullopt;
     if (*e.end <= e.start) return Micros(0);

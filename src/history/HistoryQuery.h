@@ -19,8 +19,9 @@ namespace kv {
 
 // Events picked from a list without copying them (a history holds up to some 100 000 records of a
 // few hundred bytes each). Each points into the list it was picked from, which must stay alive and
-// unchanged while they are used: keep a copy of the store's list beside them. The copy is shared,
-// and a later change of the store then moves the store to new storage, not the copy.
+// unchanged while they are used. The History window picks from the store's own list and drops its
+// picks at the store's next change; a shared copy kept beside them instead would make that change
+// copy the whole history.
 using EventRefs = QList<const WatchEvent*>;
 
 // One calendar day of the list: its first instant in the context's zone and its events, never
@@ -58,6 +59,10 @@ using HistoryStats = std::variant<std::array<SensorTotal, 4>, SummaryRow>;
 class HistoryQuery {
 public:
     HistoryQuery() = delete;
+
+    // The search text as the filter compares it: trimmed of spaces and tabs, lower-cased without
+    // regard to locale. Two texts with the same form find the same events.
+    static QString normalisedQuery(const QString& query);
 
     // The events that pass the chip and contain the search text (trimmed of spaces and tabs,
     // lower-cased without regard to locale) in their name, bundle identifier or detail; store

@@ -37,7 +37,90 @@ qreal kindWidth(const WatchEvent& e) {
     return SensorChip::sizeFor(e.sensor).width();
 }
 
+// A Qt date-time format cut into its pieces: runs of one ASCII letter (fields such as "dddd" or
+// "MMM"; letters Qt does not know stay as they are), quoted literals, and the other text between.
+struct FormatPiece {
+    QString text;
+    bool field = false;
+};
+
+QList<FormatPiece> formatPieces(const QString& format) {
+    QList<FormatPiece> out;
+    qsizetype i = 0;
+    const auto isAsciiLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    while (i < format.size()) {
+        const QChar c = format[i];
+        qsizetype j = i + 1;
+        if (c == u'\'') {
+            // Up to the closing quote; a doubled quote inside stands for one.
+            while (j < format.size()) {
+                if (format[j] == u'\'' && j + 1 < format.size() && format[j + 1] == u'\'') j += 2;
+                else if (format[j++] == u'\'') break;
+            }
+            out.append({format.sliced(i, j - i), false});
+        } else if (isAsciiLetter(c)) {
+            while (j < format.size() && format[j] == c) ++j;
+            out.append({format.sliced(i, j - i), true});
+        } else {
+            while (j < format.size() && format[j] != u'\'' && !isAsciiLetter(format[j])) ++j;
+            out.append({format.sliced(i, j - i), false});
+        }
+        i = j;
+    }
+    return out;
+}
+
+// Only spaces and punctuation: the text that parts two fields.
+bool isSeparator(const FormatPiece& p) {
+    if (p.field || p.text.startsWith(u'\'')) return false;
+    return std::all_of(p.text.cbegin(), p.text.cend(), [](QChar c) { return c.isSpace() || c.isPunct(); });
+}
+
+// `format` without its fields of `letter` at least `minRun` long, each with the separator that
+// parted it from its neighbour (the one after it, or before it at the end).
+QString withoutField(const QString& format, QChar letter, qsizetype minRun) {
+    QList<FormatPiece> pieces = formatPieces(format);
+    for (qsizetype k = 0; k < pieces.size();) {
+        const FormatPiece& p = pieces[k];
+        if (!p.field || p.text[0] != letter || p.text.size() < minRun) {
+            ++k;
+            continue;
+        }
+        if (k + 1 < pieces.size() && isSeparator(pieces[k + 1])) {
+            pieces.remove(k, 2);
+        } else if (k + 1 == pieces.size() && k > 0 && isSeparator(pieces[k - 1])) {
+            pieces.remove(k - 1, 2);
+            --k;
+        } else {
+            pieces.remove(k);
+        }
+    }
+    QString out;
+    for (const FormatPiece& p : pieces) out += p.field && p.text == QStringLiteral("MMMM") ? QStringLiteral("MMM") : p.text;
+    return out;
+}
+
 } // namespace
+
+QString HistoryRow::abbreviatedDatePattern(const QLocale& locale) {
+    // The weekday goes ("ddd" or "dddd"); withoutField also shortens a full month name.
+    return withoutField(locale.dateFormat(QLocale::LongFormat), u'd', 3);
+}
+
+QString HistoryRow::standardTimePattern(const QLocale& locale) {
+    return withoutField(locale.timeFormat(QLocale::LongFormat), u't', 1);
+}
+
+QString HistoryRow::fileDatePattern(const QLocale& locale) {
+    return abbreviatedDatePattern(locale) + QStringLiteral(", ") + standardTimePattern(locale);
+}
+
+QString HistoryRow::shown(const QString& text, qsizetype length) {
+    if (text.size() <= length) return text;
+    qsizetype cut = length;
+    if (cut > 0 && text[cut - 1].isHighSurrogate()) --cut;
+    return text.first(cut) + QChar(0x2026);
+}
 
 QString HistoryRow::durationText(const WatchEvent& e) {
     const bool interrupted = e.interrupted.value_or(false);
@@ -61,12 +144,12 @@ QList<BadgeKind> HistoryRow::badges(const WatchEvent& e, const QSet<QString>& tr
 
 QString HistoryRow::fileLine(const CaptureFile& file, const DateFormatter& fileDate) {
     const QString created = file.createdAt ? fileDate.format(*file.createdAt) : kUnknownCreation;
-    return QStringList{created, file.fileType, formatByteCount(file.byteCount), file.evidence}.join(kSeparator);
+    return shown(QStringList{created, shown(file.fileType), formatByteCount(file.byteCount), shown(file.shownEvidence())}.join(kSeparator));
 }
 
 QString HistoryRow::fileTooltip(const CaptureFile& file) {
-    if (file.previousPath) return QStringLiteral("Previous location ") + *file.previousPath;
-    return file.path;
+    if (file.previousPath) return QStringLiteral("Previous location ") + shown(*file.previousPath, kTooltipLength);
+    return shown(file.path, kTooltipLength);
 }
 
 std::optional<QString> HistoryRow::captureKindText(const WatchEvent& e) {
@@ -109,7 +192,7 @@ void HistoryRow::paint(QPainter& p, const QRectF& row, const WatchEvent& e, cons
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(continuousRoundedRect(row, kCornerRadius), Theme::tileRaised());
     const Layout l = layout(row, e);
-    const QString name = HistoryQuery::displayName(e);
+    const QString name = shown(HistoryQuery::displayName(e));
 
     if (isDeviceEvent(e)) {
         IconChip::paint(p, l.icon, DeviceEventRow::glyph(e), Theme::appIcon(), Theme::textPrimary(), kIconSize);
@@ -132,7 +215,7 @@ void HistoryRow::paint(QPainter& p, const QRectF& row, const WatchEvent& e, cons
         BadgeView::paint(p, QPointF(x, l.name.center().y() - BadgeView::kHeight / 2), b);
         x += BadgeView::sizeFor(b).width();
     }
-    TextLine{secondLine(e), Theme::caption(), Theme::textDisabled()}.paint(p, l.second);
+    TextLine{shown(secondLine(e)), Theme::caption(), Theme::textDisabled()}.paint(p, l.second);
     if (e.captureFile) {
         TextLine{kCaptureLine, Theme::caption(), Theme::textSecondary()}.paint(p, l.captureLine);
         if (ctx.fileDate)

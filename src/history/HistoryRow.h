@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QLocale>
 #include <QRectF>
 #include <QSet>
 #include <QString>
@@ -38,8 +39,20 @@ public:
 
     static inline const QString kCaptureLine = QStringLiteral("File change \u00B7 acting process unavailable");
     static inline const QString kUnknownCreation = QStringLiteral("Unknown creation time");
-    // The capture file's creation time: abbreviated month, day, year and the time with seconds.
-    static inline const QString kFileDatePattern = QStringLiteral("MMM d, yyyy, h:mm:ss Ap");
+    // The capture file's creation time in `locale`'s own forms: its abbreviated date (its long date
+    // without the weekday, the month's name abbreviated: "Mar 14, 2025", "14. März 2025") and its
+    // standard time (its long time without the zone: "8:31:02 AM", "08:31:02"), joined by ", ".
+    static QString fileDatePattern(const QLocale& locale);
+    static QString abbreviatedDatePattern(const QLocale& locale);
+    static QString standardTimePattern(const QLocale& locale);
+
+    // Texts are cut to this many characters before a row measures or shapes them: a row shows far
+    // fewer, and a name of megabytes would otherwise be laid out whole at every paint. A tooltip
+    // shows the start of a longer text.
+    static constexpr qsizetype kShownLength = 300;
+    static constexpr qsizetype kTooltipLength = 1000;
+    // `text` cut to `length` characters (never inside a surrogate pair), with "…" when it was cut.
+    static QString shown(const QString& text, qsizetype length = kShownLength);
 
     // What a row reads besides its event: the muted apps, the two date formats and the app icons.
     struct Context {
@@ -60,7 +73,7 @@ public:
     static QList<BadgeKind> badges(const WatchEvent& e, const QSet<QString>& trusted);
     // Creation time, type, size and evidence of a capture file, joined by " · ".
     static QString fileLine(const CaptureFile& file, const DateFormatter& fileDate);
-    // "Previous location …" for a moved file, else its path.
+    // "Previous location …" for a moved file, else its path; the start of it when it is very long.
     static QString fileTooltip(const CaptureFile& file);
     // "Screenshot" or "Video" for a capture, else nothing (the sensor chip is drawn).
     static std::optional<QString> captureKindText(const WatchEvent& e);

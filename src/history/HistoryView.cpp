@@ -11,6 +11,9 @@
 #include "history/StatRow.h"
 #include "history/StatTile.h"
 #include "history/StorageNotice.h"
+#include "history/ToolbarLayout.h"
+#include "kit/DarkPalette.h"
+#include "kit/SlimScrollBar.h"
 #include "kit/Theme.h"
 #include "kit/ZfButton.h"
 #include "platform/FileViewer.h"
@@ -25,33 +28,7 @@
 
 namespace kv {
 
-QPalette HistoryView::darkPalette() {
-    QPalette pal;
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        pal.setColor(group, QPalette::Window, Theme::window());
-        pal.setColor(group, QPalette::WindowText, Theme::textPrimary());
-        pal.setColor(group, QPalette::Base, Theme::window());
-        pal.setColor(group, QPalette::AlternateBase, Theme::tile());
-        pal.setColor(group, QPalette::Text, Theme::textPrimary());
-        pal.setColor(group, QPalette::PlaceholderText, Theme::textSecondary());
-        pal.setColor(group, QPalette::Button, Theme::tile());
-        pal.setColor(group, QPalette::ButtonText, Theme::textPrimary());
-        pal.setColor(group, QPalette::BrightText, Theme::textPrimary());
-        pal.setColor(group, QPalette::Light, Theme::appIcon());
-        pal.setColor(group, QPalette::Midlight, Theme::tileRaised());
-        pal.setColor(group, QPalette::Mid, Theme::tile());
-        pal.setColor(group, QPalette::Dark, Theme::window().darker(130));
-        pal.setColor(group, QPalette::Shadow, Qt::black);
-        pal.setColor(group, QPalette::Highlight, Theme::brandPrimary());
-        pal.setColor(group, QPalette::HighlightedText, Theme::onWhite());
-        pal.setColor(group, QPalette::ToolTipBase, Theme::tileRaised());
-        pal.setColor(group, QPalette::ToolTipText, Theme::textPrimary());
-        pal.setColor(group, QPalette::Link, Theme::info());
-    }
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        pal.setColor(QPalette::Disabled, role, Theme::textDisabled());
-    return pal;
-}
+QPalette HistoryView::darkPalette() { return kv::darkPalette(); }
 
 HistoryView::HistoryView(AppModel& model, EventStore& store, AppSettings&, QWidget* parent, Ports ports)
     : QWidget(parent), appModel_(model), store_(store),
@@ -59,26 +36,33 @@ HistoryView::HistoryView(AppModel& model, EventStore& store, AppSettings&, QWidg
       fileViewer_(ports.fileViewer ? *ports.fileViewer : FileViewer::system()),
       ctx_(ports.context ? *ports.context : Fmt::systemContext()),
       startTime_(Fmt::kSecondsPattern, ctx_.locale, ctx_.zone),
-      fileDate_(HistoryRow::kFileDatePattern, ctx_.locale, ctx_.zone) {
+      fileDate_(HistoryRow::fileDatePattern(ctx_.locale), ctx_.locale, ctx_.zone),
+      scheduler_(ports.scheduler ? *ports.scheduler : Scheduler::main()), searchSettle_(&scheduler_) {
     setPalette(darkPalette());
     setAutoFillBackground(true);
     setMinimumSize(kMinimumSize);
     resize(kIdealSize);
 
+    // The list reaches into the right padding, where its slim scroll bar lies; its rows and
+    // everything above it keep the padding.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setContentsMargins(kPadding, kPadding, 0, kPadding);
     column->setSpacing(kSpacing);
+    auto* head = new QVBoxLayout;
+    head->setContentsMargins(0, 0, kPadding, 0);
+    head->setSpacing(kSpacing);
+    column->addLayout(head);
 
     auto* titleBar = new QWidget(this);
     buildTitleBar(titleBar);
-    column->addWidget(titleBar);
+    head->addWidget(titleBar);
 
     notice_ = new StorageNotice(this);
-    column->addWidget(notice_);
+    head->addWidget(notice_);
 
     auto* toolbar = new QWidget(this);
     buildToolbar(toolbar);
-    column->addWidget(toolbar);
+    head->addWidget(toolbar);
 
     tileRow_ = new QWidget(this);
     auto* tiles = new QHBoxLayout(tileRow_);
@@ -89,9 +73,9 @@ HistoryView::HistoryView(AppModel& model, EventStore& store, AppSettings&, QWidg
         tiles_.append(tile);
         tiles->addWidget(tile, 1, Qt::AlignVCenter);
     }
-    column->addWidget(tileRow_);
+    head->addWidget(tileRow_);
     statRow_ = new StatRow({}, this);
-    column->addWidget(statRow_);
+    head->addWidget(statRow_);
 
     body_ = new QStackedWidget(this);
     model_ = new HistoryListModel(ctx_, this);
@@ -101,6 +85,7 @@ HistoryView::HistoryView(AppModel& model, EventStore& store, AppSettings&, QWidg
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SlimScrollBar::apply(list_->verticalScrollBar());
     list_->setMouseTracking(false);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -110,16 +95,22 @@ HistoryView::HistoryView(AppModel& model, EventStore& store, AppSettings&, QWidg
     rowCtx.trusted = &store_.trusted();
     rowCtx.startTime = &startTime_;
     rowCtx.fileDate = &fileDate_;
-    delegate_ = new HistoryDelegate(*model_, rowCtx, list_);
+    delegate_ = new HistoryDelegate(*model_, rowCtx, list_, kPadding);
     list_->setItemDelegate(delegate_);
     connect(list_, &QWidget::customContextMenuRequested, this, &HistoryView::showMenu);
     empty_ = new HistoryEmptyState(body_);
+    empty_->setContentsMargins(0, 0, kPadding, 0);
     body_->addWidget(list_);
     body_->addWidget(empty_);
     column->addWidget(body_, 1);
 
-    connect(&store_, &EventStore::eventsChanged, this, [this] { rebuild(); });
-    connect(&store_, &EventStore::storageNoticeChanged, this, [this] { rebuild(); });
+    connect(&store_, &EventStore::eventsChanged, this, &HistoryView::eventsChanged);
+    connect(&store_, &EventStore::storageNoticeChanged, this, [this](const std::optional<QString>& notice) {
+        if (notice) notice_->setText(*notice);
+        notice_->setVisible(notice.has_value());
+    });
+    if (const auto& notice = store_.storageNotice()) notice_->setText(*notice);
+    notice_->setVisible(store_.storageNotice().has_value());
     // The Muted badges and menu wording follow the set at once; the list itself is unchanged.
     connect(&store_, &EventStore::trustedChanged, this, [this] { list_->viewport()->update(); });
     rebuild();
@@ -132,8 +123,7 @@ void HistoryView::buildTitleBar(QWidget* bar) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kSpacing);
-    // The window's own buttons lie over this corner.
-    row->addSpacerItem(new QSpacerItem(kTitleSpacer.width(), kTitleSpacer.height(), QSizePolicy::Fixed, QSizePolicy::Fixed));
+    // The title starts at the content margin: the window's own buttons are in its decoration.
     auto* title = new QLabel(kTitle, bar);
     title->setTextFormat(Qt::PlainText);
     title->setFont(Theme::windowTitle());
@@ -152,19 +142,18 @@ void HistoryView::buildTitleBar(QWidget* bar) {
 }
 
 void HistoryView::buildToolbar(QWidget* bar) {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kToolbarSpacing);
+    // The chips wrap below the field before the field gets too narrow to show its placeholder.
+    auto* row = new ToolbarLayout(bar);
     search_ = new SearchField(bar);
     connect(search_->edit(), &QLineEdit::textChanged, this, &HistoryView::setQuery);
-    row->addWidget(search_, 1, Qt::AlignVCenter);
+    row->addWidget(search_);
 
     auto addChip = [&](const QString& label, std::optional<Glyph> glyph, QColor iconColor, QColor fill, QColor text,
                        HistoryFilter f) {
         auto* chip = new FilterChip(label, glyph, iconColor, fill, text, f == filter_, [this, f] { setFilter(f); }, bar);
         chips_.append(chip);
         chipFilters_.append(f);
-        row->addWidget(chip, 0, Qt::AlignVCenter);
+        row->addWidget(chip);
         return chip;
     };
     addChip(QStringLiteral("All"), std::nullopt, Theme::textPrimary(), Theme::brandPrimary(), Theme::onWhite(),
@@ -192,50 +181,88 @@ void HistoryView::setFilter(const HistoryFilter& filter) {
 void HistoryView::setQuery(const QString& query) {
     if (query == query_) return;
     query_ = query;
-    rebuild();
+    // Keys typed in quick succession rebuild the list once, when typing pauses.
+    searchSettle_.after(kSearchSettle, [this] { rebuild(); }, this);
+}
+
+void HistoryView::eventsChanged() {
+    // Apps may have come or gone with the change: their icons are looked up again.
+    delegate_->forgetIcons();
+    if (isVisible()) {
+        rebuild();
+        return;
+    }
+    // Hidden: nothing is rebuilt until the window is shown. The list's items point into the store's
+    // previous list, so they go now; where the list stood is kept for the rebuild.
+    if (stale_) return;
+    kept_ = place();
+    stale_ = true;
+    model_->clear();
+}
+
+void HistoryView::showEvent(QShowEvent* event) {
+    if (stale_) rebuild();
+    // Keys typed into a window just opened go to the search field, never to a button that the
+    // space bar would press.
+    if (!window()->focusWidget()) search_->edit()->setFocus(Qt::OtherFocusReason);
+    QWidget::showEvent(event);
+}
+
+std::optional<HistoryView::Place> HistoryView::place() const {
+    if (body_->currentWidget() != list_ || model_->rowCount() == 0) return std::nullopt;
+    Place p;
+    p.scroll = list_->verticalScrollBar()->value();
+    const QModelIndex top = list_->indexAt(QPoint(1, 0));
+    if (top.isValid()) {
+        p.top = model_->key(top.row());
+        p.topOffset = list_->visualRect(top).top();
+    }
+    return p;
 }
 
 void HistoryView::rebuild() {
-    // What is at the top of the list now, and where, so that it stays there.
-    std::optional<HistoryListModel::Key> anchor;
-    int anchorOffset = 0;
-    if (body_->currentWidget() == list_ && model_->rowCount() > 0) {
-        const QModelIndex top = list_->indexAt(QPoint(1, 0));
-        if (top.isValid()) {
-            anchor = model_->key(top.row());
-            anchorOffset = list_->visualRect(top).top();
-        }
-    }
-    const int oldScroll = list_->verticalScrollBar()->value();
+    searchSettle_.cancel();
+    // The same chip and search over a changed store keep the list where it stood; a new chip or
+    // search shows its result from the top.
+    auto shown = std::make_pair(filter_, HistoryQuery::normalisedQuery(query_));
+    std::optional<Place> keep;
+    if (shown_ && *shown_ == shown) keep = stale_ ? kept_ : place();
+    shown_ = std::move(shown);
+    stale_ = false;
+    kept_.reset();
 
-    if (const auto& notice = store_.storageNotice()) notice_->setText(*notice);
-    notice_->setVisible(store_.storageNotice().has_value());
-
-    QList<WatchEvent> events = store_.events();
-    const bool storeEmpty = events.isEmpty();
+    const QList<WatchEvent>& events = store_.events();
     const EventRefs refs = HistoryQuery::filtered(events, filter_, query_);
     showStats(HistoryQuery::stats(refs, filter_, ctx_));
     QList<DayGroup> groups = HistoryQuery::groups(refs, ctx_);
     const bool listed = !groups.isEmpty();
-    delegate_->forgetIcons();
-    model_->reset(std::move(events), std::move(groups));
+    model_->reset(std::move(groups));
 
     if (!listed) {
-        empty_->setText(storeEmpty ? HistoryEmptyState::kNothingLogged : HistoryEmptyState::kNoMatches);
+        empty_->setText(events.isEmpty() ? HistoryEmptyState::kNothingLogged : HistoryEmptyState::kNoMatches);
         body_->setCurrentWidget(empty_);
         return;
     }
     body_->setCurrentWidget(list_);
     list_->doItemsLayout();
-    if (anchor) {
-        const int row = model_->rowOf(*anchor);
+    restore(keep);
+}
+
+void HistoryView::restore(const std::optional<Place>& place) {
+    QScrollBar* bar = list_->verticalScrollBar();
+    if (!place) {
+        bar->setValue(0);
+        return;
+    }
+    if (place->top) {
+        const int row = model_->rowOf(*place->top);
         if (row >= 0) {
-            const int top = list_->visualRect(model_->index(row)).top() + list_->verticalScrollBar()->value();
-            list_->verticalScrollBar()->setValue(top - anchorOffset);
+            const int top = list_->visualRect(model_->index(row)).top() + bar->value();
+            bar->setValue(top - place->topOffset);
             return;
         }
     }
-    list_->verticalScrollBar()->setValue(oldScroll);
+    bar->setValue(place->scroll);
 }
 
 void HistoryView::showStats(const HistoryStats& stats) {

@@ -3,15 +3,19 @@
 // store's storage notice, the search field and filter chips, the statistics of the chosen filter and
 // the filtered history grouped by day (or a sentence when there is nothing to list). Always dark.
 //
-// Every change of the store's events or notice, of the chip or of the search text rebuilds the list
-// and the statistics from the store; a change of the muted apps repaints the rows. The rows' context
-// menu, the alerts and the export live in HistoryViewActions.cpp.
+// A change of the chip, or of the store's events while the window is shown, rebuilds the list and
+// the statistics from the store at once; the search text rebuilds them once typing pauses. A hidden
+// window only notes that the store changed and rebuilds when it is shown again. A new chip or search
+// shows its result from the top; a change of the store keeps the item at the top of the list in place.
+// A change of the muted apps repaints the rows. The rows' context menu, the alerts and the export live
+// in HistoryViewActions.cpp.
 #include "core/DateFormatter.h"
 #include "core/Fmt.h"
 #include "history/HistoryFilter.h"
 #include "history/HistoryListModel.h"
+#include "kit/AlertDialog.h"
+#include "platform/Scheduler.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -39,12 +43,13 @@ class StatTile;
 class StorageNotice;
 class ZfButton;
 
-// What tests replace: the save panel, the file manager and the clock, locale and zone of dates.
-// Absent ones are the system's.
+// What tests replace: the save panel, the file manager, the clock, locale and zone of dates, and the
+// timers. Absent ones are the system's.
 struct HistoryViewPorts {
     SavePanel* savePanel = nullptr;
     FileViewer* fileViewer = nullptr;
     std::optional<Fmt::Context> context;
+    Scheduler* scheduler = nullptr;
 };
 
 class HistoryView final : public QWidget {
@@ -58,11 +63,13 @@ public:
     static constexpr int kPadding = 16;
     static constexpr int kSpacing = 12;
     static constexpr int kTitleHeight = 28;
-    static constexpr QSize kTitleSpacer{56, 12};
     static constexpr int kToolbarSpacing = 6;
     static constexpr int kTileSpacing = 8;
     static constexpr QSize kMinimumSize{640, 440};
     static constexpr QSize kIdealSize{640, 640};
+    // How long the search text must rest before the list follows it: keys typed faster than this
+    // rebuild the list once, and the list still follows the last key within a tenth of a second.
+    static constexpr Micros kSearchSettle = std::chrono::milliseconds(60);
 
     static inline const QString kTitle = QStringLiteral("History");
     static inline const QString kExportName = QStringLiteral("Kestravine History.csv");
@@ -94,11 +101,12 @@ public:
     HistoryDelegate& delegate() const { return *delegate_; }
     HistoryEmptyState* emptyState() const { return empty_; }
     // The alerts while they are shown.
-    QMessageBox* clearAlert() const { return clearAlert_; }
-    QMessageBox* exportAlert() const { return exportAlert_; }
-    QMessageBox* quitAlert() const { return quitAlert_; }
+    AlertDialog* clearAlert() const { return clearAlert_; }
+    AlertDialog* exportAlert() const { return exportAlert_; }
+    AlertDialog* quitAlert() const { return quitAlert_; }
 
-    // The window's colours, set on the view and on every menu and alert it opens.
+    // The window's colours (the kit's one dark palette), set on the view and on every menu and
+    // dialog it opens.
     static QPalette darkPalette();
 
     // The context menu of the list item at `row`, built from the current muted apps; none when no
@@ -110,6 +118,9 @@ public:
     // The Clear action: asks before clearing.
     void askToClear();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 signals:
     // An export has finished writing (or failed).
     void exportFinished();
@@ -119,14 +130,23 @@ private:
     void buildToolbar(QWidget* bar);
     void setFilter(const HistoryFilter& filter);
     void setQuery(const QString& query);
+    void eventsChanged();
     void rebuild();
+    // Where the list stands now: the item at its top and how far up it begins, and the scroll value.
+    struct Place {
+        std::optional<HistoryListModel::Key> top;
+        int topOffset = 0;
+        int scroll = 0;
+    };
+    std::optional<Place> place() const;
+    void restore(const std::optional<Place>& place);
     void showStats(const HistoryStats& stats);
     void showMenu(QPoint pos);
     void writeExport(const QString& path);
-    QMessageBox* makeAlert(const QString& title, const QString& message);
+    AlertDialog* makeAlert(const QString& title, const QString& message);
     void showExportProblem(const QString& problem);
     void showQuitNotice(const QString& notice);
-    void showOneButtonAlert(QPointer<QMessageBox>& alert, std::optional<QString>& state, const QString& title,
+    void showOneButtonAlert(QPointer<AlertDialog>& alert, std::optional<QString>& state, const QString& title,
                             const QString& message);
 
     AppModel& appModel_;
@@ -143,6 +163,15 @@ private:
     std::optional<QString> exportProblem_;
     std::optional<QString> quitNotice_;
 
+    Scheduler& scheduler_;
+    ScopedTimer searchSettle_;
+    // The chip and the normalised search text of the list shown; nothing before the first rebuild.
+    std::optional<std::pair<HistoryFilter, QString>> shown_;
+    // The store changed while the window was hidden: the list was emptied and `kept_` remembers
+    // where it stood, for the rebuild when the window is shown.
+    bool stale_ = false;
+    std::optional<Place> kept_;
+
     ZfButton* exportButton_ = nullptr;
     ZfButton* clearButton_ = nullptr;
     StorageNotice* notice_ = nullptr;
@@ -157,9 +186,9 @@ private:
     HistoryListModel* model_ = nullptr;
     HistoryDelegate* delegate_ = nullptr;
     HistoryEmptyState* empty_ = nullptr;
-    QPointer<QMessageBox> clearAlert_;
-    QPointer<QMessageBox> exportAlert_;
-    QPointer<QMessageBox> quitAlert_;
+    QPointer<AlertDialog> clearAlert_;
+    QPointer<AlertDialog> exportAlert_;
+    QPointer<AlertDialog> quitAlert_;
 };
 
 } // namespace kv

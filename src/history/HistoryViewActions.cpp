@@ -2,29 +2,31 @@
 // alerts that report on them.
 #include "history/HistoryView.h"
 
+#include "platform/PlatformWords.h"
 #include "core/AppInfo.h"
 #include "core/AppModel.h"
 #include "core/EventStore.h"
 #include "history/CsvExport.h"
 #include "history/HistoryDelegate.h"
+#include "history/HistoryRow.h"
 #include "kit/Theme.h"
 #include "history/SavePanel.h"
+#include "kit/AlertDialog.h"
 #include "platform/FileViewer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QAbstractButton>
 
 namespace kv {
 
 namespace {
 
-// An app's name as a menu item shows it: an ampersand is a letter, not a shortcut marker.
-QString menuText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+// An app's name as a menu item shows it: the start of a very long one, and an ampersand is a letter,
+// not a shortcut marker.
+QString menuText(const QString& text) { return HistoryRow::shown(text).replace(u'&', QStringLiteral("&&")); }
 
 void copyText(const QString& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -67,7 +69,7 @@ QMenu* HistoryView::menuFor(int row, QWidget* parent) {
             if (const auto url = AppInfo::url(id)) {
                 FileViewer* viewer = &fileViewer_;
                 const QUrl location = *url;
-                menu->addAction(QStringLiteral("Show in Finder"), menu, [viewer, location] { viewer->showItem(location); });
+                menu->addAction(PlatformWords::showInFolder(), menu, [viewer, location] { viewer->showItem(location); });
             }
             menu->addAction(QStringLiteral("Copy bundle ID"), menu, [id] { copyText(id); });
         }
@@ -84,24 +86,16 @@ void HistoryView::showMenu(QPoint pos) {
     if (!index.isValid()) return;
     // The row's tile takes the click; the gap below it does not.
     const auto kind = model_->item(index.row()).kind;
-    if (!HistoryDelegate::contentRect(list_->visualRect(index), kind).contains(pos)) return;
+    if (!delegate_->contentRect(list_->visualRect(index), kind).contains(pos)) return;
     QMenu* menu = menuFor(index.row(), this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(list_->viewport()->mapToGlobal(pos));
 }
 
-QMessageBox* HistoryView::makeAlert(const QString& title, const QString& message) {
-    auto* box = new QMessageBox(this);
+AlertDialog* HistoryView::makeAlert(const QString& title, const QString& message) {
+    auto* box = new AlertDialog(title, message, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setPalette(darkPalette());
-    box->setWindowTitle(title);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(title);
-    box->setInformativeText(message);
-    box->setFont(Theme::label());
-    // The title reads as the alert's heading, the message below it.
-    if (auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) heading->setFont(Theme::labelStrong());
     box->setWindowModality(Qt::WindowModal);
     return box;
 }
@@ -109,13 +103,12 @@ QMessageBox* HistoryView::makeAlert(const QString& title, const QString& message
 void HistoryView::askToClear() {
     confirmClear_ = true;
     if (clearAlert_) return;
-    QMessageBox* box = makeAlert(kClearTitle, kClearMessage);
-    QPushButton* clear = box->addButton(QStringLiteral("Clear"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    AlertDialog* box = makeAlert(kClearTitle, kClearMessage);
+    QAbstractButton* clear = box->addButton(QStringLiteral("Clear"), QMessageBox::DestructiveRole);
+    QAbstractButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
     clearAlert_ = box;
-    connect(box, &QMessageBox::finished, this, [this, box, clear] {
+    connect(box, &QDialog::finished, this, [this, box, clear] {
         const bool confirmed = box->clickedButton() == clear;
         confirmClear_ = false;
         if (confirmed) store_.clear();
@@ -135,8 +128,7 @@ void HistoryView::exportCSV() {
 
 void HistoryView::writeExport(const QString& path) {
     // The chip and the search text as they stand now that the panel has closed.
-    const QList<WatchEvent> events = store_.events();
-    QList<WatchEvent> rows = HistoryQuery::values(HistoryQuery::filtered(events, filter_, query_));
+    QList<WatchEvent> rows = HistoryQuery::values(HistoryQuery::filtered(store_.events(), filter_, query_));
     QPointer<HistoryView> self(this);
     CsvExport::start(std::move(rows), path, this, [self](std::optional<QString> problem) {
         if (!self) return;
@@ -154,7 +146,7 @@ void HistoryView::showQuitNotice(const QString& notice) {
     showOneButtonAlert(quitAlert_, quitNotice_, kQuitTitle, notice);
 }
 
-void HistoryView::showOneButtonAlert(QPointer<QMessageBox>& alert, std::optional<QString>& state, const QString& title,
+void HistoryView::showOneButtonAlert(QPointer<AlertDialog>& alert, std::optional<QString>& state, const QString& title,
                                      const QString& message) {
     state = message;
     // A newer message replaces the text of the alert already shown.
@@ -162,11 +154,11 @@ void HistoryView::showOneButtonAlert(QPointer<QMessageBox>& alert, std::optional
         alert->setInformativeText(message);
         return;
     }
-    QMessageBox* box = makeAlert(title, message);
-    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    AlertDialog* box = makeAlert(title, message);
+    box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
     alert = box;
     // "OK" and any other way of closing clear the state the alert shows.
-    connect(box, &QMessageBox::finished, this, [&state] { state.reset(); });
+    connect(box, &QDialog::finished, this, [&state] { state.reset(); });
     box->open();
 }
 

@@ -1,5 +1,7 @@
 #include "history/SavePanel.h"
 
+#include "kit/DarkPalette.h"
+
 #include <QFileDialog>
 #include <QPointer>
 
@@ -14,8 +16,9 @@ public:
              Done done) override {
         auto* dialog = new QFileDialog(window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        // The window's colours, where the dialog is drawn by Qt itself.
-        if (window) dialog->setPalette(window->palette());
+        // Drawn by Qt itself (no platform dialog here), it takes the dark windows' whole palette:
+        // labels, the file list, the fields and the buttons all read on it.
+        dialog->setPalette(darkPalette());
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(typeName, suffix));

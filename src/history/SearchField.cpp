@@ -2,6 +2,7 @@
 
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/Symbol.h"
+#include "kit/TextLine.h"
 #include "kit/Theme.h"
 
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@ int symbolSide() { return int(std::ceil(Symbol::side(SearchField::kSymbolSize)))
 
 SearchField::SearchField(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumWidth(minimumSizeHint().width());
     setFixedHeight(int(kHeight));
     edit_->setFrame(false);
     edit_->setPlaceholderText(kPlaceholder);
@@ -44,7 +46,13 @@ SearchField::SearchField(QWidget* parent) : QWidget(parent), edit_(new QLineEdit
 
 QSize SearchField::sizeHint() const { return QSize(200, int(kHeight)); }
 
-QSize SearchField::minimumSizeHint() const { return QSize(int(2 * kPadding) + symbolSide() + int(kSpacing) + 20, int(kHeight)); }
+QSize SearchField::minimumSizeHint() const {
+    // The least width that shows the whole placeholder: the padding, the symbol, and the line
+    // edit's text with its inner margins and the cursor.
+    const qreal placeholder = TextLine{kPlaceholder, Theme::label(), {}}.width();
+    const int edit = int(std::ceil(placeholder)) + 2 * kEditTextMargin + 2;
+    return QSize(int(2 * kPadding) + symbolSide() + int(kSpacing) + edit, int(kHeight));
+}
 
 void SearchField::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -1,6 +1,6 @@
 #pragma once
 // The History window's search field: a magnifying-glass symbol and a frameless line edit on a
-// rounded tile, 28 high, taking the width it is given.
+// rounded tile, 28 high, taking the width it is given but never less than shows its placeholder.
 #include <QWidget>
 
 class QLineEdit;
@@ -18,6 +18,8 @@ public:
     static constexpr qreal kSymbolSize = 11;
     static constexpr qreal kCornerRadius = 8;
     static inline const QString kPlaceholder = QStringLiteral("Find activity");
+    // The line edit's own margin on each side of its text (Qt's, for a frameless field).
+    static constexpr int kEditTextMargin = 2;
 
     QLineEdit* edit() const { return edit_; }
 

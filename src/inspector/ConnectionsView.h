@@ -3,6 +3,7 @@
 // with their processes, narrowed by a search text; read again by Refresh and whenever the tab is
 // shown without a successful read.
 #include "inspector/ConnectionSnapshot.h"
+#include "platform/PlatformWords.h"
 #include "platform/Date.h"
 
 #include <QString>
@@ -73,7 +74,7 @@ public:
     bool showsTable() const;
 
     static inline const QString kFirewallIdentifier = QStringLiteral("com.objective-see.lulu.app");
-    static inline const QString kFailure = QStringLiteral("macOS could not return the connection list.");
+    static inline const QString kFailure = PlatformWords::connectionsFailed();
 
 protected:
     void showEvent(QShowEvent* event) override;

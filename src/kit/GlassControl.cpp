@@ -1,33 +1,31 @@
 #include "kit/GlassControl.h"
 
-#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QMouseEvent>
 
 namespace kv {
 namespace {
 
-// What assistive technology reads from a glass control: its title as the name and its value text.
-class GlassControlAccessible : public QAccessibleWidget {
-public:
-    explicit GlassControlAccessible(GlassControl* control) : QAccessibleWidget(control, control->accessibleRole()) {}
-
-    QString text(QAccessible::Text t) const override {
-        auto* control = static_cast<GlassControl*>(widget());
-        switch (t) {
-        case QAccessible::Name: return control->title();
-        case QAccessible::Value: return control->accessibleValue();
-        default: return QAccessibleWidget::text(t);
-        }
-    }
-};
-
 QAccessibleInterface* glassControlFactory(const QString&, QObject* object) {
-    if (auto* control = qobject_cast<GlassControl*>(object)) return new GlassControlAccessible(control);
+    if (auto* control = qobject_cast<GlassControl*>(object)) return control->makeAccessible();
     return nullptr;
 }
 
 } // namespace
+
+GlassControlAccessible::GlassControlAccessible(GlassControl* control, QAccessible::Role role)
+    : QAccessibleWidget(control, role) {}
+
+QString GlassControlAccessible::text(QAccessible::Text t) const {
+    auto* control = static_cast<GlassControl*>(widget());
+    switch (t) {
+    case QAccessible::Name: return control->title();
+    case QAccessible::Value: return control->accessibleValue();
+    default: return QAccessibleWidget::text(t);
+    }
+}
+
+QAccessibleInterface* GlassControl::makeAccessible() { return new GlassControlAccessible(this, accessibleRole()); }
 
 GlassControl::GlassControl(QString title, QWidget* parent) : QWidget(parent), title_(std::move(title)) {
     static const bool installed = [] {

@@ -4,6 +4,7 @@
 // technology reads. Each control writes only through its binding; the owner calls `sync()` when the
 // bound value changes elsewhere.
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QWidget>
 
 namespace kv {
@@ -18,6 +19,8 @@ public:
 
     virtual QString accessibleValue() const = 0;
     virtual QAccessible::Role accessibleRole() const { return QAccessible::Button; }
+    // The element assistive technology sees for this control (made once, owned by Qt's accessibility cache).
+    virtual QAccessibleInterface* makeAccessible();
 
 public slots:
     // Re-reads the bound value and repaints.
@@ -36,6 +39,13 @@ protected:
 private:
     QString title_;
     bool hovered_ = false;
+};
+
+// What assistive technology reads from a glass control: its title as the name and its value text.
+class GlassControlAccessible : public QAccessibleWidget {
+public:
+    explicit GlassControlAccessible(GlassControl* control, QAccessible::Role role);
+    QString text(QAccessible::Text t) const override;
 };
 
 } // namespace kv

@@ -44,6 +44,11 @@ QSize GlassDropdownBase::sizeHint() const {
     return QSizeF(kLeading + text + kTrailing, kHeight).toSize();
 }
 
+void GlassDropdownBase::sync() {
+    updateGeometry();
+    update();
+}
+
 QMenu* GlassDropdownBase::buildMenu() {
     auto* menu = new QMenu(this);
     // The panels are dark whatever the desktop's appearance, and so is their menu.

@@ -39,6 +39,8 @@ public:
     QString accessibleValue() const override { return currentLabel(); }
     QAccessible::Role accessibleRole() const override { return QAccessible::ComboBox; }
     QSize sizeHint() const override;
+    // The capsule is as wide as the current label: a new selection re-measures it.
+    void sync() override;
 
 protected:
     virtual void choose(int index) = 0;
@@ -63,7 +65,7 @@ public:
 protected:
     void choose(int index) override {
         choice_.choose(index);
-        update();
+        sync();
     }
 
 private:

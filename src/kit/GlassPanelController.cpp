@@ -283,8 +283,11 @@ void GlassPanelController::sizeReported(QSizeF size) {
 }
 
 bool GlassPanelController::eventFilter(QObject* watched, QEvent* event) {
+    // The content is about to lay itself out anew. The window is re-measured first, in the same turn,
+    // so that no frame shows the new content squeezed into the old window (a dock cut off at the
+    // bottom while the panel grows).
     if (sizeObservation_ && event->type() == QEvent::LayoutRequest && (watched == hosting_ || watched == container_))
-        queueRemeasure();
+        remeasure();
     return QObject::eventFilter(watched, event);
 }
 

@@ -49,13 +49,14 @@ public:
     using Placement = std::function<std::optional<QPointF>(QSizeF)>;
 
     static constexpr qreal kBandHeight = 74;       // the dock band below the glass
+    static constexpr qreal kCornerRadius = 24;     // every panel of the system
     static constexpr double kSlideDuration = 0.22; // seconds
     static constexpr double kSlideInterval = 1.0 / 60;
     static constexpr QSizeF kFallbackSize{300, 400};
     static constexpr QSizeF kMeasureBound{2000, 5000};
 
     // Takes `rootView` into the panel. Every panel of the system is notch-attached with radius 24.
-    explicit GlassPanelController(QWidget* rootView, GlassPanelPorts ports = {}, qreal cornerRadius = 24,
+    explicit GlassPanelController(QWidget* rootView, GlassPanelPorts ports = {}, qreal cornerRadius = kCornerRadius,
                                   bool notchAttached = true, QObject* parent = nullptr);
     ~GlassPanelController() override;
 

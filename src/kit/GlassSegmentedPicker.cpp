@@ -7,6 +7,7 @@
 #include "kit/Theme.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 
 #include <algorithm>
@@ -18,7 +19,92 @@ QFont segmentFont(bool selected) {
     return Theme::systemFont(GlassSegmentedPickerBase::kFontSize, selected ? QFont::DemiBold : QFont::Medium);
 }
 
+// One segment for assistive technology: a button named by its label, selected while it is the
+// current choice; pressing it selects it as a click does.
+class SegmentAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    SegmentAccessible(GlassSegmentedPickerBase* picker, int index) : picker_(picker), index_(index) {}
+
+    bool isValid() const override { return picker_ && index_ < picker_->labels().size(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return picker_ ? picker_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return picker_ ? QAccessible::queryAccessibleInterface(picker_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name && isValid() ? picker_->labels()[index_] : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect local = picker_->segmentRects()[std::size_t(index_)].toAlignedRect();
+        return QRect(picker_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) return s;
+        s.selectable = true;
+        s.selected = picker_->currentIndex() == index_;
+        s.disabled = !picker_->isEnabled();
+        s.invisible = !picker_->isVisible();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && isValid()) picker_->select(index_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<GlassSegmentedPickerBase> picker_;
+    int index_;
+};
+
+// The picker's row: its segments are its children. Qt's accessibility cache owns every element;
+// the segments are registered with it and leave it with the row.
+class PickerAccessible final : public GlassControlAccessible {
+public:
+    explicit PickerAccessible(GlassSegmentedPickerBase* picker) : GlassControlAccessible(picker, QAccessible::Grouping) {
+        for (int i = 0; i < picker->labels().size(); ++i) {
+            auto* segment = new SegmentAccessible(picker, i);
+            segments_.push_back(segment);
+            ids_.push_back(QAccessible::registerAccessibleInterface(segment));
+        }
+    }
+    ~PickerAccessible() override {
+        for (QAccessible::Id id : ids_) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return int(segments_.size()); }
+    QAccessibleInterface* child(int index) const override {
+        return index >= 0 && index < childCount() ? segments_[std::size_t(index)] : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto at = std::find(segments_.begin(), segments_.end(), child);
+        return at == segments_.end() ? -1 : int(at - segments_.begin());
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (QAccessibleInterface* segment : segments_)
+            if (segment->rect().contains(x, y)) return segment;
+        return nullptr;
+    }
+
+private:
+    std::vector<QAccessibleInterface*> segments_;
+    std::vector<QAccessible::Id> ids_;
+};
+
 } // namespace
+
+QAccessibleInterface* GlassSegmentedPickerBase::makeAccessible() { return new PickerAccessible(this); }
 
 GlassSegmentedPickerBase::GlassSegmentedPickerBase(QString title, QStringList labels, QWidget* parent)
     : GlassControl(std::move(title), parent), labels_(std::move(labels)) {

@@ -35,7 +35,9 @@ public:
     void select(int index);
 
     QString accessibleValue() const override;
-    QAccessible::Role accessibleRole() const override { return QAccessible::PageTabList; }
+    // A container named by the title, with one button element per segment.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
+    QAccessibleInterface* makeAccessible() override;
     QSize sizeHint() const override;
     void sync() override;
 

@@ -70,10 +70,20 @@ void VellinToggle::flip() {
     update();
 }
 
-void VellinToggle::mousePressEvent(QMouseEvent* event) { event->accept(); }
+bool VellinToggle::onCapsule(QPointF pos) const {
+    const QRectF r = switchRect();
+    return continuousRoundedRect(r, r.height() / 2).contains(pos);
+}
+
+bool VellinToggle::hoverAt(QPointF pos) const { return isEnabled() && onCapsule(pos); }
+
+void VellinToggle::mousePressEvent(QMouseEvent* event) {
+    if (onCapsule(event->position())) event->accept();
+    else event->ignore();
+}
 
 void VellinToggle::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) flip();
+    if (event->button() == Qt::LeftButton && onCapsule(event->position())) flip();
     event->accept();
 }
 

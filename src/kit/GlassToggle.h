@@ -26,6 +26,9 @@ public:
     bool isOn() const;
     // Where the switch lies in the widget.
     QRectF switchRect() const;
+    // Whether `pos` (widget coordinates) lies on the capsule: only there does a click flip the switch
+    // and the pointer give the hover look; the margin kept for the glow takes neither.
+    bool onCapsule(QPointF pos) const;
     // The knob's position: 0 at the leading end, 1 at the trailing end; beyond while the spring overshoots.
     qreal knobPosition() const;
     QRectF knobRect() const;
@@ -41,6 +44,7 @@ public:
     void sync() override;
 
 protected:
+    bool hoverAt(QPointF pos) const override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -28,6 +28,13 @@ QSize HoverButton::minimumSizeHint() const {
     return {int(std::ceil(s.width())), sizeHint().height()};
 }
 
+void HoverButton::recheckHover(QPoint global) {
+    const bool inside = isVisible() && rect().contains(mapFromGlobal(global)) && takesHover();
+    if (inside == hovered_) return;
+    hovered_ = inside;
+    update();
+}
+
 void HoverButton::enterEvent(QEnterEvent* event) {
     hovered_ = takesHover();
     update();

@@ -17,6 +17,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Takes the hover look exactly when the pointer, at `global`, is over the shown button. Qt tells a
+    // widget about the pointer when it is shown under it, not when it moves away: a button built in
+    // one place and then moved asks again.
+    void recheckHover(QPoint global);
 
 protected:
     // The button around a label of `content` size.

@@ -2,6 +2,10 @@
 
 #include "kit/SVGPath.h"
 
+#include <QPainter>
+
+#include <algorithm>
+
 namespace kv {
 
 const char* const KestravineLogo::kMarkData =
@@ -17,6 +21,18 @@ const QPainterPath& KestravineLogo::mark() {
 const QPainterPath& KestravineLogo::route() {
     static const QPainterPath path = SVGPath::parse(QString::fromLatin1(kRouteData));
     return path;
+}
+
+void KestravineLogo::fillMark(QPainter& painter, const QRectF& box, const QColor& color) {
+    const qreal scale = std::min(box.width() / kSize.width(), box.height() / kSize.height());
+    painter.save();
+    painter.translate(box.center());
+    painter.scale(scale, scale);
+    painter.translate(-kSize.width() / 2, -kSize.height() / 2);
+    QPainterPath path = mark();
+    path.setFillRule(Qt::WindingFill);
+    painter.fillPath(path, color);
+    painter.restore();
 }
 
 } // namespace kv

@@ -4,6 +4,9 @@
 #include <QPainterPath>
 #include <QSizeF>
 
+class QColor;
+class QPainter;
+
 namespace kv {
 
 class KestravineLogo {
@@ -18,6 +21,9 @@ public:
     // round the corner, down the left side at x 4.5, and a short bend into the foot. Drawers clip
     // a light piece of it to the filled mark, so the channel holds the whole light.
     static const QPainterPath& route();
+
+    // Fills the mark into `box`, scaled uniformly and centred, with the non-zero winding rule.
+    static void fillMark(QPainter& painter, const QRectF& box, const QColor& color);
 
     static const char* const kMarkData;
     static const char* const kRouteData;

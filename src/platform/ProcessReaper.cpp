@@ -3,7 +3,10 @@
 #include <QProcess>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -70,6 +73,31 @@ void ProcessReaper::releaseGroup(SpawnedChild child, Scheduler& scheduler, Micro
     scheduler.after(killAfter, [exited, child] {
         if (exited->isEnabled()) signalGroup(child, SIGKILL); // not once reaped, even before the notifier is gone
     }, exited);
+}
+
+namespace {
+
+// Waits until the child's pidfd is readable (it has exited) or `limit` has passed.
+bool waitForExit(const SpawnedChild& child, Micros limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd exited{child.pidfd, POLLIN, 0};
+        const int n = ::poll(&exited, 1, int(std::max<std::int64_t>(left.count(), 0)));
+        if (n == 1) return true;
+        if (n == 0 || (n < 0 && errno != EINTR)) return false;
+    }
+}
+
+} // namespace
+
+void ProcessReaper::endGroup(SpawnedChild child, Micros grace) {
+    if (child.pid <= 0) return;
+    signalGroup(child, SIGTERM);
+    waitForExit(child, grace);
+    signalGroup(child, SIGKILL); // the child is not reaped yet, so its group id is still its own
+    if (waitForExit(child, Micros(1'000'000)) && collect(child)) return;
+    releaseGroup(child, Scheduler::main(), Micros(0));
 }
 
 int ProcessReaper::pendingCount() { return pending; }

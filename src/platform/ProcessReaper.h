@@ -24,6 +24,12 @@ public:
     static void releaseGroup(SpawnedChild child, Scheduler& scheduler = Scheduler::main(),
                              Micros killAfter = seconds(5));
 
+    // Ends `child` and its process group before returning, whatever the event loop does afterwards (it
+    // may never run again): the group gets SIGTERM, the caller waits on the child's pidfd for at most
+    // `grace`, then whatever is left of the group gets SIGKILL and the child is reaped. A child stuck
+    // beyond that (in an uninterruptible wait) is handed to releaseGroup() rather than waited for.
+    static void endGroup(SpawnedChild child, Micros grace);
+
     // Released processes whose exit has not been collected yet.
     static int pendingCount();
 };

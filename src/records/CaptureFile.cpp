@@ -1,5 +1,6 @@
 #include "records/CaptureFile.h"
 
+#include "platform/PlatformWords.h"
 #include "records/HistoryDate.h"
 #include "records/EnumNames.h"
 #include "records/FlatJson.h"
@@ -67,6 +68,10 @@ QString toString(CaptureFile::Change c) {
 
 std::optional<CaptureFile::Change> captureChangeFromString(QStringView s) { return enumFromName(kChanges, s); }
 
+QString CaptureFile::shownEvidence() const {
+    return evidence == kTagEvidence ? PlatformWords::tagEvidence() : evidence;
+}
+
 QString CaptureFile::title() const {
     const QString kindWord =
         kind == Kind::recording ? QStringLiteral("Possible screen recording") : QStringLiteral("Screenshot");
@@ -112,9 +117,9 @@ std::optional<CaptureFile> readCaptureFile(const Object& o, QString* error) {
     const bool ok = r.required(keys::kind, f.kind, asName<captureKindFromString>, error) &&
                     r.required(keys::change, f.change, asName<captureChangeFromString>, error) &&
                     r.required(keys::path, f.path, asString, error) &&
-                    r.required(keys::fileType, f.fileType, asString, error) &&
+                    r.required(keys::fileType, f.fileType, asSharedString, error) &&
                     r.required(keys::byteCount, f.byteCount, asInt64, error) &&
-                    r.required(keys::evidence, f.evidence, asString, error) &&
+                    r.required(keys::evidence, f.evidence, asSharedString, error) &&
                     r.optional(keys::createdAt, f.createdAt, asDate, error) &&
                     r.optional(keys::modifiedAt, f.modifiedAt, asDate, error) &&
                     r.optional(keys::previousPath, f.previousPath, asString, error);

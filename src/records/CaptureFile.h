@@ -23,6 +23,7 @@ struct CaptureFile {
     // Why a file counts as a capture.
     static inline const QString kTagEvidence = QStringLiteral("macOS screen capture tag");
     static inline const QString kNameEvidence = QStringLiteral("Filename and video type");
+    static inline const QString kScreenshotNameEvidence = QStringLiteral("Filename and image type");
 
     Kind kind = Kind::screenshot;
     Change change = Change::created;
@@ -38,6 +39,8 @@ struct CaptureFile {
 
     // "Screenshot saved", "Possible screen recording deleted", ...
     QString title() const;
+    // The evidence as a view shows it: the tag in this platform's words, the file-name evidence as stored.
+    QString shownEvidence() const;
 
     // The type identifier of a file extension from a fixed table of the image and movie types;
     // any other extension (also the empty one) stands for itself, lower-cased.

@@ -21,8 +21,10 @@ FlatValue FlatObject::value(QLatin1StringView name) const {
         v.type_ = m.type;
         v.boolean_ = m.boolean;
         v.integer_ = m.integer;
-        if (m.type == FlatValue::Type::string)
+        if (m.type == FlatValue::Type::string) {
             v.text_ = QStringView(reader_->text_.data() + m.textAt, m.textSize);
+            v.pool_ = &reader_->pool_;
+        }
         if (m.type == FlatValue::Type::object) v.object_ = &reader_->objects_[m.object];
         break;
     }

@@ -11,6 +11,8 @@
 //
 // FlatValue and FlatObject answer the subset of QJsonValue's and QJsonObject's interface that the
 // record readers (records/JsonFields.h) use, so one record reader serves both.
+#include "records/TextPool.h"
+
 #include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QString>
@@ -42,6 +44,8 @@ public:
     bool toBool() const { return isBool() && boolean_; }
     qint64 toInteger(qint64 otherwise = 0) const { return isDouble() ? integer_ : otherwise; }
     QString toString() const { return text_.toString(); }
+    // The same text, shared with every equal text of the reading that was asked for this way.
+    QString toSharedString() const { return pool_ ? pool_->get(text_) : toString(); }
     // Valid while the reader is still on the record that holds the value.
     QStringView toStringView() const { return text_; }
     const FlatObject& toObject() const { return *object_; }
@@ -53,6 +57,7 @@ private:
     qint64 integer_ = 0;
     QStringView text_;
     const FlatObject* object_ = nullptr;
+    TextPool* pool_ = nullptr;
 };
 
 class FlatObject {
@@ -100,6 +105,7 @@ private:
     const unsigned char* end_ = nullptr;
     std::vector<char16_t> text_;     // the strings of the current record, decoded
     std::vector<FlatObject> objects_; // the current record first, then the objects inside it
+    mutable TextPool pool_;           // for the whole reading
 };
 
 } // namespace kv::json

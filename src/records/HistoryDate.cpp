@@ -23,9 +23,10 @@ int digits(QStringView s, qsizetype pos, int n) {
     return v;
 }
 
-void putDigits(QChar*& out, int v, int n) {
+template <typename Char>
+void putDigits(Char*& out, int v, int n) {
     for (int i = n - 1; i >= 0; --i) {
-        out[i] = QChar(u'0' + v % 10);
+        out[i] = Char('0' + v % 10);
         v /= 10;
     }
     out += n;
@@ -36,28 +37,37 @@ void putDigits(QChar*& out, int v, int n) {
 const Date HistoryDate::kEarliest = fromCivil(0, 1, 1, 0, 0, 0);
 const Date HistoryDate::kLatest = fromCivil(9999, 12, 31, 23, 59, 59);
 
-QString HistoryDate::format(Date d) {
-    const auto secs = floor<std::chrono::seconds>(std::clamp(d, kEarliest, kLatest));
+namespace {
+
+template <typename Char>
+void writeDate(Date d, Char* out) {
+    const auto secs = floor<std::chrono::seconds>(std::clamp(d, HistoryDate::kEarliest, HistoryDate::kLatest));
     const auto dayStart = floor<days>(secs);
     const year_month_day ymd(dayStart);
     const hh_mm_ss<std::chrono::seconds> hms(secs - dayStart);
-
-    QString text(20, Qt::Uninitialized);
-    QChar* out = text.data();
     putDigits(out, int(ymd.year()), 4);
-    *out++ = u'-';
+    *out++ = Char('-');
     putDigits(out, int(unsigned(ymd.month())), 2);
-    *out++ = u'-';
+    *out++ = Char('-');
     putDigits(out, int(unsigned(ymd.day())), 2);
-    *out++ = u'T';
+    *out++ = Char('T');
     putDigits(out, int(hms.hours().count()), 2);
-    *out++ = u':';
+    *out++ = Char(':');
     putDigits(out, int(hms.minutes().count()), 2);
-    *out++ = u':';
+    *out++ = Char(':');
     putDigits(out, int(hms.seconds().count()), 2);
-    *out = u'Z';
+    *out = Char('Z');
+}
+
+} // namespace
+
+QString HistoryDate::format(Date d) {
+    QString text(kLength, Qt::Uninitialized);
+    writeDate(d, reinterpret_cast<char16_t*>(text.data()));
     return text;
 }
+
+void HistoryDate::write(Date d, char* out) { writeDate(d, out); }
 
 std::optional<Date> HistoryDate::parse(QStringView s) {
     if (s.size() != 20 && s.size() != 25) return std::nullopt;

@@ -20,6 +20,9 @@ public:
     // Whole seconds (the fraction is dropped, rounding towards the past). A date outside
     // kEarliest...kLatest is written as the nearest end, so the file always reads back.
     static QString format(Date d);
+    // The same kLength characters as ASCII bytes at `out`.
+    static constexpr int kLength = 20;
+    static void write(Date d, char* out);
 
     // Strict reading: "YYYY-MM-DDTHH:MM:SS" then "Z" or "+HH:MM" / "-HH:MM"; a real calendar day,
     // hours 00-23, minutes and seconds 00-59. Anything else gives no value.

@@ -90,6 +90,14 @@ inline constexpr auto asString = [](const auto& v) -> std::optional<QString> {
     return v.toString();
 };
 
+// A string that repeats across records (a name, an identifier, a title): equal texts of one reading
+// share one string where the value can pool them.
+inline constexpr auto asSharedString = [](const auto& v) -> std::optional<QString> {
+    if (!v.isString()) return std::nullopt;
+    if constexpr (requires { v.toSharedString(); }) return v.toSharedString();
+    else return v.toString();
+};
+
 inline constexpr auto asBool = [](const auto& v) -> std::optional<bool> {
     if (!v.isBool()) return std::nullopt;
     return v.toBool();

@@ -23,23 +23,39 @@ int hexValue(char16_t c) { return c < 128 ? kHexValues[c] : -1; }
 
 } // namespace
 
-QString uuidText(const QUuid& id) {
-    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-    const QByteArray bytes = id.toRfc4122();
-    QString text(36, Qt::Uninitialized);
-    QChar* out = text.data();
+namespace {
+
+// The 36 characters of `id` at `out`.
+template <typename Char>
+void writeUuid(const QUuid& id, Char* out) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const unsigned char bytes[16] = {
+        static_cast<unsigned char>(id.data1 >> 24), static_cast<unsigned char>(id.data1 >> 16),
+        static_cast<unsigned char>(id.data1 >> 8),  static_cast<unsigned char>(id.data1),
+        static_cast<unsigned char>(id.data2 >> 8),  static_cast<unsigned char>(id.data2),
+        static_cast<unsigned char>(id.data3 >> 8),  static_cast<unsigned char>(id.data3),
+        id.data4[0], id.data4[1], id.data4[2], id.data4[3], id.data4[4], id.data4[5], id.data4[6], id.data4[7]};
     int b = 0;
     for (int i = 0; i < 36; ++i) {
         if (isHyphenAt(i)) {
-            out[i] = u'-';
+            out[i] = Char('-');
             continue;
         }
-        const auto byte = static_cast<unsigned char>(bytes[b / 2]);
-        out[i] = QChar(kHex[(b % 2 == 0) ? (byte >> 4) : (byte & 0xF)]);
+        const unsigned char byte = bytes[b / 2];
+        out[i] = Char(kHex[(b % 2 == 0) ? (byte >> 4) : (byte & 0xF)]);
         ++b;
     }
+}
+
+} // namespace
+
+QString uuidText(const QUuid& id) {
+    QString text(36, Qt::Uninitialized);
+    writeUuid(id, reinterpret_cast<char16_t*>(text.data()));
     return text;
 }
+
+void writeUuidText(const QUuid& id, char* out) { writeUuid(id, out); }
 
 std::optional<QUuid> uuidFromText(QStringView text) {
     // Where each of the 16 bytes starts in the 8-4-4-4-12 text.

@@ -10,6 +10,8 @@
 namespace kv {
 
 QString uuidText(const QUuid& id);
+// The same 36 characters as ASCII bytes at `out`.
+void writeUuidText(const QUuid& id, char* out);
 std::optional<QUuid> uuidFromText(QStringView text);
 
 } // namespace kv

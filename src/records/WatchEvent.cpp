@@ -63,16 +63,19 @@ bool readEntry(const Object& o, WatchEvent& e, QString* error) {
               r.required(keys::firstTime, e.firstTime, asBool, error) &&
               r.optional(keys::sensor, e.sensor, asName<sensorFromString>, error);
     const auto app = [&] {
-        return r.optional(keys::bundleID, e.bundleID, asString, error) &&
-               r.optional(keys::appName, e.appName, asString, error);
+        return r.optional(keys::bundleID, e.bundleID, asSharedString, error) &&
+               r.optional(keys::appName, e.appName, asSharedString, error);
     };
     const auto device = [&] {
         return r.optional(keys::device, e.device, asName<deviceKindFromString>, error) &&
-               r.optional(keys::title, e.title, asString, error) && r.optional(keys::detail, e.detail, asString, error);
+               r.optional(keys::title, e.title, asSharedString, error) &&
+               r.optional(keys::detail, e.detail, asSharedString, error);
     };
+    std::optional<CaptureFile> captureFile;
     ok = ok && (e.sensor ? app() && device() : device() && app()) &&
          r.optional(keys::interrupted, e.interrupted, asBool, error) &&
-         r.optional(keys::captureFile, e.captureFile, asCaptureFile, error);
+         r.optional(keys::captureFile, captureFile, asCaptureFile, error);
+    e.captureFile = std::move(captureFile);
     if (!ok && error && !captureError.isEmpty()) *error += QStringLiteral(": ") + captureError;
     return ok;
 }

@@ -5,6 +5,7 @@
 #include "records/Sensor.h"
 #include "platform/Date.h"
 #include "records/CaptureFile.h"
+#include "records/SharedOptional.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,7 +34,8 @@ struct WatchEvent {
     bool whileAway = false;
     bool firstTime = false;
     std::optional<bool> interrupted; // present and true only for an entry ended by an interruption
-    std::optional<CaptureFile> captureFile;
+    // Shared between copies of the entry: most entries have none, and the record is large.
+    SharedOptional<CaptureFile> captureFile;
 
     // Field by field over all thirteen fields; an absent `interrupted` differs from a present false.
     bool operator==(const WatchEvent&) const = default;
@@ -57,3 +59,7 @@ struct WatchEvent {
 };
 
 } // namespace kv
+
+// Every member is a plain value or a Qt handle that may move in memory as bytes, so lists of entries
+// grow and make room at their front by moving bytes, not by constructing each entry anew.
+Q_DECLARE_TYPEINFO(kv::WatchEvent, Q_RELOCATABLE_TYPE);

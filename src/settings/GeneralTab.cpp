@@ -10,6 +10,7 @@
 #include "kit/GlassToggle.h"
 #include "kit/TextLabel.h"
 #include "kit/Theme.h"
+#include "platform/PlatformWords.h"
 #include "settings/HistoryLength.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsPillButton.h"
@@ -98,8 +99,10 @@ QWidget* GeneralTab::buildStartupCard() {
     line->setSpacing(6);
     loginItems_ = new SymbolPillButton(QStringLiteral("arrow.up.right"), 10, QFont::DemiBold,
                                        {SettingsPillButtonStyle::Tone::neutral, true, false}, controls);
-    loginItems_->setToolTip(QStringLiteral("Open Login Items in System Settings"));
-    loginItems_->setAccessibleName(QStringLiteral("Open Login Items"));
+    loginItems_->setToolTip(QStringLiteral("Open ") + PlatformWords::loginItemsName() + QStringLiteral(" in ") +
+                            PlatformWords::settingsPlace());
+    loginItems_->setAccessibleName(QStringLiteral("Open ") + PlatformWords::loginItemsName());
+    loginItems_->setVisible(SystemSettingsPane::canOpen()); // nothing on this desktop would open it
     connect(loginItems_, &QAbstractButton::clicked, this, [] { SystemSettingsPane::loginItems.open(); });
     // The switch shows what the login item reports after each change, not what was asked for.
     launch_ = new VellinToggle(QStringLiteral("Launch at login"),

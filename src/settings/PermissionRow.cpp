@@ -3,6 +3,7 @@
 #include "kit/ColorMath.h"
 #include "kit/Symbol.h"
 #include "kit/Theme.h"
+#include "platform/PlatformWords.h"
 #include "settings/CapsuleLabel.h"
 #include "settings/SettingsPillButton.h"
 #include "settings/SettingsSurface.h"
@@ -59,11 +60,12 @@ PermissionRow::PermissionRow(const QString& title, const QString& symbol, const 
 
     open_ = new SettingsPillButton(ZfButtonLabel{QStringLiteral("Open"), std::nullopt, QStringLiteral("arrow.up.right")},
                                    SettingsPillButtonStyle{}, this);
-    const QString help = QStringLiteral("Open ") + title + QStringLiteral(" in System Settings");
+    const QString help = QStringLiteral("Open ") + title + QStringLiteral(" in ") + PlatformWords::settingsPlace();
     open_->setToolTip(help);
     open_->setAccessibleName(help);
     connect(open_, &QAbstractButton::clicked, this, [pane] { pane.open(); });
     row->addWidget(open_, 0, Qt::AlignVCenter);
+    open_->setVisible(SystemSettingsPane::canOpen()); // nothing on this desktop would open it
     setAllowed(isAllowed);
 }
 

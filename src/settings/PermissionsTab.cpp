@@ -4,6 +4,7 @@
 #include "kit/Badges.h"
 #include "kit/TextLabel.h"
 #include "kit/Theme.h"
+#include "platform/PlatformWords.h"
 #include "settings/PermissionRow.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsPillButton.h"
@@ -22,13 +23,10 @@ PermissionsTab::PermissionsTab(SettingsContext& context, QWidget* parent) : QWid
     column->setSpacing(11);
 
     auto* card = new SettingsCard(this);
-    input_ = new PermissionRow(QStringLiteral("Input Monitoring"), QStringLiteral("keyboard"),
-                               QStringLiteral("Names keyboards and pointing devices in Away mode."), std::nullopt,
-                               SystemSettingsPane::input, card);
-    disk_ = new PermissionRow(
-        QStringLiteral("Full Disk Access"), QStringLiteral("internaldrive"),
-        QStringLiteral("Optional for protected folders. If Privacy & Security opens, choose Full Disk Access."),
-        std::nullopt, SystemSettingsPane::fullDiskAccess, card);
+    input_ = new PermissionRow(PlatformWords::inputAccessTitle(), QStringLiteral("keyboard"),
+                               PlatformWords::inputAccessDetail(), std::nullopt, SystemSettingsPane::input, card);
+    disk_ = new PermissionRow(PlatformWords::folderAccessTitle(), QStringLiteral("internaldrive"),
+                              PlatformWords::folderAccessDetail(), std::nullopt, SystemSettingsPane::fullDiskAccess, card);
     card->column()->addWidget(input_);
     auto* divider = new QHBoxLayout;
     divider->setContentsMargins(46, 0, 0, 0);
@@ -42,7 +40,7 @@ PermissionsTab::PermissionsTab(SettingsContext& context, QWidget* parent) : QWid
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     request_ = new SettingsPillButton(
-        ZfButtonLabel{QStringLiteral("Request Input Monitoring"), std::nullopt, QStringLiteral("lock.open")},
+        ZfButtonLabel{PlatformWords::inputAccessRequest(), std::nullopt, QStringLiteral("lock.open")},
         SettingsPillButtonStyle{}, buttons_);
     coverage_ = new SettingsPillButton(
         ZfButtonLabel{QStringLiteral("Check Folder Coverage"), std::nullopt, QStringLiteral("magnifyingglass")},
@@ -64,8 +62,7 @@ PermissionsTab::PermissionsTab(SettingsContext& context, QWidget* parent) : QWid
     mark->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     info->addWidget(mark, 0, Qt::AlignTop);
     info->addWidget(new WrappingText(
-                        QStringLiteral("Live camera, microphone, location and screen activity come from macOS reports."),
-                        Theme::caption(), Theme::textSecondary(), this),
+                        PlatformWords::reportsSource(), Theme::caption(), Theme::textSecondary(), this),
                     1);
     column->addLayout(info);
 

@@ -83,6 +83,15 @@ void ResetSheet::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
+bool ResetSheet::event(QEvent* event) {
+    // Escape belongs to the sheet while it shows: it cancels here rather than closing the panel.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void ResetSheet::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         if (onCancel) onCancel();
@@ -93,9 +102,20 @@ void ResetSheet::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void ResetSheet::setDimmedArea(const QPainterPath& area) {
+    dimmed_ = area;
+    update();
+}
+
 void ResetSheet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), withAlpha(Theme::window(), 0.72));
+    const QColor dim = withAlpha(Theme::window(), 0.72);
+    if (dimmed_.isEmpty()) {
+        painter.fillRect(rect(), dim);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(dimmed_, dim);
 }
 
 } // namespace kv

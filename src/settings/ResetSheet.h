@@ -1,7 +1,9 @@
 #pragma once
-// The "Reset alert preferences?" confirmation, drawn as a sheet over the whole settings panel and
-// modal to it: the panel below takes no clicks while it is up. Escape cancels; neither button is the
-// default, so Return does not reset.
+// The "Reset alert preferences?" confirmation, a sheet over the whole settings panel and modal to it:
+// the panel below takes no clicks while it is up, and its glass is dimmed. Escape cancels (the panel
+// leaves Escape to the sheet while it has the focus); neither button is the default, so Return does
+// not reset.
+#include <QPainterPath>
 #include <QWidget>
 
 #include <functional>
@@ -27,8 +29,12 @@ public:
     QAbstractButton* cancelButton() const { return cancel_; }
     // Where the card lies in the sheet.
     QRectF cardRect() const;
+    // The part of the sheet drawn dimmed (the glass's silhouette); the whole sheet when empty.
+    const QPainterPath& dimmedArea() const { return dimmed_; }
+    void setDimmedArea(const QPainterPath& area);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -38,6 +44,7 @@ private:
     void placeCard();
 
     QWidget* card_;
+    QPainterPath dimmed_;
     QAbstractButton* reset_;
     QAbstractButton* cancel_;
 };

@@ -1,5 +1,6 @@
 #include "settings/SettingsView.h"
 
+#include "platform/PlatformWords.h"
 #include "core/AppModel.h"
 #include "core/AppSettings.h"
 #include "core/EventStore.h"
@@ -8,6 +9,9 @@
 #include "kit/GlassToggle.h"
 #include "kit/KestravineMark.h"
 #include "kit/NotchDockBar.h"
+#include "kit/GlassPanelController.h"
+#include "kit/GlassScrollBar.h"
+#include "kit/NotchShape.h"
 #include "kit/PanelEnvironment.h"
 #include "kit/PanelViewport.h"
 #include "kit/TextLabel.h"
@@ -82,13 +86,13 @@ SettingsView::SettingsView(const PanelEnvironment& env, Section initialSection, 
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setAttribute(Qt::WA_TranslucentBackground);
     area_->viewport()->setAutoFillBackground(false);
-    area_->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 2px 2px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255,255,255,64); border-radius: 3px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-    dashboard_->addWidget(area_);
+    area_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    GlassScrollBar::apply(area_);
+    // Inset by the flares, so that the scroll bar lies on the glass; the body's padding makes up for it.
+    auto* areaRow = new QHBoxLayout;
+    areaRow->setContentsMargins(GlassScrollBar::kSideInset, 0, GlassScrollBar::kSideInset, 0);
+    areaRow->addWidget(area_);
+    dashboard_->addLayout(areaRow);
     body->addWidget(dashboard);
 
     dock_ = buildFooter();
@@ -107,7 +111,7 @@ SettingsView::SettingsView(const PanelEnvironment& env, Section initialSection, 
     };
     sheet_->onCancel = [this] { state_.setConfirmReset(false); };
     connect(&state_, &SettingsViewState::confirmResetChanged, this, [this](bool on) {
-        sheet_->setGeometry(rect());
+        placeSheet();
         sheet_->setVisible(on);
         if (on) sheet_->raise();
     });
@@ -185,7 +189,7 @@ NotchDockBar* SettingsView::buildFooter() {
         QStringLiteral("Away mode"),
         Binding<bool>{[&settings] { return settings.awayMode(); }, [&settings](bool on) { settings.setAwayMode(on); }},
         QColor(158, 107, 255), dock);
-    toggle->setToolTip(QStringLiteral("Track enabled activity while the Mac is locked"));
+    toggle->setToolTip(PlatformWords::awayModeTip());
     connect(&settings, &AppSettings::awayModeChanged, toggle, [toggle] { toggle->sync(); });
     dock->addWidget(toggle);
     dock->addWidget(new DockSeparator(dock));
@@ -206,7 +210,7 @@ QWidget* SettingsView::makeBody(Section section) {
     auto* body = new QWidget;
     body->setAttribute(Qt::WA_TranslucentBackground);
     auto* c = new QVBoxLayout(body);
-    c->setContentsMargins(30, 2, 30, 18);
+    c->setContentsMargins(kBodySide - GlassScrollBar::kSideInset, 2, kBodySide - GlassScrollBar::kSideInset, 18);
     c->setSpacing(12);
     switch (section) {
     case Section::access: c->addWidget(new PermissionsTab(context_, body)); break;
@@ -239,6 +243,10 @@ void SettingsView::showSection(Section section) {
             shown->hide();
         }
         area_->setWidget(body);
+        // The scroll area makes its content fill its background. Content that claims to paint every
+        // pixel is scrolled by copying pixels, and here those pixels hold the glass below, edge and all:
+        // stale copies of the panel's rounded edge would stay in the content at every step.
+        body->setAutoFillBackground(false);
         body->show();
     }
     fitArea();
@@ -248,7 +256,8 @@ void SettingsView::showSection(Section section) {
 qreal SettingsView::bodyHeight() const {
     QWidget* body = area_->widget();
     if (!body) return 0;
-    const int w = area_->width() > 0 ? area_->width() : int(panelWidth(context_.viewport.maxWidth()));
+    const int w = area_->width() > 0 ? area_->width()
+                                     : int(panelWidth(context_.viewport.maxWidth())) - 2 * GlassScrollBar::kSideInset;
     const int h = body->hasHeightForWidth() ? body->heightForWidth(w) : -1;
     return h >= 0 ? h : body->sizeHint().height();
 }
@@ -277,7 +286,14 @@ bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
 
 void SettingsView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (sheet_->isVisible()) sheet_->setGeometry(rect());
+    if (sheet_->isVisible()) placeSheet();
+}
+
+void SettingsView::placeSheet() {
+    // The sheet takes every click on the panel; its dim stays inside the glass, above the dock band.
+    sheet_->setGeometry(rect());
+    sheet_->setDimmedArea(notchPath(QRectF(0, 0, width(), std::max(0.0, height() - kFooterHeight)),
+                                    GlassPanelController::kCornerRadius, true));
 }
 
 QSize SettingsView::sizeHint() const {

@@ -30,6 +30,7 @@ public:
     static constexpr qreal kMaxWidth = 748;
     static constexpr qreal kHeaderHeight = 44;
     static constexpr qreal kFooterHeight = 74;
+    static constexpr int kBodySide = 30; // the section body's inset from the panel's sides
 
     SettingsView(const PanelEnvironment& environment, Section initialSection = Section::access,
                  QWidget* parent = nullptr);
@@ -68,6 +69,7 @@ private:
     void fitArea();
     void applyWidth();
     void viewportShown(bool visible);
+    void placeSheet();
     qreal bodyHeight() const;
 
     SettingsViewState state_;

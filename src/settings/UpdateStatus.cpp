@@ -1,5 +1,6 @@
 #include "settings/UpdateStatus.h"
 
+#include "platform/PlatformWords.h"
 #include "kit/Theme.h"
 
 #include <cmath>
@@ -56,7 +57,7 @@ UpdateStatusLine updateStatusSubtitle(const UpdateManager::State& state, const D
             } else if constexpr (std::is_same_v<S, UM::Installing>) {
                 return line(QStringLiteral("Installing ") + s.release.version + QStringLiteral(" & relaunching…"), Tone::vellin);
             } else if constexpr (std::is_same_v<S, UM::ManualInstallOpened>) {
-                return line(QStringLiteral("Opened DMG — drag Kestravine into Applications"), Tone::attention);
+                return line(PlatformWords::manualInstallOpened(), Tone::attention);
             } else {
                 UpdateStatusLine l = line(s.message, Tone::attention);
                 l.helpText = s.message;

@@ -72,7 +72,7 @@ public:
 
         // This machine's: the user's defaults and data folder, the tray, the system's screens.
         // `logTool` is the sensor feed's tool.
-        static Parts system(const QString& logTool = QStringLiteral(KV_LOG_TOOL));
+        static Parts system(const QString& logTool = besideExecutable(QStringLiteral(KV_LOG_TOOL)));
     };
 
     explicit AppDelegate(Parts parts, QObject* parent = nullptr);
@@ -134,7 +134,7 @@ public:
     static constexpr QSize kHistoryMinimum{672, 440};
     static constexpr QSize kConnectionsSize{700, 480};
     static constexpr QSize kConnectionsMinimum{630, 400};
-    static constexpr qreal kPanelCornerRadius = 24;
+    static constexpr qreal kPanelCornerRadius = GlassPanelController::kCornerRadius;
     static constexpr int kSettingsLevel = 102;
     static constexpr Micros kAppearanceDebounce = Micros(80'000);
 

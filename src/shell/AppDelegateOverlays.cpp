@@ -31,6 +31,8 @@ void AppDelegate::refreshPill() {
         positionPill();
         pill_->orderFront();
         restackOverlays();
+        // Rows that moved under a resting pointer learn whether it is on them.
+        pillHost_->recheckPointer(QCursor::pos());
     }, Qt::QueuedConnection);
 }
 

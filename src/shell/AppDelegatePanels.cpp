@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -26,6 +27,17 @@ void bringToFront(QWidget& window) {
     window.show();
     window.raise();
     window.activateWindow();
+}
+
+// Whether the widget with keyboard focus answers Escape itself (a sheet's cancel), as a widget that
+// wants a key over the application's shortcuts says by accepting the override event.
+bool focusTakesEscape() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
+    QKeyEvent probe(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+    probe.ignore();
+    QCoreApplication::sendEvent(focus, &probe);
+    return probe.isAccepted();
 }
 
 } // namespace
@@ -119,6 +131,8 @@ void AppDelegate::closePanels() {
 }
 
 bool AppDelegate::isKeyPanel(const GlassPanelController* controller) const {
+    // An open menu has the keys while it shows, although the panel stays the active window.
+    if (QApplication::activePopupWidget()) return false;
     return controller && controller->panel() && QApplication::activeWindow() == controller->panel();
 }
 
@@ -132,6 +146,7 @@ void AppDelegate::installMonitors() {
         if (!self->isKeyPanel(self->mainPanel_.get()) && !self->isKeyPanel(self->settingsPanel_.get()) &&
             !self->isKeyPanel(self->awayPanel_.get()))
             return false;
+        if (focusTakesEscape()) return false;
         QMetaObject::invokeMethod(self, [self] { if (self) self->closePanels(); }, Qt::QueuedConnection);
         return true;
     });

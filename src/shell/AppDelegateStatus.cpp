@@ -1,6 +1,7 @@
 // The status item: what it shows, derived from the model and the settings, and its clicks.
 #include "shell/AppDelegate.h"
 
+#include "platform/PlatformWords.h"
 #include "kit/GlassPanelController.h"
 #include "shell/StatusIcon.h"
 
@@ -12,7 +13,7 @@ namespace {
 QString statusText(AppModel::MonitorStatus status) {
     switch (status) {
     case AppModel::MonitorStatus::reporting: return QStringLiteral("No sensor use reported");
-    case AppModel::MonitorStatus::waiting: return QStringLiteral("Waiting for macOS");
+    case AppModel::MonitorStatus::waiting: return PlatformWords::waitingStatus();
     case AppModel::MonitorStatus::reconnecting: return QStringLiteral("Reconnecting");
     case AppModel::MonitorStatus::limited: return QStringLiteral("Limited visibility");
     }
@@ -57,7 +58,7 @@ void AppDelegate::refreshStatus() {
     if (!old || old->active != next.active || old->showMark != next.showMark || old->limited != next.limited ||
         (old->dark != next.dark && darkMatters)) {
         const StatusImage icon = StatusIcon::image(next.active, next.showMark, next.dark, next.limited);
-        statusItem_->setImage(icon.image, icon.isTemplate);
+        statusItem_->setImage(icon);
     }
     if (!old || old->tooltip != next.tooltip) statusItem_->setToolTip(next.tooltip);
 }

@@ -1,6 +1,6 @@
 #include "shell/FitOrScrollBody.h"
 
-#include "shell/DarkControls.h"
+#include "kit/GlassScrollBar.h"
 
 #include <QLayout>
 #include <QScrollArea>
@@ -21,7 +21,7 @@ FitOrScrollBody::FitOrScrollBody(QWidget* content, QWidget* parent)
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
-    useDarkControls(scroll_->verticalScrollBar());
+    GlassScrollBar::apply(scroll_);
     scroll_->hide();
     layout_->addWidget(content_);
     layout_->addWidget(scroll_);

@@ -2,7 +2,10 @@
 
 #include "kit/Theme.h"
 #include "shell/OverlayButton.h"
+#include "shell/OverlayCloseButton.h"
 #include "shell/PillRow.h"
+
+#include <QCursor>
 
 #include <algorithm>
 
@@ -70,6 +73,11 @@ void FloatingPillView::relayout() {
     setFixedSize(sizeHint());
     update();
     emit outlineChanged();
+    if (isVisible()) recheckPointer(QCursor::pos());
+}
+
+void FloatingPillView::recheckPointer(QPoint global) {
+    for (PillRow* row : order_) row->closeButton()->recheckHover(global);
 }
 
 QSize FloatingPillView::sizeHint() const {

@@ -35,6 +35,8 @@ public:
 
     // Reads the model's list again.
     void reload();
+    // Rows built or moved under a resting pointer learn whether it is on their close buttons.
+    void recheckPointer(QPoint global);
 
     const std::vector<PillRow*>& rows() const { return order_; }
     PillRow* row(const QString& key) const { return byKey_.value(key); }

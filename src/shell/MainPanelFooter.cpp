@@ -1,5 +1,6 @@
 #include "shell/MainPanelFooter.h"
 
+#include "platform/PlatformWords.h"
 #include "core/AppModel.h"
 #include "core/AppSettings.h"
 #include "kit/ColorMath.h"
@@ -34,7 +35,7 @@ MainPanelFooter MainPanelFooter::make(AppModel& model, AppSettings& settings) {
 
     Binding<bool> away{[&settings] { return settings.awayMode(); }, [&settings](bool on) { settings.setAwayMode(on); }};
     f.awayToggle = new ZfToggle(QStringLiteral("Away mode"), away, kAwayTint);
-    f.awayToggle->setToolTip(QStringLiteral("Track enabled activity while the Mac is locked"));
+    f.awayToggle->setToolTip(PlatformWords::awayModeTip());
 
     f.separator = new DockSeparator;
 

@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/EventStore.h"
 #include "kit/ColorMath.h"
+#include "kit/GlassScrollBar.h"
 #include "kit/GlassToggle.h"
 #include "kit/KestravineMark.h"
 #include "kit/Motion.h"
@@ -82,7 +83,8 @@ MainPanelView::MainPanelView(const PanelEnvironment& env, Clock* clock, Schedule
 
     // Body content.
     auto* stack = new QVBoxLayout(bodyContent_);
-    stack->setContentsMargins(kSidePadding, kBodyTop, kSidePadding, kBodyBottom);
+    stack->setContentsMargins(kSidePadding - GlassScrollBar::kSideInset, kBodyTop,
+                              kSidePadding - GlassScrollBar::kSideInset, kBodyBottom);
     stack->setSpacing(kBodySpacing);
     stack->addWidget(banner_);
     stack->addWidget(storageNotice_);
@@ -94,7 +96,11 @@ MainPanelView::MainPanelView(const PanelEnvironment& env, Clock* clock, Schedule
     sections_->addWidget(rule_);
     sections_->addWidget(recent_, 1, Qt::AlignTop);
     stack->addLayout(sections_);
-    column->addWidget(body_);
+    // Inset by the flares, so that a scroll bar lies on the glass; the content's padding makes up for it.
+    auto* bodyRow = new QHBoxLayout;
+    bodyRow->setContentsMargins(GlassScrollBar::kSideInset, 0, GlassScrollBar::kSideInset, 0);
+    bodyRow->addWidget(body_);
+    column->addLayout(bodyRow);
 
     for (QWidget* w : footer_.widgets()) dock_->addWidget(w);
     column->addWidget(dock_, 0, Qt::AlignHCenter);

@@ -1,5 +1,6 @@
 #include "shell/MonitorStatusLook.h"
 
+#include "platform/PlatformWords.h"
 #include "kit/Theme.h"
 
 namespace kv {
@@ -10,14 +11,13 @@ MonitorStatusLook MonitorStatusLook::of(AppModel::MonitorStatus status) {
     case S::reporting: return {QStringLiteral("Monitoring"), Theme::vellin(), std::nullopt};
     case S::reconnecting:
         return {QStringLiteral("Reconnecting"), Theme::attention(),
-                QStringLiteral("Reconnecting to the macOS activity feed.")};
+                PlatformWords::reconnectingDetail()};
     case S::limited:
         return {QStringLiteral("Limited visibility"), Theme::attention(),
-                QStringLiteral("The last macOS report was unreadable. Current sensor use is unknown.")};
+                PlatformWords::limitedDetail()};
     case S::waiting: break;
     }
-    return {QStringLiteral("Waiting for macOS"), Theme::attention(),
-            QStringLiteral("Waiting for the next macOS activity report.")};
+    return {PlatformWords::waitingStatus(), Theme::attention(), PlatformWords::waitingDetail()};
 }
 
 } // namespace kv

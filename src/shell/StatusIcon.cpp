@@ -3,6 +3,7 @@
 #include "kit/KestravineLogo.h"
 #include "kit/SensorStyle.h"
 #include "kit/Theme.h"
+#include "shell/SquareStatusIcon.h"
 
 #include <QHash>
 #include <QPainter>
@@ -41,23 +42,27 @@ constexpr qreal kDotStep = 9; // a dot and its 3-pixel gap
 constexpr qreal kFirstDotAfterMark = 18;
 
 void drawMark(QPainter& p, const QColor& color) {
-    const QSizeF box = KestravineLogo::kSize;
-    const qreal scale = std::min(kMarkBox / box.width(), kMarkBox / box.height());
-    p.save();
-    p.translate(kMarkBox / 2, kMarkTop + kMarkBox / 2);
-    p.scale(scale, scale);
-    p.translate(-box.width() / 2, -box.height() / 2);
-    QPainterPath mark = KestravineLogo::mark();
-    mark.setFillRule(Qt::WindingFill);
-    p.fillPath(mark, color);
-    p.restore();
+    KestravineLogo::fillMark(p, QRectF(0, kMarkTop, kMarkBox, kMarkBox), color);
 }
 
-QImage render(const std::vector<Sensor>& active, bool showMark, bool dark, bool limited, bool isTemplate) {
+// The colours of the dots, in order: the sensors in use, then orange while the feed is not reporting.
+std::vector<QColor> dotColours(const std::vector<Sensor>& active, bool dark, bool limited) {
     std::vector<QColor> dots;
     for (Sensor s : active) dots.push_back(sensorStyle(s).color);
     if (limited) dots.push_back(Theme::systemOrange().resolve(dark ? Appearance::dark : Appearance::light));
+    return dots;
+}
 
+// The mark's colour: black for a template (the host tints it), else white on a dark bar and dimmed
+// black on a light one.
+QColor markInk(bool dark, bool isTemplate) {
+    QColor ink(Qt::black);
+    if (!isTemplate && dark) ink = Qt::white;
+    else if (!isTemplate) ink.setAlphaF(0.85f);
+    return ink;
+}
+
+QImage render(const std::vector<QColor>& dots, bool showMark, const QColor& ink) {
     const int w = StatusIcon::width(int(dots.size()), showMark);
     const QSize pixels(std::max(1, int(std::ceil(w * StatusIcon::kScale))), StatusIcon::kHeight * StatusIcon::kScale);
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -70,9 +75,6 @@ QImage render(const std::vector<Sensor>& active, bool showMark, bool dark, bool 
     p.setRenderHint(QPainter::Antialiasing);
     qreal x = 0;
     if (showMark) {
-        QColor ink(Qt::black);
-        if (!isTemplate && dark) ink = Qt::white;
-        else if (!isTemplate) ink.setAlphaF(0.85f);
         drawMark(p, ink);
         x = kFirstDotAfterMark;
     }
@@ -101,7 +103,10 @@ StatusImage StatusIcon::image(const std::vector<Sensor>& active, bool showMark, 
     auto& images = cache();
     if (auto hit = images.constFind(key); hit != images.constEnd()) return hit.value();
 
-    StatusImage made{render(active, showMark, dark, limited, isTemplate), isTemplate};
+    const std::vector<QColor> dots = dotColours(active, dark, limited);
+    const QColor ink = markInk(dark, isTemplate);
+    StatusImage made{render(dots, showMark, ink), {}, isTemplate};
+    for (int side : SquareStatusIcon::kSizes) made.square.push_back(SquareStatusIcon::render(side, showMark, ink, dots));
     if (std::size_t(images.size()) > kCacheLimit) images.clear();
     images.insert(std::move(key), made);
     return made;

@@ -1,6 +1,7 @@
 #pragma once
 // The menu-bar image: the brand mark followed by one dot per sensor in use and an orange dot while
-// the sensor feed is not reporting. Rendered at twice the logical size and remembered per input.
+// the sensor feed is not reporting. Rendered at twice the logical size and remembered per input,
+// together with the same state drawn for a tray's square slot (SquareStatusIcon).
 // Holds `StatusIcon` and `StatusImage`, one rendered image of it.
 #include "records/Sensor.h"
 
@@ -15,6 +16,8 @@ namespace kv {
 // fit the menu bar (black on a light one, white on a dark one).
 struct StatusImage {
     QImage image; // device pixel ratio 2, 18 logical pixels high
+    // The same state for a square slot, one image per size of SquareStatusIcon::kSizes, in that order.
+    std::vector<QImage> square;
     bool isTemplate = false;
 };
 

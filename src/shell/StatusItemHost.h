@@ -2,6 +2,8 @@
 // The menu-bar item as the shell uses it: shown or hidden, an image, a tooltip, a highlight while a
 // panel hangs from it, where it sits on screen, and its clicks. A host without a button (no tray
 // on this desktop yet) shows nothing and sends no clicks until `onButtonAppeared`.
+#include "shell/StatusIcon.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -21,8 +23,9 @@ public:
     virtual bool hasButton() const = 0;
     virtual bool isVisible() const = 0;
     virtual void setVisible(bool visible) = 0;
-    // A template image is tinted to fit the menu bar's appearance by the host.
-    virtual void setImage(const QImage& image, bool isTemplate) = 0;
+    // Shows the image the host's slot takes (the menu-bar image or its square form). A template image
+    // is tinted to fit the menu bar's appearance by the host.
+    virtual void setImage(const StatusImage& image) = 0;
     // Tooltip and accessible name, shown as plain text.
     virtual void setToolTip(const QString& text) = 0;
     virtual void setHighlighted(bool highlighted) = 0;

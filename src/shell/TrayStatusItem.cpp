@@ -17,7 +17,7 @@ TrayStatusItem::TrayStatusItem(Scheduler& scheduler, QObject* parent)
         else if (reason == QSystemTrayIcon::Context) onClick(Click::right);
     });
     connect(&Theme::appearanceNotifier(), &AppearanceNotifier::appearanceChanged, this, [this] {
-        if (isTemplate_) applyIcon();
+        if (image_.isTemplate) applyIcon();
     });
     hasButton_ = QSystemTrayIcon::isSystemTrayAvailable();
     if (!hasButton_) poll_.reset(scheduler_.every(kTrayPoll, [this] { lookForTray(); }, this));
@@ -40,20 +40,23 @@ void TrayStatusItem::setVisible(bool visible) {
 
 void TrayStatusItem::applyVisibility() {
     // Qt refuses to show a tray icon without an image; the first image shows it.
-    tray_.setVisible(hasButton_ && visible_ && !image_.isNull());
+    tray_.setVisible(hasButton_ && visible_ && !image_.square.empty());
 }
 
-void TrayStatusItem::setImage(const QImage& image, bool isTemplate) {
+void TrayStatusItem::setImage(const StatusImage& image) {
     image_ = image;
-    isTemplate_ = isTemplate;
     applyIcon();
     applyVisibility();
 }
 
-void TrayStatusItem::applyIcon() {
-    const QImage shown = isTemplate_ ? tinted(image_, isDark()) : image_;
-    tray_.setIcon(QIcon(QPixmap::fromImage(shown)));
+QIcon TrayStatusItem::icon(const StatusImage& image, bool dark) {
+    QIcon icon;
+    for (const QImage& square : image.square)
+        icon.addPixmap(QPixmap::fromImage(image.isTemplate ? tinted(square, dark) : square));
+    return icon;
 }
+
+void TrayStatusItem::applyIcon() { tray_.setIcon(icon(image_, isDark())); }
 
 void TrayStatusItem::setToolTip(const QString& text) { tray_.setToolTip(text); }
 

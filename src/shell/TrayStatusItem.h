@@ -6,6 +6,7 @@
 #include "platform/Scheduler.h"
 #include "shell/StatusItemHost.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
 
@@ -20,7 +21,8 @@ public:
     bool hasButton() const override { return hasButton_; }
     bool isVisible() const override { return visible_; }
     void setVisible(bool visible) override;
-    void setImage(const QImage& image, bool isTemplate) override;
+    // A tray's slot is square: it shows the square forms, one per size, and picks the one it needs.
+    void setImage(const StatusImage& image) override;
     void setToolTip(const QString& text) override;
     void setHighlighted(bool) override {}
     bool isDark() const override;
@@ -28,6 +30,8 @@ public:
 
     // A template image in the ink that fits the appearance.
     static QImage tinted(const QImage& shape, bool dark);
+    // The icon a tray gets for `image`: every square size, tinted when it is a template.
+    static QIcon icon(const StatusImage& image, bool dark);
 
     static constexpr Micros kTrayPoll = std::chrono::seconds(2);
 
@@ -41,8 +45,7 @@ private:
     ScopedTimer poll_;
     bool hasButton_ = false;
     bool visible_ = true;
-    QImage image_;
-    bool isTemplate_ = false;
+    StatusImage image_;
 };
 
 } // namespace kv

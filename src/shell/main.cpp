@@ -2,11 +2,13 @@
 #include "kit/DesktopAppearance.h"
 #include "kit/Motion.h"
 #include "platform/DataFolders.h"
+#include "platform/ExecutableFolder.h"
 #include "platform/linux/PortalDesktopSettings.h"
 #include "platform/linux/X11Platform.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppFiles.h"
 #include "shell/SingleInstance.h"
+#include "updater/UpdateLeftovers.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,7 +16,8 @@
 #include <optional>
 #include <sys/stat.h>
 
-// The demo build runs the stand-in sensor feed from tools/ instead of the system's log tool.
+// The sensor feed's tool, found beside the executable: the platform's own kestravine-log, or for the
+// demo build the stand-in in tools/ below the build folder.
 #ifndef KV_APP_LOG_TOOL
 #define KV_APP_LOG_TOOL KV_LOG_TOOL
 #endif
@@ -33,11 +36,13 @@ int main(int argc, char** argv) {
     if (const std::optional<int> leave = instance.claim()) return *leave;
     kv::ReopenChannel& reopen = instance.channel();
 
+    kv::UpdateLeftovers::sweepAtStart(); // what an interrupted update left behind
+
     kv::PortalDesktopSettings desktop;
     kv::followDesktopAppearance(desktop);
     kv::followDesktopMotion(desktop);
 
-    auto delegate = std::make_unique<kv::AppDelegate>(kv::AppDelegate::Parts::system(QStringLiteral(KV_APP_LOG_TOOL)));
+    auto delegate = std::make_unique<kv::AppDelegate>(kv::AppDelegate::Parts::system(kv::besideExecutable(QStringLiteral(KV_APP_LOG_TOOL))));
     reopen.onReopen = [d = delegate.get()] { d->applicationShouldHandleReopen(); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(), &kv::AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, delegate.get(), &kv::AppDelegate::applicationDidFinishLaunching);

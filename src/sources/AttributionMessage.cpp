@@ -6,6 +6,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <vector>
 
 namespace kv {
 
@@ -44,8 +45,14 @@ size_t qHash(const SensorLogMonitor::Key& key, size_t seed) {
 }
 
 QList<SensorLogMonitor::Key> SensorLogMonitor::Snapshot::orderedKeys() const {
-    QList<Key> out(keys_.begin(), keys_.end());
-    std::sort(out.begin(), out.end());
+    // operator< in one pass: each key's text form is made once, not at every comparison.
+    std::vector<std::pair<QString, const Key*>> byText;
+    byText.reserve(std::size_t(keys_.size()));
+    for (const Key& key : keys_) byText.emplace_back(key.id(), &key);
+    std::sort(byText.begin(), byText.end(), [](const auto& a, const auto& b) { return codePointLess(a.first, b.first); });
+    QList<Key> out;
+    out.reserve(keys_.size());
+    for (const auto& [text, key] : byText) out.append(*key);
     return out;
 }
 

@@ -337,6 +337,9 @@ bool CaptureBatchWorker::inspect(const std::string& p, Change c, const QString& 
     } else if (cls == Class::movie && CaptureClassifier::isRecognizableRecordingName(name) && st->size > 0) {
         record.kind = CaptureFile::Kind::recording;
         record.evidence = CaptureFile::kNameEvidence;
+    } else if (cls == Class::image && CaptureClassifier::isRecognizableScreenshotName(name) && st->size > 0) {
+        record.kind = CaptureFile::Kind::screenshot;
+        record.evidence = CaptureFile::kScreenshotNameEvidence;
     } else {
         if (e) {
             known_.erase(p);

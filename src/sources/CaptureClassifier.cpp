@@ -16,6 +16,15 @@ bool contains(const std::array<const char16_t*, N>& set, QStringView s) {
     return std::any_of(set.begin(), set.end(), [&](const char16_t* m) { return s == QStringView(m); });
 }
 
+// The name is one of the words, or one of them followed by a blank.
+template <std::size_t N>
+bool startsWithWord(const QString& normal, const std::array<const char16_t*, N>& words) {
+    return std::any_of(words.begin(), words.end(), [&](const char16_t* w) {
+        const QStringView word(w);
+        return normal == word || (normal.startsWith(word) && normal.size() > word.size() && normal.at(word.size()) == u' ');
+    });
+}
+
 } // namespace
 
 QString CaptureClassifier::lowercaseExtension(QStringView path) {
@@ -31,7 +40,7 @@ CaptureClassifier::ExtensionClass CaptureClassifier::classOf(QStringView ext) {
     return ExtensionClass::other;
 }
 
-bool CaptureClassifier::isRecognizableRecordingName(QStringView path) {
+QString CaptureClassifier::normalizedBaseName(QStringView path) {
     const QStringView name = lastComponent(path);
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString base = (dot <= 0 ? name : name.left(dot)).toString().toLower();
@@ -49,12 +58,15 @@ bool CaptureClassifier::isRecognizableRecordingName(QStringView path) {
         normal += c;
     }
     // A trailing run leaves nothing behind: it was dropped above rather than added and then removed.
+    return normal;
+}
 
-    return std::any_of(recordingPrefixes.begin(), recordingPrefixes.end(), [&](const char16_t* p) {
-        const QStringView prefix(p);
-        return normal == prefix || (normal.startsWith(prefix) && normal.size() > prefix.size() &&
-                                    normal.at(prefix.size()) == u' ');
-    });
+bool CaptureClassifier::isRecognizableRecordingName(QStringView path) {
+    return startsWithWord(normalizedBaseName(path), recordingPrefixes);
+}
+
+bool CaptureClassifier::isRecognizableScreenshotName(QStringView path) {
+    return startsWithWord(normalizedBaseName(path), screenshotPrefixes);
 }
 
 bool CaptureClassifier::isFresh(std::optional<Date> birth, Date started, Date now) {

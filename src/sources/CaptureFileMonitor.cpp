@@ -1,5 +1,6 @@
 #include "sources/CaptureFileMonitor.h"
 
+#include "platform/PlatformWords.h"
 #include "sources/CaptureBatchWorker.h"
 #include "sources/CaptureMonitorQueue.h"
 #include "platform/PathText.h"
@@ -46,7 +47,7 @@ QString toString(CaptureFileMonitor::Problem p) {
     case CaptureFileMonitor::Problem::rootMoved:
         return QStringLiteral("The watched folder moved or disappeared. Restart coverage.");
     case CaptureFileMonitor::Problem::dropped:
-        return QStringLiteral("macOS reported a gap. Some file changes may be missing.");
+        return PlatformWords::captureGap();
     case CaptureFileMonitor::Problem::scanLimit:
         return QStringLiteral("A folder rescan reached its limit. Some existing files may be missing.");
     }

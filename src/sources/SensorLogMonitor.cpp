@@ -90,8 +90,9 @@ void SensorLogMonitor::releaseProcess() {
         std::exchange(*n, nullptr)->deleteLater(); // we may be inside its signal
     }
     if (output_ >= 0) ::close(std::exchange(output_, -1));
-    // The tool's group goes with it: helpers it left behind would otherwise live on.
-    if (child_.pid > 0) ProcessReaper::releaseGroup(std::exchange(child_, SpawnedChild{}));
+    // The tool's group goes with it: helpers it left behind would otherwise live on. The tool is ended
+    // here and now, not by a later timer: after a stop the event loop may never run again (quitting).
+    if (child_.pid > 0) ProcessReaper::endGroup(std::exchange(child_, SpawnedChild{}), stopGrace_);
 }
 
 void SensorLogMonitor::readOutput(const QUuid& g) {

@@ -4,6 +4,7 @@
 #include "records/Sensor.h"
 #include "platform/Clock.h"
 #include "platform/Date.h"
+#include "platform/ExecutableFolder.h"
 #include "platform/Scheduler.h"
 #include "platform/SpawnedChild.h"
 #include "sources/LineFramer.h"
@@ -79,10 +80,15 @@ public:
     static QStringList arguments();
     static constexpr qsizetype kMaxBufferedBytes = 262144;
 
-    explicit SensorLogMonitor(QString executable = QStringLiteral(KV_LOG_TOOL), Clock& clock = Clock::system(),
+    explicit SensorLogMonitor(QString executable = besideExecutable(QStringLiteral(KV_LOG_TOOL)), Clock& clock = Clock::system(),
                               Scheduler& scheduler = Scheduler::main(), QObject* parent = nullptr);
-    // Releases a running tool without blocking; nothing is reported.
+    // Ends a running tool as stop() does; nothing is reported.
     ~SensorLogMonitor() override;
+
+    // How long a tool asked to end may take before it is killed; stopping waits that long at most.
+    static constexpr Micros kStopGrace = Micros(2'000'000);
+    // Another grace (tests).
+    void setStopGrace(Micros grace) { stopGrace_ = grace; }
 
     // Starts the tool unless one runs; a pending restart is cancelled and the tool starts at once.
     void start();
@@ -120,6 +126,7 @@ private:
     ScopedTimer retry_;
     QUuid generation_;
     double retryDelay_ = 2.0;
+    Micros stopGrace_ = kStopGrace;
 };
 
 size_t qHash(const SensorLogMonitor::Key& key, size_t seed = 0);

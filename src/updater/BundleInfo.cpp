@@ -1,16 +1,24 @@
 #include "updater/BundleInfo.h"
 
-#include "platform/RealPath.h"
+#include "platform/ExecutableFolder.h"
 #include "platform/SmallFile.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QJsonDocument>
+
+#include <sys/stat.h>
 
 namespace kv::BundleInfo {
 
-QString runningAppFolder() {
-    const auto exe = realPath(QStringLiteral("/proc/self/exe"));
-    return exe ? QFileInfo(*exe).absolutePath() : QString();
+QString runningAppFolder() { return executableFolder(); }
+
+std::optional<QString> missingProgram(const QString& folder) {
+    for (const QString& name : kPrograms) {
+        struct stat st {};
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) == 0) return name;
+    }
+    return std::nullopt;
 }
 
 std::optional<QJsonObject> read(const QString& folder) {

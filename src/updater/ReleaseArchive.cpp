@@ -45,7 +45,7 @@ QString errorOf(archive* a, const char* what) {
 // one) and regular files (the only things a hard link may name).
 class EntryRules {
 public:
-    explicit EntryRules(Limits limits) : limits_(limits) {}
+    EntryRules(Limits limits, std::string appFolder) : limits_(limits), appPrefix_(std::move(appFolder) + '/') {}
 
     // What is wrong with `entry`, whose path has been normalised to `rel`; nothing when it may be written.
     std::optional<QString> refuse(archive_entry* entry, const std::string& rel) {
@@ -73,8 +73,12 @@ public:
             return std::nullopt;
         }
         case AE_IFLNK: {
+            // The application folder is all that is installed: a link elsewhere, or one that leads out of
+            // it, would point beside the installed application.
             const char* target = archive_entry_symlink(entry);
-            if (!target || !linkStaysInside(rel, target)) return QStringLiteral("a link points outside");
+            if (rel.compare(0, appPrefix_.size(), appPrefix_) != 0) return QStringLiteral("a link outside the application");
+            if (!target || !linkStaysInside(rel.substr(appPrefix_.size()), target))
+                return QStringLiteral("a link points out of the application");
             links_.insert(rel);
             return std::nullopt;
         }
@@ -85,6 +89,7 @@ public:
 
 private:
     Limits limits_;
+    std::string appPrefix_;
     qint64 entries_ = 0;
     qint64 bytes_ = 0;
     std::set<std::string> links_;
@@ -125,7 +130,9 @@ bool linkStaysInside(const std::string& entry, const std::string& target) {
     return true;
 }
 
-std::optional<QString> unpack(const QString& archivePath, const QString& folder, Limits limits) {
+std::optional<QString> unpack(const QString& archivePath, const QString& folder, const QString& appFolder, Limits limits,
+                              const std::atomic<bool>* stop) {
+    const auto stopped = [stop] { return stop && stop->load(); };
     // Entries are written below the folder's resolved path, so no link on the way there counts as one
     // inside the archive.
     const auto root = realPath(folder);
@@ -143,9 +150,10 @@ std::optional<QString> unpack(const QString& archivePath, const QString& folder,
     if (archive_read_open_filename(in.get(), QFile::encodeName(archivePath).constData(), 65536) != ARCHIVE_OK)
         return errorOf(in.get(), "open");
 
-    EntryRules rules(limits);
+    EntryRules rules(limits, QFile::encodeName(appFolder).toStdString());
     bool first = true;
     for (;;) {
+        if (stopped()) return QStringLiteral("stopped");
         archive_entry* entry = nullptr;
         const int r = archive_read_next_header(in.get(), &entry);
         if (r == ARCHIVE_EOF) break;
@@ -182,6 +190,7 @@ std::optional<QString> unpack(const QString& archivePath, const QString& folder,
             size_t size = 0;
             la_int64_t offset = 0;
             for (;;) {
+                if (stopped()) return QStringLiteral("stopped");
                 const int d = archive_read_data_block(in.get(), &block, &size, &offset);
                 if (d == ARCHIVE_EOF) break;
                 if (d < ARCHIVE_WARN) return errorOf(in.get(), "read");

@@ -1,4 +1,5 @@
 #include "updater/UpdateError.h"
+#include "platform/PlatformWords.h"
 
 namespace kv {
 
@@ -8,8 +9,8 @@ QString UpdateError::errorDescription() const {
     case Case::processFailed: return QStringLiteral("Couldn’t open the update installer. Try again later.");
     case Case::unavailable: return QStringLiteral("The update couldn’t be downloaded. Try again later.");
     case Case::checksumFailed: return QStringLiteral("The update couldn’t be verified. Try downloading it again.");
-    case Case::missingApp: return QStringLiteral("The downloaded DMG did not contain Kestravine.app.");
-    case Case::signatureFailed: return QStringLiteral("The downloaded app failed macOS code signature verification.");
+    case Case::missingApp: return PlatformWords::updateMissingApp();
+    case Case::signatureFailed: return PlatformWords::updateSignatureFailed();
     }
     return {};
 }

@@ -3,6 +3,8 @@
 #include "updater/DownloadFile.h"
 #include "updater/HttpTransfer.h"
 
+#include <QDir>
+
 namespace kv {
 
 UpdateManager::UpdateManager(DefaultsStore& defaults, Clock& clock, Scheduler& scheduler, Options options,
@@ -66,6 +68,16 @@ void UpdateManager::configureAutomaticChecks(bool enabled) {
 void UpdateManager::stop() {
     cancelSchedule();
     cancelDownload();
+    if (!installStop_) return;
+    // An installation past its download ends here: the worker drops what it unpacked or copied and its
+    // folder; before the worker, the checksum fetches end and the folder goes now.
+    installStop_->stop();
+    if (!planRunning_ && !workFolder_.isEmpty()) {
+        for (HttpTransfer* t : findChildren<HttpTransfer*>(Qt::FindDirectChildrenOnly)) t->cancel();
+        QDir(workFolder_).removeRecursively();
+        workFolder_.clear();
+        workFolderHold_.reset();
+    }
 }
 
 void UpdateManager::checkForUpdates(bool manual) {

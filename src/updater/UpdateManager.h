@@ -5,6 +5,8 @@
 #include "platform/Clock.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Scheduler.h"
+#include "platform/UniqueFd.h"
+#include "updater/InstallStop.h"
 #include "updater/UpdateError.h"
 
 #include <QList>
@@ -112,6 +114,8 @@ public:
         bool runningIsApp = false;
         QString workFolder;
         std::function<bool(const QString&)> canReplaceIn;
+        // Set at quit: the worker stops, removing what it unpacked or copied and the work folder.
+        std::shared_ptr<InstallStop> stop = std::make_shared<InstallStop>();
     };
 
     // The release a state carries, if any.
@@ -134,6 +138,7 @@ public:
     static constexpr Micros kCheckInterval = std::chrono::seconds(86400);
     static constexpr Micros kCheckTolerance = std::chrono::seconds(3600);
     static constexpr Micros kFetchIdleLimit = std::chrono::seconds(15);
+    static constexpr Micros kFetchTotalLimit = std::chrono::seconds(60);
     static constexpr qint64 kFetchMaxBytes = 64 * 1024;
     static constexpr Micros kDownloadIdleLimit = std::chrono::seconds(30);
     static constexpr Micros kDownloadTotalLimit = std::chrono::seconds(300);
@@ -185,7 +190,8 @@ public:
     // Replaces the automatic schedule: off, or a daily check plus a first one 15 s from now when the
     // last check is a day old or unknown.
     void configureAutomaticChecks(bool enabled);
-    // Ends the automatic schedule and any download; a running check finishes.
+    // Ends the automatic schedule and any download; a running check finishes. A running installation
+    // stops at once: its unpack and copy end and its work folder goes.
     void stop();
 
     // One check for a newer release; dropped while the updater is busy. The outcome is the new state.
@@ -197,7 +203,7 @@ public:
     void cancelDownload();
 
     // The body at `url` (at most 64 KiB), UpdateError::unavailable for an answer that is not a 200 from
-    // that very https URL, or the network's error. `done` runs once on the main thread, unless the
+    // that very https URL, or the network's error (a time-out after 15 s without data or 60 s in all). `done` runs once on the main thread, unless the
     // manager is destroyed first.
     void fetchUpdateData(const QUrl& url, std::function<void(FetchResult)> done);
     // Downloads `url` into a new file "Kestravine-DL-<UUID>.tar.xz" in `folder`, which must be the
@@ -212,15 +218,17 @@ public:
     // The SHA-256 of the file as 64 lowercase hex digits, read in blocks; the file error otherwise.
     static std::variant<QString, UpdateFailure> sha256Hex(const QString& path);
     // Runs `tool` with `arguments` (no shell, output to the null device) and waits for it. LaunchError
-    // when it cannot start; processFailed "<name> exited with code N." unless it exits with 0.
-    static Failure runProcess(const QString& tool, const QStringList& arguments);
+    // when it cannot start; processFailed "<name> exited with code N." unless it exits with 0. The tool
+    // runs in a process group of its own, which `stop` kills, and is killed when its starter goes.
+    static Failure runProcess(const QString& tool, const QStringList& arguments, InstallStop* stop = nullptr);
     // Unpacks the release archive into the existing folder `mountPoint`, every entry checked first
-    // (see ReleaseArchive); processFailed on a refusal or damaged data.
-    static Failure attachDMG(const QString& archive, const QString& mountPoint);
+    // (see ReleaseArchive); processFailed on a refusal, damaged data, or a stop.
+    static Failure attachDMG(const QString& archive, const QString& mountPoint, const InstallStop* stop = nullptr);
     // Removes the unpacked tree; errors are ignored.
     static void detachDMG(const QString& mountPoint);
     // The application folder's Info.json must name `expectedIdentifier` and a version newer than
-    // `currentVersion` equal to `expectedVersion` as text; invalidBundle with its text otherwise.
+    // `currentVersion` equal to `expectedVersion` as text (invalidBundle with its text otherwise), and the
+    // folder must carry every program of BundleInfo::kPrograms (signatureFailed otherwise).
     static Failure verifyAppBundle(const QString& app, const QString& expectedIdentifier,
                                    const QString& currentVersion, const QString& expectedVersion);
     // Whether `signature` is a valid Ed25519 signature of `message` by the raw 32-byte `publicKey`.
@@ -276,6 +284,12 @@ private:
     std::unique_ptr<DownloadFile> downloadFile_;
     std::function<void(DownloadResult)> downloadContinuation_;
     std::optional<Release> activeRelease_;
+    // The running installation's work folder, held so that no start-up sweep takes it for stale (also
+    // while a manual install leaves it for the user), and its stop.
+    QString workFolder_;
+    UniqueFd workFolderHold_;
+    std::shared_ptr<InstallStop> installStop_;
+    bool planRunning_ = false;
 };
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "platform/BackgroundJob.h"
 #include "platform/RealPath.h"
 #include "updater/BundleInfo.h"
+#include "updater/UpdateLeftovers.h"
 #include "updater/UpdateManager.h"
 
 #include <QCoreApplication>
@@ -75,6 +76,9 @@ void UpdateManager::installAvailableUpdate() {
         return;
     }
     const QString workFolder = std::get<QString>(folder);
+    workFolder_ = workFolder;
+    workFolderHold_ = UpdateLeftovers::holdFolder(workFolder);
+    installStop_ = std::make_shared<InstallStop>();
     downloadFile(releaseDownloadURL(), workFolder, [this, release = *release, workFolder](const DownloadResult& r) {
         if (const auto* failure = std::get_if<UpdateFailure>(&r)) failInstall(release, workFolder, *failure);
         else installDownloaded(release, workFolder, std::get<QString>(r));
@@ -115,6 +119,7 @@ void UpdateManager::installChecksums(const Release& release, const QString& work
         const QString archive = workFolder + QLatin1Char('/') + kArchiveName;
         runInBackground(this, [archive] { return sha256Hex(archive); },
                         [this, release, workFolder, expected = *expected](const std::variant<QString, UpdateFailure>& digest) {
+                            if (installStop_ && installStop_->stopped()) return; // stopped at quit
                             if (const auto* failure = std::get_if<UpdateFailure>(&digest)) {
                                 failInstall(release, workFolder, *failure);
                             } else if (std::get<QString>(digest).compare(expected, Qt::CaseInsensitive) != 0) {
@@ -138,22 +143,34 @@ void UpdateManager::installVerified(const Release& release, const QString& workF
     input.releaseVersion = release.version;
     input.workFolder = workFolder;
     input.canReplaceIn = options_.canReplaceIn ? options_.canReplaceIn : &isPrivateWritableFolder;
+    if (installStop_) input.stop = installStop_;
     if (::mkdir(QFile::encodeName(input.mountPoint).constData(), 0700) != 0) {
         failInstall(release, workFolder, FileSystemError{systemError(QStringLiteral("Cannot create the unpack folder"))});
         return;
     }
+    planRunning_ = true;
     runInBackground(this, [input] { return makeInstallPlan(input); },
                     [this, release, workFolder](const std::variant<InstallPlan, UpdateFailure>& plan) {
+                        planRunning_ = false;
                         if (const auto* failure = std::get_if<UpdateFailure>(&plan)) failInstall(release, workFolder, *failure);
                         else installPlanned(release, std::get<InstallPlan>(plan));
                     });
 }
 
 std::variant<UpdateManager::InstallPlan, UpdateFailure> UpdateManager::makeInstallPlan(const PlanInput& input) {
-    if (auto failure = attachDMG(input.archive, input.mountPoint)) {
+    // Stopped at quit: nothing of this installation stays behind.
+    const auto stopped = [&input](const QString& staged = {}) -> std::optional<UpdateFailure> {
+        if (!input.stop->stopped()) return std::nullopt;
+        removeTree(staged);
+        removeTree(input.workFolder);
+        return CancellationError{};
+    };
+    if (auto failure = attachDMG(input.archive, input.mountPoint, input.stop.get())) {
+        if (auto s = stopped()) return *s;
         detachDMG(input.mountPoint);
         return *failure;
     }
+    if (auto s = stopped()) return *s;
     // The application must be a real folder: a link would be copied as a link.
     const QString app = input.mountPoint + QLatin1Char('/') + kAppName;
     const QFileInfo appInfo(app);
@@ -168,9 +185,18 @@ std::variant<UpdateManager::InstallPlan, UpdateFailure> UpdateManager::makeInsta
     const QString target = QFileInfo(input.runningApp).absolutePath();
     if (!input.runningIsApp || !input.canReplaceIn(target)) return ManualMount{input.mountPoint};
 
-    const QString staged = target + QStringLiteral("/.Kestravine-Update-") + newUuidText() + QStringLiteral(".app");
-    const Failure copied = runProcess(kCopyTool, {QStringLiteral("-a"), QStringLiteral("-T"), QStringLiteral("--"), app, staged});
+    // The staged copy is made here and held while the copy fills it, so no other instance's start-up
+    // sweep takes it for a leftover.
+    const QString staged = target + QStringLiteral("/.") + UpdateLeftovers::kWorkPrefix + newUuidText() + QStringLiteral(".app");
+    if (::mkdir(QFile::encodeName(staged).constData(), 0700) != 0) {
+        detachDMG(input.mountPoint);
+        return FileSystemError{systemError(QStringLiteral("Cannot create ") + staged)};
+    }
+    const UniqueFd hold = UpdateLeftovers::holdFolder(staged);
+    const Failure copied =
+        runProcess(kCopyTool, {QStringLiteral("-a"), QStringLiteral("-T"), QStringLiteral("--"), app, staged}, input.stop.get());
     detachDMG(input.mountPoint);
+    if (auto s = stopped(staged)) return *s;
     if (copied) {
         removeTree(staged); // a half-written copy helps nobody
         return *copied;
@@ -180,6 +206,10 @@ std::variant<UpdateManager::InstallPlan, UpdateFailure> UpdateManager::makeInsta
 }
 
 void UpdateManager::installPlanned(const Release& release, const InstallPlan& plan) {
+    installStop_.reset(); // nothing runs any more that a quit could stop
+    // The folder is the user's now (a manual install) or gone (the worker removed it before the swap);
+    // a manual install's folder stays held while the application runs.
+    workFolder_.clear();
     if (const auto* manual = std::get_if<ManualMount>(&plan)) {
         if (options_.openFolder) options_.openFolder(manual->mountPoint);
         else QDesktopServices::openUrl(QUrl::fromLocalFile(manual->mountPoint));
@@ -187,6 +217,7 @@ void UpdateManager::installPlanned(const Release& release, const InstallPlan& pl
         return;
     }
     const auto& swap = std::get<ReplaceInPlace>(plan);
+    workFolderHold_.reset();
     setState(Installing{release});
     if (auto failure = launchSwapAndRelaunch(swap.stagedApp, swap.targetApp, options_.pid.value_or(qint64(::getpid())))) {
         removeTree(swap.stagedApp); // nothing will move it into place now
@@ -199,6 +230,11 @@ void UpdateManager::installPlanned(const Release& release, const InstallPlan& pl
 
 void UpdateManager::failInstall(const Release& release, const QString& workFolder, const UpdateFailure& failure) {
     removeTree(workFolder);
+    if (workFolder == workFolder_) {
+        workFolder_.clear();
+        workFolderHold_.reset();
+        installStop_.reset();
+    }
     if (std::holds_alternative<CancellationError>(failure)) {
         // cancelDownload has offered the release again already; only a download ended otherwise is.
         if (std::holds_alternative<Downloading>(state_)) setState(Available{release});

@@ -50,7 +50,7 @@ QNetworkAccessManager& UpdateManager::fetchAccess() {
 }
 
 void UpdateManager::fetchUpdateData(const QUrl& url, std::function<void(FetchResult)> done) {
-    auto* transfer = new HttpTransfer(clock_, scheduler_, {kFetchIdleLimit, std::nullopt, kFetchMaxBytes}, this);
+    auto* transfer = new HttpTransfer(clock_, scheduler_, {kFetchIdleLimit, kFetchTotalLimit, kFetchMaxBytes}, this);
     auto body = std::make_shared<QByteArray>();
     transfer->onData = [body](const QByteArray& piece) {
         body->append(piece);

@@ -11,6 +11,8 @@
 #include <QProcess>
 
 #include <openssl/evp.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -80,23 +82,33 @@ std::variant<QString, UpdateFailure> UpdateManager::sha256Hex(const QString& pat
     return QString::fromLatin1(hash.result().toHex());
 }
 
-UpdateManager::Failure UpdateManager::runProcess(const QString& tool, const QStringList& arguments) {
+UpdateManager::Failure UpdateManager::runProcess(const QString& tool, const QStringList& arguments, InstallStop* stop) {
     QProcess process;
     process.setProgram(tool);
     process.setArguments(arguments);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    // A group of its own, so that a stop ends the tool and whatever it started; and the tool dies with
+    // the thread that waits for it, so that a killed application leaves no copy running on.
+    const pid_t starter = ::getpid();
+    process.setChildProcessModifier([starter] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != starter) ::_exit(127);
+    });
     process.start();
     if (!process.waitForStarted(-1)) return LaunchError{process.errorString()};
+    if (stop) stop->setGroup(pid_t(process.processId()));
     process.waitForFinished(-1);
+    if (stop) stop->setGroup(0);
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) return std::nullopt;
     // A killed tool reports the signal's number.
     return UpdateError::processFailed(QFileInfo(tool).fileName() + QStringLiteral(" exited with code ")
                                       + QString::number(process.exitCode()) + QLatin1Char('.'));
 }
 
-UpdateManager::Failure UpdateManager::attachDMG(const QString& archive, const QString& mountPoint) {
-    if (const auto why = ReleaseArchive::unpack(archive, mountPoint))
+UpdateManager::Failure UpdateManager::attachDMG(const QString& archive, const QString& mountPoint, const InstallStop* stop) {
+    if (const auto why = ReleaseArchive::unpack(archive, mountPoint, kAppName, {}, stop ? stop->flag() : nullptr))
         return UpdateError::processFailed(QStringLiteral("unpack: ") + *why);
     return std::nullopt;
 }
@@ -113,6 +125,8 @@ UpdateManager::Failure UpdateManager::verifyAppBundle(const QString& app, const 
     const QString version = versionValue.isString() ? versionValue.toString() : QString();
     if (version.isEmpty() || !isNewer(version, currentVersion) || version != expectedVersion)
         return UpdateError::invalidBundle(kVersionChangedText);
+    // The whole application is replaced: a folder without a program it runs is not a sound release.
+    if (BundleInfo::missingProgram(app)) return UpdateError::signatureFailed();
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 // Captures in the model over a watcher double: the capture root following the settings, the
 // published watch state, and saved captures turned into history events, sounds and alerts.
 #include "ModelFixture.h"
+#include "platform/UserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,8 @@ TEST_F(CaptureModelTest, TheRootFollowsTheSettings) {
     EXPECT_EQ(model->captureProblem(), std::nullopt);
     EXPECT_EQ(model->captureCoverage().value(shots), Access::unchecked);
 
-    // The whole home folder wins over the folder, with its seven folders listed.
+    // The whole home folder wins over the folder, with the user folders listed (no user-dirs file: their
+    // English names).
     home = dir.path();
     makeModel();
     model->start();
@@ -69,7 +71,7 @@ TEST_F(CaptureModelTest, TheRootFollowsTheSettings) {
     EXPECT_EQ(capture->roots.last(), home);
     QStringList listed = model->captureCoverage().keys();
     EXPECT_EQ(listed, (QStringList{home, home + "/Desktop", home + "/Documents", home + "/Downloads",
-                                   home + "/Library", home + "/Movies", home + "/Music", home + "/Pictures"}));
+                                   home + "/Music", home + "/Pictures", home + "/Videos"}));
     for (Access a : model->captureCoverage()) EXPECT_EQ(a, Access::unchecked);
 
     // Neither: everything is reset and the watcher stopped.
@@ -195,6 +197,67 @@ TEST_F(CaptureModelTest, SavedCapturesBecomeEventsWithASoundAndAnAlert) {
         EXPECT_TRUE(alerts[0].sensors.empty());
         EXPECT_FALSE(alerts[0].bundleID || alerts[0].appName || alerts[0].firstTime);
     }
+}
+
+TEST_F(CaptureModelTest, TheAlertSaysWhatTheCaptureWasKnownBy) {
+    using Kind = CaptureFile::Kind;
+    const struct {
+        Kind kind;
+        QString evidence;
+        const char* title;
+        const char* detail;
+    } cases[] = {
+        {Kind::screenshot, CaptureFile::kScreenshotNameEvidence, "Screenshot saved", "Matched screenshot filename"},
+        {Kind::screenshot, CaptureFile::kTagEvidence, "Screenshot saved", "Verified by the screen capture tag"},
+        {Kind::recording, CaptureFile::kNameEvidence, "Possible screen recording saved",
+         "Matched recording metadata or filename"},
+        {Kind::recording, CaptureFile::kTagEvidence, "Possible screen recording saved",
+         "Matched recording metadata or filename"},
+    };
+    settings.setScreenshotFolder(shots);
+    settings.setScreenshotAlerts(true);
+    for (const auto& c : cases) {
+        alerts.clear();
+        CaptureFile f = file(c.kind, CaptureFile::Change::created, shots + "/Screenshot from 2026-12-16 21-46-43.png");
+        f.evidence = c.evidence;
+        capture->onEvents({f});
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].captureEvidence, c.evidence);
+        EXPECT_EQ(alerts[0].title(), c.title);
+        EXPECT_EQ(alerts[0].detail(), c.detail) << c.evidence.toStdString();
+        EXPECT_EQ(store->events().first().captureFile->evidence, c.evidence) << "stored as detected";
+    }
+}
+
+TEST_F(CaptureModelTest, AWatchedHomeListsTheDesktopsUserFoldersByTheirLocalNames) {
+    // A German desktop: its user-dirs file names the folders in German, one folder is turned off
+    // (the home itself), one lies outside the home and one is left to its default.
+    home = dir.path() + "/ann";
+    QDir().mkpath(home);
+    userDirs = dir.path() + "/user-dirs.dirs";
+    QFile file(userDirs);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# written by xdg-user-dirs-update\n"
+               "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+               "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
+               "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n"
+               "XDG_PUBLICSHARE_DIR=\"$HOME/\u00D6ffentlich\"\n"
+               "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+               "XDG_MUSIC_DIR=\"$HOME\"\n"
+               "XDG_PICTURES_DIR=\"$HOME/Bilder/Fotos\"\n"
+               "XDG_VIDEOS_DIR=\"/srv/videos\"\n");
+    file.close();
+    makeModel();
+    model->start();
+    settings.setWatchHomeForCaptures(true);
+    EXPECT_EQ(model->captureRoot(), home);
+    const QStringList listed = model->captureCoverage().keys();
+    EXPECT_EQ(listed, (QStringList{home, home + "/Bilder/Fotos", home + "/Dokumente", home + "/Downloads",
+                                   home + "/Schreibtisch"}));
+    for (Access a : model->captureCoverage()) EXPECT_EQ(a, Access::unchecked);
+
+    // In the order the desktop lists them.
+    EXPECT_EQ(userFolders(home, userDirs), (QStringList{"Schreibtisch", "Dokumente", "Downloads", "Bilder/Fotos"}));
 }
 
 TEST_F(CaptureModelTest, ABatchIsRecordedInOrderAndWhileAwayWhenLocked) {

@@ -47,6 +47,8 @@ protected:
         screenshotSound = sound.get();
         parts.screenshotSound = std::move(sound);
         parts.home = home;
+        // The desktop's names of the user's folders: none written unless a test writes them.
+        parts.userDirsFile = userDirs.isEmpty() ? dir.path() + QStringLiteral("/user-dirs.dirs") : userDirs;
         model = std::make_unique<AppModel>(settings, *store, std::move(parts));
         model->onAlert = [this](const SensorAlert& a) { alerts.push_back(a); };
         model->onActiveChange = [this] { ++activeChanges; };
@@ -87,6 +89,7 @@ protected:
     std::unique_ptr<CaptureWatcher> captureWatcher; // the next model's watcher in place of the double
     FakeSoundPlayer* screenshotSound = nullptr;
     QString home = QStringLiteral("/home/ann");
+    QString userDirs; // the user-dirs file the model reads; one in the temporary folder (absent) when empty
     std::unique_ptr<AppModel> model;
     std::vector<SensorAlert> alerts;
     int activeChanges = 0;

@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,6 +19,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <map>
 #include <optional>
 
 using namespace kv::test;
@@ -358,6 +360,63 @@ TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelo
         return alerts && alerts->height < twoCards;
     }, 5000)) << "the card stayed";
     EXPECT_EQ(desktop.xdotool({QStringLiteral("getactivewindow")}).trimmed().toLongLong(), other.window);
+}
+
+// The settings panel under a window manager, driven by real input: see helpers/settings_panel_child.
+TEST(DesktopEndToEnd, SettingsPanelEscapeGoesToAMenuOrTheSheetFirstAndScrollingRepaints) {
+    Desktop desktop;
+    if (!desktop.start()) GTEST_SKIP() << "Xvfb could not start here";
+    TempDir home;
+    desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
+    // Folders in the home folder, each a row of the Captures section's coverage: enough to scroll.
+    for (int i = 0; i < 30; ++i) QDir(home.path()).mkpath(QStringLiteral("Folder %1").arg(i, 2, 10, QChar(u'0')));
+    QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
+
+    QProcess child;
+    child.setProcessEnvironment(desktop.env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(KV_BUILD_DIR "/helpers/settings_panel_child"), {QStringLiteral(KV_SCREENS_DIR)});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    std::map<QString, QString> r;
+    QByteArray pending;
+    const auto handle = [&](const QString& line) {
+        if (!line.startsWith(QStringLiteral("do="))) {
+            r[line.section(u'=', 0, 0)] = line.section(u'=', 1);
+            return;
+        }
+        const QStringList words = line.mid(3).split(u' ');
+        const QString x = words.value(words.size() - 2), y = words.value(words.size() - 1);
+        if (words[0] == QStringLiteral("click")) desktop.click(x.toInt(), y.toInt());
+        else if (words[0] == QStringLiteral("key")) desktop.xdotool({QStringLiteral("key"), words[1]});
+        else if (words[0] == QStringLiteral("wheel3"))
+            desktop.xdotool({QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("--repeat"),
+                             QStringLiteral("3"), QStringLiteral("--delay"), QStringLiteral("250"), QStringLiteral("5")});
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 120000) {
+        if (child.state() == QProcess::NotRunning && child.bytesAvailable() == 0) break;
+        child.waitForReadyRead(500);
+        pending += child.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            handle(QString::fromUtf8(pending.left(end)));
+            pending.remove(0, end + 1);
+        }
+        if (r.count(QStringLiteral("done")) || r.count(QStringLiteral("error"))) break;
+    }
+    child.waitForFinished(10000);
+    ASSERT_FALSE(r.count(QStringLiteral("error"))) << r[QStringLiteral("error")].toStdString();
+    ASSERT_TRUE(r.count(QStringLiteral("done"))) << "the helper did not finish";
+    EXPECT_EQ(r[QStringLiteral("menu.closed")], QStringLiteral("1"));
+    EXPECT_EQ(r[QStringLiteral("menu.panel")], QStringLiteral("1")) << "Escape meant for the menu closed the panel";
+    EXPECT_EQ(r[QStringLiteral("sheet.cleared")], QStringLiteral("1"));
+    EXPECT_EQ(r[QStringLiteral("sheet.panel")], QStringLiteral("1")) << "Escape meant for the sheet closed the panel";
+    EXPECT_EQ(r[QStringLiteral("scroll.scrolling")], QStringLiteral("1"));
+    EXPECT_GT(r[QStringLiteral("scroll.value")].toInt(), 0);
+    // A handful of antialiased pixels may differ; copied glass edges differ by tens of thousands.
+    EXPECT_LT(r[QStringLiteral("scroll.differing")].toInt(), 50) << "stale pixels after scrolling";
+    EXPECT_EQ(r[QStringLiteral("escape.closed")], QStringLiteral("1"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/QuitRequest.h"
 #include "history/HistoryDelegate.h"
 #include "history/HistoryRow.h"
+#include "kit/AlertDialog.h"
 #include "support/ScopedEnv.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -92,9 +94,10 @@ TEST(HistoryRowText, LinesBadgesAndTheCaptureFile) {
     WatchEvent shot = HistoryViewFixture::capture(DeviceKind::screenshot, "/home/u/Shot.png", HistoryViewFixture::at(5, 14, 7, 9));
     EXPECT_EQ(HistoryRow::secondLine(shot), QStringLiteral("Shot.png"));
     EXPECT_EQ(HistoryRow::captureKindText(shot), QStringLiteral("Screenshot"));
-    const DateFormatter date(HistoryRow::kFileDatePattern, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc());
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const DateFormatter date(HistoryRow::fileDatePattern(english), english, QTimeZone::utc());
     EXPECT_EQ(HistoryRow::fileLine(*shot.captureFile, date),
-              QStringLiteral("Mar 5, 2025, 2:07:09 PM \u00B7 public.png \u00B7 246 KB \u00B7 macOS screen capture tag"));
+              QStringLiteral("Mar 5, 2025, 2:07:09 PM \u00B7 public.png \u00B7 246 KB \u00B7 Screen capture tag"));
     EXPECT_EQ(HistoryRow::fileTooltip(*shot.captureFile), QStringLiteral("/home/u/Shot.png"));
     shot.captureFile->createdAt.reset();
     shot.captureFile->previousPath = "/home/u/Desktop/Shot.png";
@@ -105,6 +108,51 @@ TEST(HistoryRowText, LinesBadgesAndTheCaptureFile) {
     EXPECT_EQ(HistoryRow::captureKindText(video), QStringLiteral("Video"));
     EXPECT_EQ(HistoryRow::captureKindText(HistoryViewFixture::device(DeviceKind::lid, "Lid", "", HistoryViewFixture::at(5, 1, 0))),
               std::nullopt);
+}
+
+// The creation time of a capture file reads in the locale's own abbreviated date and standard time,
+// never in an English pattern with the locale's words put in.
+TEST(HistoryRowText, CreationTimeTakesTheLocalesOwnForms) {
+    const Date created = HistoryViewFixture::at(14, 8, 31, 2);
+    const struct {
+        QLocale locale;
+        QString date;
+        QString time;
+        QString line;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "MMM d, yyyy", "h:mm:ss AP", "Mar 14, 2025, 8:31:02 AM"},
+        {QLocale(QLocale::German, QLocale::Germany), "d. MMM yyyy", "HH:mm:ss", "14. M\u00E4rz 2025, 08:31:02"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "d MMM yyyy", "HH:mm:ss", "14 Mar 2025, 08:31:02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(HistoryRow::abbreviatedDatePattern(c.locale), c.date);
+        EXPECT_EQ(HistoryRow::standardTimePattern(c.locale), c.time);
+        const DateFormatter date(HistoryRow::fileDatePattern(c.locale), c.locale, QTimeZone::utc());
+        EXPECT_EQ(date.format(created), c.line);
+    }
+}
+
+// Texts of any length are cut to what a row can show before they are measured, shaped or put in a
+// menu; the tooltip shows the start of a long path.
+TEST(HistoryRowText, LongTextsAreCutBeforeTheyAreLaidOut) {
+    EXPECT_EQ(HistoryRow::shown("Zoom"), QStringLiteral("Zoom"));
+    const QString exact(HistoryRow::kShownLength, u'x');
+    EXPECT_EQ(HistoryRow::shown(exact), exact);
+    EXPECT_EQ(HistoryRow::shown(exact + u'y'), exact + QChar(0x2026));
+    // A character outside the basic plane is never split.
+    const QString pair = QString(HistoryRow::kShownLength - 1, u'x') + QString::fromUcs4(U"\U0001F600") + u'z';
+    EXPECT_EQ(HistoryRow::shown(pair), QString(HistoryRow::kShownLength - 1, u'x') + QChar(0x2026));
+
+    const QString huge(4 << 20, u'A');
+    WatchEvent shot = HistoryViewFixture::capture(DeviceKind::screenshot, "/home/u/" + huge, HistoryViewFixture::at(5, 14, 7, 9));
+    shot.captureFile->fileType = huge;
+    const QString tip = HistoryRow::fileTooltip(*shot.captureFile);
+    EXPECT_TRUE(tip.startsWith("/home/u/AAAA"));
+    EXPECT_EQ(tip.size(), HistoryRow::kTooltipLength + 1);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const DateFormatter date(HistoryRow::fileDatePattern(english), english, QTimeZone::utc());
+    EXPECT_LE(HistoryRow::fileLine(*shot.captureFile, date).size(), HistoryRow::kShownLength + 1);
 }
 
 TEST(HistoryRowGeometry, ColumnsSitAtTheirDistancesFromTheTrailingEdge) {
@@ -164,13 +212,13 @@ TEST_F(HistoryRowMenu, ItemsFollowTheEventAndTheMutedApps) {
     EXPECT_EQ(view->menuFor(rowOf(*view, nobody.id)), nullptr);
     EXPECT_EQ(view->menuFor(0), nullptr); // the day header
     EXPECT_EQ(texts(menuOf(system)), QStringList({"Mute alerts for System Services"}));
-    EXPECT_EQ(texts(menuOf(installed)), QStringList({"Mute alerts for Notes", "Ask Notes to quit", "Show in Finder", "Copy bundle ID"}));
+    EXPECT_EQ(texts(menuOf(installed)), QStringList({"Mute alerts for Notes", "Ask Notes to quit", "Show in Folder", "Copy bundle ID"}));
     EXPECT_EQ(texts(menuOf(missing)), QStringList({"Mute alerts for Gone", "Ask Gone to quit", "Copy bundle ID"}));
     EXPECT_EQ(texts(menuOf(shot)), QStringList({"Copy file location"}));
     EXPECT_EQ(texts(menuOf(muted)),
               QStringList({"Unmute alerts for Quiet title", "Ask Quiet title to quit", "Copy bundle ID"}));
 
-    action(menuOf(installed), "Show in Finder")->trigger();
+    action(menuOf(installed), "Show in Folder")->trigger();
     ASSERT_EQ(viewer.shown.size(), 1);
     EXPECT_EQ(viewer.shown[0], QUrl::fromLocalFile(data.file("applications/org.example.Notes.desktop")));
 
@@ -226,7 +274,7 @@ TEST_F(HistoryRowMenu, QuitRequestsReportTheirOutcomeInOneAlert) {
         processes.processes = c.running;
         processes.refusing = c.refusing;
         action(menuOf(e), "Ask Notes to quit")->trigger();
-        QMessageBox* box = view->quitAlert();
+        AlertDialog* box = view->quitAlert();
         ASSERT_NE(box, nullptr) << c.name;
         EXPECT_EQ(box->text(), QStringLiteral("Quit request")) << c.name;
         EXPECT_EQ(box->informativeText(), c.expected) << c.name;
@@ -242,12 +290,12 @@ TEST_F(HistoryRowMenu, QuitRequestsReportTheirOutcomeInOneAlert) {
     processes.processes = {notes};
     processes.refusing = {};
     action(menuOf(e), "Ask Notes to quit")->trigger();
-    QMessageBox* first = view->quitAlert();
+    AlertDialog* first = view->quitAlert();
     processes.processes = {};
     action(menuOf(e), "Ask Notes to quit")->trigger();
     EXPECT_EQ(view->quitAlert(), first);
     EXPECT_EQ(first->informativeText(), kQuitUnavailable);
-    EXPECT_EQ(view->findChildren<QMessageBox*>().size(), 1);
+    EXPECT_EQ(view->findChildren<AlertDialog*>().size(), 1);
 }
 
 TEST_F(HistoryRowMenu, AppNamesAreShownAsPlainText) {
@@ -261,6 +309,25 @@ TEST_F(HistoryRowMenu, AppNamesAreShownAsPlainText) {
               QStringLiteral("<b>Salt</b> & Pepper"));
 }
 
+// A history with a name of megabytes opens and paints at once: the list, the accessible text and the
+// menu take the start of the name.
+TEST_F(HistoryRowMenu, AHugeNameIsShownByItsStart) {
+    const QString huge = "Huge" + QString(4 << 20, u'e');
+    WatchEvent e = use(Sensor::camera, "org.example.Huge", at(14, 8, 0), 5, huge);
+    store->insert(e);
+    open();
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    view->render(&image);
+    const QModelIndex index = view->listModel().index(rowOf(*view, e.id));
+    const QString listed = view->listModel().data(index, Qt::DisplayRole).toString();
+    EXPECT_TRUE(listed.startsWith("Hugeeee"));
+    EXPECT_EQ(listed.size(), HistoryRow::kShownLength + 1);
+    EXPECT_EQ(view->listModel().data(index, Qt::AccessibleTextRole).toString(), listed);
+    QMenu* menu = menuOf(e);
+    ASSERT_NE(menu, nullptr);
+    for (const QString& text : texts(menu)) EXPECT_LT(text.size(), HistoryRow::kShownLength + 40);
+}
+
 TEST_F(HistoryRowMenu, TheFileLineCarriesTheTooltip) {
     WatchEvent shot = capture(DeviceKind::screenshot, "/home/u/<i>Shot</i>.png", at(14, 8, 0));
     store->insert(shot);
@@ -268,7 +335,7 @@ TEST_F(HistoryRowMenu, TheFileLineCarriesTheTooltip) {
     QListView* list = view->listView();
     const QModelIndex index = view->listModel().index(rowOf(*view, shot.id));
     const QRect item = list->visualRect(index);
-    const HistoryRow::Layout l = HistoryRow::layout(HistoryDelegate::contentRect(item, HistoryListModel::Kind::captureRow), shot);
+    const HistoryRow::Layout l = HistoryRow::layout(view->delegate().contentRect(item, HistoryListModel::Kind::captureRow), shot);
     EXPECT_EQ(view->delegate().tooltipAt(index, item, l.fileLine.center().toPoint()), QStringLiteral("/home/u/<i>Shot</i>.png"));
     EXPECT_EQ(view->delegate().tooltipAt(index, item, l.name.center().toPoint()), std::nullopt);
     EXPECT_EQ(item.height(), HistoryDelegate::contentHeight(HistoryListModel::Kind::captureRow) + 4);

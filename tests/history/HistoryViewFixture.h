@@ -100,6 +100,7 @@ public:
         p.savePanel = &panel;
         p.fileViewer = &viewer;
         p.context = Fmt::Context{&clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc()};
+        p.scheduler = &sched;
         return p;
     }
 
@@ -110,6 +111,9 @@ public:
         QCoreApplication::processEvents();
         return *view;
     }
+
+    // Lets the search text rest long enough for the list to follow it.
+    void settle() { sched.advance(HistoryView::kSearchSettle); }
 
     // A finished sensor session.
     static WatchEvent use(Sensor sensor, const QString& bundleID, Date start, int seconds, const QString& name = {}) {

@@ -5,6 +5,8 @@
 #include "history/HistoryDelegate.h"
 #include "history/HistoryEmptyState.h"
 #include "history/HistoryRow.h"
+#include "history/SearchField.h"
+#include "kit/AlertDialog.h"
 #include "history/StatRow.h"
 #include "history/StatTile.h"
 #include "history/StorageNotice.h"
@@ -46,9 +48,9 @@ FilterChip* chip(const HistoryView& v, const QString& label) {
     return nullptr;
 }
 
-QPushButton* button(QMessageBox* box, const QString& text) {
+QAbstractButton* button(AlertDialog* box, const QString& text) {
     for (QAbstractButton* b : box->buttons())
-        if (b->text() == text) return qobject_cast<QPushButton*>(b);
+        if (b->text() == text) return b;
     ADD_FAILURE() << "no button " << text.toStdString();
     return nullptr;
 }
@@ -71,6 +73,8 @@ protected:
 TEST_F(HistoryViewTest, StartsAtItsDefaultsWithDaysNewestFirst) {
     fill();
     HistoryView& v = open();
+    // Typing starts in the search field.
+    EXPECT_EQ(v.focusWidget(), v.searchEdit());
     EXPECT_EQ(v.filter(), HistoryFilter::all());
     EXPECT_EQ(v.query(), QString());
     EXPECT_FALSE(v.confirmClear());
@@ -98,6 +102,7 @@ TEST_F(HistoryViewTest, SearchTextSurvivesChipsAndTheSelectedChipChangesNothing)
     HistoryView& v = open();
     QTest::keyClicks(v.searchEdit(), " cam ");
     EXPECT_EQ(v.query(), QStringLiteral(" cam "));
+    settle();
     EXPECT_EQ(listed(v), QStringList({"# Today \u00B7 1 event", "Camo"}));
 
     chip(v, "Camera")->click();
@@ -174,8 +179,10 @@ TEST_F(HistoryViewTest, EmptyStoreAndNoMatchesHaveTheirOwnSentences) {
     store->insert(use(Sensor::camera, "us.zoom.xos", at(14, 8, 0), 60, "Zoom"));
     EXPECT_TRUE(showsList(v));
     v.searchEdit()->setText("nothing like it");
+    settle();
     EXPECT_EQ(v.emptyState()->text(), HistoryEmptyState::kNoMatches);
     v.searchEdit()->setText(" \t ");
+    settle();
     EXPECT_TRUE(showsList(v));
 }
 
@@ -212,30 +219,127 @@ TEST(HistoryViewNotice, StorageNoticeShowsOnlyWhileSet) {
     EXPECT_EQ(StorageNotice::color(), QColor(0xFF9F0A));
 }
 
-TEST_F(HistoryViewTest, RebuildKeepsTheTopVisibleItemInPlace) {
-    for (int i = 0; i < 120; ++i)
-        store->insert(use(i % 2 ? Sensor::mic : Sensor::camera, QStringLiteral("app.%1").arg(i % 7), at(10 + i / 40, 1 + (i % 40) / 2, i % 60), 30,
-                          QStringLiteral("App %1").arg(i)));
-    HistoryView& v = open();
-    QScrollBar* bar = v.listView()->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 2000);
-    bar->setValue(bar->maximum() / 2 + 7);
-    const auto topAt = [&] {
-        const QModelIndex top = v.listView()->indexAt(QPoint(1, 0));
-        return std::make_pair(v.listModel().key(top.row()), v.listView()->visualRect(top).top());
-    };
-    const auto before = topAt();
+class HistoryListPlace : public HistoryViewTest {
+protected:
+    HistoryView& openLong() {
+        for (int i = 0; i < 120; ++i)
+            store->insert(use(i % 2 ? Sensor::mic : Sensor::camera, QStringLiteral("app.%1").arg(i % 7),
+                              at(10 + i / 40, 1 + (i % 40) / 2, i % 60), 30, QStringLiteral("App %1").arg(i)));
+        HistoryView& v = open();
+        EXPECT_GT(bar()->maximum(), 2000);
+        bar()->setValue(bar()->maximum() / 2 + 7);
+        return v;
+    }
+    QScrollBar* bar() const { return view->listView()->verticalScrollBar(); }
+    // The item at the top of the list and where it begins.
+    std::pair<HistoryListModel::Key, int> top() const {
+        const QModelIndex index = view->listView()->indexAt(QPoint(1, 0));
+        return std::make_pair(view->listModel().key(index.row()), view->listView()->visualRect(index).top());
+    }
+    // The list shows its first item, a day header, from its top.
+    void expectAtTop() const {
+        EXPECT_EQ(bar()->value(), 0);
+        EXPECT_TRUE(top().first.header);
+        EXPECT_EQ(top().second, 0);
+    }
+};
+
+TEST_F(HistoryListPlace, AChangeOfTheStoreKeepsTheTopItemInPlace) {
+    openLong();
+    const auto before = top();
     // A new live use at the top of the list.
     WatchEvent live = use(Sensor::camera, "us.zoom.xos", at(14, 9, 20), 0, "Zoom");
     live.end.reset();
     store->insert(live);
-    EXPECT_EQ(topAt(), before);
-    // A search that keeps the item.
-    v.searchEdit()->setText("App");
-    EXPECT_EQ(topAt(), before);
-    // A finished use ends.
+    EXPECT_EQ(top(), before);
+    // The use ends.
     store->endEvent(live.id, at(14, 9, 21), false);
-    EXPECT_EQ(topAt(), before);
+    EXPECT_EQ(top(), before);
+    // A search text that normalises to none is the same list.
+    view->searchEdit()->setText("  ");
+    settle();
+    EXPECT_EQ(top(), before);
+}
+
+TEST_F(HistoryListPlace, ANewSearchOrChipShowsItsResultFromTheTop) {
+    HistoryView& v = openLong();
+    v.searchEdit()->setText("App");
+    settle();
+    expectAtTop();
+    EXPECT_GT(bar()->maximum(), 2000);
+
+    bar()->setValue(bar()->maximum() / 2);
+    chip(v, "Mic")->click();
+    expectAtTop();
+
+    // The same chip and search over a changed store stay where they are.
+    bar()->setValue(bar()->maximum() / 2);
+    const auto before = top();
+    store->insert(use(Sensor::mic, "us.zoom.xos", at(14, 9, 20), 5, "App new"));
+    EXPECT_EQ(top(), before);
+
+    v.searchEdit()->setText("App 1");
+    settle();
+    expectAtTop();
+}
+
+// Keys typed faster than the list follows rebuild it once, when typing pauses.
+TEST_F(HistoryViewTest, QuickKeysRebuildTheListOnceTheyPause) {
+    fill();
+    HistoryView& v = open();
+    QSignalSpy resets(&v.listModel(), &QAbstractItemModel::modelReset);
+    for (const QChar c : QStringLiteral("facetime")) {
+        QTest::keyClick(v.searchEdit(), c.toLatin1());
+        sched.advance(HistoryView::kSearchSettle / 2);
+    }
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(v.query(), QStringLiteral("facetime"));
+    sched.advance(HistoryView::kSearchSettle / 2);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(listed(v), QStringList({"# Today \u00B7 2 events", "FaceTime", "FaceTime"}));
+    // Within a tenth of a second of the last key, with room for the rebuild itself.
+    EXPECT_LE(HistoryView::kSearchSettle, std::chrono::milliseconds(80));
+
+    // A chip takes the text typed so far at once.
+    QTest::keyClick(v.searchEdit(), Qt::Key_Backspace);
+    chip(v, "Camera")->click();
+    EXPECT_EQ(listed(v), QStringList({"# Today \u00B7 1 event", "FaceTime"}));
+    EXPECT_EQ(resets.count(), 2);
+    settle();
+    EXPECT_EQ(resets.count(), 2);
+}
+
+// A hidden window does nothing when the store changes: it empties its list (which pointed into the
+// store's old list) and rebuilds once, when it is shown, where it stood. A shown one updates without
+// holding a copy of the store's list, so the store's next change copies nothing.
+TEST_F(HistoryListPlace, AHiddenWindowWaitsUntilItIsShown) {
+    HistoryView& v = openLong();
+    EXPECT_TRUE(store->events().isDetached());
+    const auto before = top();
+    v.hide();
+    QSignalSpy resets(&v.listModel(), &QAbstractItemModel::modelReset);
+    const QString todayCount = v.statTiles()[0]->countText();
+    for (int i = 0; i < 5; ++i) {
+        WatchEvent live = use(Sensor::mic, "us.zoom.xos", at(14, 9, 20 + i), 0, "Zoom");
+        live.end.reset();
+        store->insert(live);
+        store->endEvent(live.id, at(14, 9, 21 + i), false);
+    }
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(v.listModel().rowCount(), 0);
+    EXPECT_EQ(v.statTiles()[0]->countText(), todayCount);
+
+    v.show();
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(v.listModel().rowCount(), 120 + 5 + 4); // and the new day's header
+    EXPECT_EQ(v.statTiles()[0]->countText(), QStringLiteral("5 times"));
+    EXPECT_EQ(top(), before);
+    EXPECT_TRUE(store->events().isDetached());
+
+    // Shown and hidden again with no change: nothing to do.
+    v.hide();
+    v.show();
+    EXPECT_EQ(resets.count(), 2);
 }
 
 TEST_F(HistoryViewTest, ClearAsksFirstAndKeepsLiveUses) {
@@ -247,7 +351,7 @@ TEST_F(HistoryViewTest, ClearAsksFirstAndKeepsLiveUses) {
 
     v.clearButton()->click();
     EXPECT_TRUE(v.confirmClear());
-    QMessageBox* box = v.clearAlert();
+    AlertDialog* box = v.clearAlert();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Clear completed history?"));
     EXPECT_EQ(box->informativeText(),
@@ -351,13 +455,36 @@ TEST_F(HistoryViewTest, ChipsSearchFieldAndTilesMeasure) {
         EXPECT_EQ(c->height(), 28) << c->label().toStdString();
         EXPECT_EQ(c->width(), int(std::ceil(text + 20 + (glyph ? 16 : 0)))) << c->label().toStdString();
     }
-    QWidget* toolbar = v.searchEdit()->parentWidget()->parentWidget();
+    QWidget* field = v.searchEdit()->parentWidget();
+    QWidget* toolbar = field->parentWidget();
     int chips = 0;
     for (FilterChip* c : v.chips()) chips += c->width();
-    EXPECT_EQ(v.searchEdit()->parentWidget()->width(), toolbar->width() - chips - 7 * 6);
     EXPECT_EQ(toolbar->width(), 640 - 2 * 16);
-    EXPECT_EQ(v.searchEdit()->parentWidget()->height(), 28);
+    EXPECT_EQ(field->height(), 28);
     EXPECT_EQ(v.searchEdit()->placeholderText(), QStringLiteral("Find activity"));
+    // The field never gets narrower than shows its whole placeholder.
+    const auto showsPlaceholder = [&] {
+        const qreal text = TextLine{"Find activity", Theme::label(), {}}.width();
+        return v.searchEdit()->contentsRect().width() - 2 * SearchField::kEditTextMargin >= std::ceil(text);
+    };
+    const int least = field->minimumSizeHint().width();
+    // At the ideal width the chips and that least width do not share one line: the chips go below
+    // the field, which takes the whole first line.
+    ASSERT_GT(least + chips + 7 * 6, toolbar->width());
+    EXPECT_EQ(field->width(), toolbar->width());
+    EXPECT_TRUE(showsPlaceholder());
+    EXPECT_EQ(v.chips().first()->y(), field->y() + 28 + 6);
+    EXPECT_EQ(v.chips().first()->x(), field->x());
+    for (FilterChip* c : v.chips()) EXPECT_EQ(c->y(), v.chips().first()->y()) << c->label().toStdString();
+    // A window wide enough holds everything on one line, the field taking what the chips leave.
+    v.resize(least + chips + 7 * 6 + 2 * 16 + 40, 640);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->width(), toolbar->width() - chips - 7 * 6);
+    EXPECT_EQ(v.chips().last()->geometry().right(), toolbar->width() - 1);
+    for (FilterChip* c : v.chips()) EXPECT_EQ(c->y(), field->y()) << c->label().toStdString();
+    EXPECT_TRUE(showsPlaceholder());
+    v.resize(HistoryView::kIdealSize);
+    QCoreApplication::processEvents();
 
     // Four tiles share the row, 8 apart, with 12 and 10 around their lines.
     const QList<StatTile*>& tiles = v.statTiles();

@@ -72,9 +72,9 @@ TEST_F(ConnectionsViewTest, FailureShowsTheSentenceAndReadsAgainWhenShownAgain) 
     ConnectionsView view(fake.backend());
     view.show();
     settle();
-    EXPECT_EQ(view.error(), "macOS could not return the connection list.");
+    EXPECT_EQ(view.error(), "The system could not return the connection list.");
     EXPECT_TRUE(view.errorLabel()->isVisible());
-    EXPECT_EQ(view.errorLabel()->text(), "macOS could not return the connection list.");
+    EXPECT_EQ(view.errorLabel()->text(), "The system could not return the connection list.");
     EXPECT_EQ(view.emptyLabel()->text(), "Connection list unavailable");
     EXPECT_TRUE(view.updatedLabel()->isHidden());
 

@@ -4,11 +4,13 @@
 #include "kit/GlassToggle.h"
 #include "kit/Motion.h"
 #include "kit/Spring.h"
+#include "kit/TextLine.h"
 #include "kit/Theme.h"
 #include "support/ManualClock.h"
 
 #include <QAccessible>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
@@ -105,6 +107,31 @@ TEST_F(ControlsTest, ToggleFlipsOnClickAndSlidesOnASpring) {
     EXPECT_EQ(toggle.knobPosition(), 0);
 }
 
+TEST_F(ControlsTest, OnlyTheCapsuleTakesClicksAndHover) {
+    bool on = false;
+    VellinToggle toggle("Alerts", Binding<bool>::of(on), Theme::vellin());
+    toggle.resize(toggle.sizeHint());
+    const QRectF capsule = toggle.switchRect();
+    // In the glow's margin around the capsule, and in the capsule's rounded corner outside its curve.
+    for (const QPointF outside : {QPointF(capsule.left() - 5, capsule.center().y()),
+                                  QPointF(capsule.center().x(), capsule.bottom() + 5), capsule.topLeft() + QPointF(1, 1)}) {
+        QTest::mouseClick(&toggle, Qt::LeftButton, {}, outside.toPoint());
+        EXPECT_FALSE(on) << outside.x() << "," << outside.y();
+        hover(toggle, outside);
+        EXPECT_FALSE(toggle.hovered()) << outside.x() << "," << outside.y();
+    }
+    const QPointF edge(capsule.left() + 2, capsule.center().y());
+    hover(toggle, edge);
+    EXPECT_TRUE(toggle.hovered());
+    QMouseEvent move(QEvent::MouseMove, QPointF(capsule.left() - 3, capsule.center().y()),
+                     toggle.mapToGlobal(QPointF(capsule.left() - 3, capsule.center().y())), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&toggle, &move);
+    EXPECT_FALSE(toggle.hovered()); // left the capsule, still inside the widget
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, edge.toPoint());
+    EXPECT_TRUE(on);
+}
+
 TEST_F(ControlsTest, ADisabledToggleIgnoresClicksAndHoverAndIsDimmed) {
     bool on = true;
     VellinToggle toggle("Alerts", Binding<bool>::of(on), Theme::vellin());
@@ -172,6 +199,68 @@ TEST_F(ControlsTest, DropdownShowsTheFirstMatchAndMarksOnlyIt) {
     const qreal text = std::ceil(QFontMetricsF(Theme::labelStrong()).horizontalAdvance("One"));
     EXPECT_EQ(dropdown.sizeHint(), QSizeF(12 + text + 24, 27).toSize());
     EXPECT_EQ(accessible(dropdown, QAccessible::Name), "Sound");
+}
+
+TEST_F(ControlsTest, DropdownWidthFollowsItsLabelWhateverChangesTheSelection) {
+    int selection = 1;
+    const std::vector<GlassDropdown<int>::Option> options{{1, "1 min"}, {2, "Don't show notifications"}};
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* dropdown = new GlassDropdown<int>("Muted app duration", Binding<int>::of(selection), options);
+    layout->addWidget(dropdown);
+    layout->addStretch(1);
+    row.resize(600, 40);
+    row.show();
+    const auto widthFor = [](const char* label) {
+        return QSizeF(12 + TextLine{label, Theme::labelStrong(), {}}.width() + 24, 27).toSize().width();
+    };
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dropdown->width(), widthFor("1 min"));
+
+    // Chosen from the menu.
+    std::unique_ptr<QMenu> menu(dropdown->buildMenu());
+    menu->actions()[1]->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dropdown->width(), widthFor("Don't show notifications"));
+
+    // Changed elsewhere; the owner syncs the control.
+    selection = 1;
+    dropdown->sync();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dropdown->width(), widthFor("1 min"));
+}
+
+TEST_F(ControlsTest, SegmentedPickerIsAContainerOfSegmentButtons) {
+    Sound sound = Sound::ping;
+    GlassSegmentedPicker<Sound> picker("Sound", Binding<Sound>::of(sound),
+                                       {{Sound::glass, "Glass"}, {Sound::ping, "Ping"}, {Sound::none, "None"}});
+    picker.resize(picker.sizeHint());
+    picker.show();
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&picker);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->role(), QAccessible::Grouping);
+    EXPECT_EQ(row->text(QAccessible::Name), "Sound");
+    ASSERT_EQ(row->childCount(), 3);
+    const char* labels[] = {"Glass", "Ping", "None"};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* segment = row->child(i);
+        ASSERT_TRUE(segment);
+        EXPECT_EQ(segment->role(), QAccessible::Button);
+        EXPECT_EQ(segment->text(QAccessible::Name), labels[i]);
+        EXPECT_EQ(segment->state().selected, i == 1) << labels[i];
+        EXPECT_EQ(segment->parent(), row);
+        EXPECT_EQ(row->indexOfChild(segment), i);
+        EXPECT_TRUE(segment->rect().contains(picker.mapToGlobal(picker.segmentRects()[std::size_t(i)].center().toPoint())));
+        EXPECT_EQ(segment->rect().size(), picker.segmentRects()[std::size_t(i)].toAlignedRect().size());
+    }
+    // Pressing a segment selects it as a click does.
+    setReduceMotion(true);
+    QAccessibleActionInterface* press = row->child(2)->actionInterface();
+    ASSERT_TRUE(press);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(sound, Sound::none);
+    EXPECT_TRUE(row->child(2)->state().selected);
+    EXPECT_FALSE(row->child(1)->state().selected);
 }
 
 TEST_F(ControlsTest, SegmentedPickerSelectsBySegment) {

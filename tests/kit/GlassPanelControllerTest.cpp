@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -311,6 +313,50 @@ TEST_F(GlassPanelControllerTest, TheOpaqueShapeMovesWithTheSlide) {
     ASSERT_LT(y, 0);
     EXPECT_TRUE(c->panel()->mask().contains(QPoint(200, 300 + y)));  // glass, moved up with the container
     EXPECT_FALSE(c->panel()->mask().contains(QPoint(200, 336 + y))); // the bare band below it
+}
+
+TEST_F(GlassPanelControllerTest, AGrowingPanelNeverPaintsItsContentSqueezedIntoTheOldWindow) {
+    // Content laid out as the panels are: a body above a dock that must stay whole.
+    auto* root = new QWidget;
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 24);
+    column->setSpacing(0);
+    auto* body = new QWidget;
+    body->setFixedSize(400, 200);
+    auto* dock = new QWidget;
+    dock->setFixedSize(200, 38);
+    column->addWidget(body);
+    column->addWidget(dock, 0, Qt::AlignHCenter);
+    GlassPanelController c(root, GlassPanelPorts{&clock, &scheduler, &screens, &compositor});
+    c.placement = [](QSizeF) { return std::optional<QPointF>(QPointF(100, 0)); };
+    setReduceMotion(true);
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c.panel()));
+    drainQueue();
+    ASSERT_EQ(c.panel()->height(), 262);
+
+    // Every frame painted while the body grows shows the dock whole inside the window.
+    struct PaintWatch : QObject {
+        QWidget* dock;
+        QWidget* window;
+        int paints = 0, cut = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                ++paints;
+                if (dock->mapTo(window, QPoint(0, dock->height())).y() > window->height()) ++cut;
+            }
+            return false;
+        }
+    } watch;
+    watch.dock = dock;
+    watch.window = c.panel();
+    c.surface()->installEventFilter(&watch);
+    root->installEventFilter(&watch);
+    body->setFixedSize(400, 320);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(c.panel()->height(), 382);
+    EXPECT_GT(watch.paints, 0);
+    EXPECT_EQ(watch.cut, 0);
 }
 
 } // namespace

@@ -7,7 +7,10 @@
 
 #include <unistd.h>
 
+#include <QProcess>
+
 #include <filesystem>
+#include <optional>
 #include <fstream>
 
 using namespace kv;
@@ -47,4 +50,57 @@ TEST(InotifyLimits, OurOwnWatchesAreCounted) {
     w.watchTree();
     ASSERT_EQ(w.watchCount(), 21u);
     EXPECT_GE(inotifyWatchesInUse(proc), before + 21) << "the tree's watches and the root's ancestors'";
+}
+
+// A container or sandbox lowers the watch limit of its user namespace; the init namespace's limit,
+// far higher, must not be what the budget is taken from.
+namespace {
+
+struct NamespaceRun {
+    bool ran = false;
+    std::size_t limit = 0, held = 0;
+    int others = 0;
+};
+
+NamespaceRun watchInNamespace(const TempDir& tmp, int limit, std::optional<int> budget) {
+    const std::string tree = tmp.path().toStdString() + "/tree";
+    const std::string other = tmp.path().toStdString() + "/other";
+    for (int i = 0; i < 150; ++i) fs::create_directories(tree + "/a" + std::to_string(i / 10) + "/b" + std::to_string(i));
+    for (int i = 0; i < 200; ++i) fs::create_directories(other + "/o" + std::to_string(i));
+    QStringList args{QString::number(limit), QString::fromStdString(tree), QString::fromStdString(other)};
+    if (budget) args << QString::number(*budget);
+    QProcess child;
+    child.start(QStringLiteral(KV_BUILD_DIR "/helpers/watch_in_namespace"), args);
+    NamespaceRun run;
+    if (!child.waitForFinished(60000) || child.exitCode() == 77) return run;
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    const auto parts = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
+    if (parts.size() != 3) return run;
+    run.ran = true;
+    run.limit = parts[0].section(u'=', 1).toULong();
+    run.held = parts[1].section(u'=', 1).toULong();
+    run.others = parts[2].section(u'=', 1).toInt();
+    return run;
+}
+
+} // namespace
+
+TEST(InotifyLimits, TheNamespaceLimitLeavesOtherProgramsTheirHalf) {
+    TempDir tmp;
+    const NamespaceRun run = watchInNamespace(tmp, 120, std::nullopt);
+    if (!run.ran) GTEST_SKIP() << "no user namespace with its own watch limit can be made here";
+    EXPECT_EQ(run.limit, 120u);
+    EXPECT_LE(run.held, 60u);
+    EXPECT_GE(static_cast<std::size_t>(run.others), 120 - 60 - 20) << "the root's ancestors take a few as well";
+}
+
+TEST(InotifyLimits, MeetingTheLimitHandsHalfOfTheWatchesBack) {
+    // A budget far above the real limit (a parent namespace's limit cannot be read): the walk meets
+    // ENOSPC, keeps half of what it took and leaves the rest to others.
+    TempDir tmp;
+    const NamespaceRun run = watchInNamespace(tmp, 120, 100000);
+    if (!run.ran) GTEST_SKIP() << "no user namespace with its own watch limit can be made here";
+    EXPECT_GE(run.held, 20u);
+    EXPECT_LE(run.held, 60u);
+    EXPECT_GE(static_cast<std::size_t>(run.others), run.held);
 }

@@ -37,10 +37,13 @@ protected:
         env.insert("KESTRAVINE_LOG_DEVICES", dev.path());
         env.insert("PULSE_SERVER", "unix:" + dev.file("no-server"));
         env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dev.file("no-bus"));
+        env.insert("XDG_RUNTIME_DIR", dev.path()); // no PipeWire daemon either
+        env.remove("PIPEWIRE_REMOTE");
         tool.setProcessEnvironment(env);
         for (const auto& [k, v] : {std::pair{"KESTRAVINE_LOG_DEVICES", dev.path()},
                                    std::pair{"PULSE_SERVER", "unix:" + dev.file("no-server")},
-                                   std::pair{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dev.file("no-bus")}})
+                                   std::pair{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dev.file("no-bus")},
+                                   std::pair{"XDG_RUNTIME_DIR", dev.path()}})
             childEnv << (QByteArray(k) + '=' + v.toUtf8());
     }
     void TearDown() override {

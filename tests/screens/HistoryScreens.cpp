@@ -1,20 +1,22 @@
 // Renders the History window offscreen into KV_SCREENS_DIR: empty, a mixed history under each chip,
 // searches, the storage notice, the minimum size, a row's menu, the three alerts and a long history
-// scrolled to its middle. Fails only when a render fails or comes out at the wrong size, and when the
+// scrolled to its middle, and the export's save panel. Fails only when a render fails or comes out at the wrong size, and when the
 // light and dark desktops give different pictures.
 #include "ScreenCanvas.h"
 #include "history/HistoryViewFixture.h"
 
 #include "history/FilterChip.h"
 #include "history/HistoryListModel.h"
+#include "history/SavePanel.h"
+#include "kit/AlertDialog.h"
 #include "kit/Theme.h"
 #include "kit/ZfButton.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -112,10 +114,13 @@ TEST_F(HistoryScreens, EmptyAndMixedUnderEveryChip) {
     }
     chooseChip("All");
     view->searchEdit()->setText("rec");
+    settle();
     save(*view, "history-search.png");
     view->searchEdit()->setText("nothing like this");
+    settle();
     save(*view, "history-search-none.png");
     view->searchEdit()->clear();
+    settle();
 
     view->resize(HistoryView::kMinimumSize);
     save(*view, "history-narrow.png");
@@ -168,6 +173,27 @@ TEST_F(HistoryScreens, MenusAndAlerts) {
     ASSERT_TRUE(done.wait(10000));
     ASSERT_NE(view->exportAlert(), nullptr);
     saveWith(*view, *view->exportAlert(), "history-alert-export.png");
+}
+
+// The export's save panel as Qt draws it over the shell's window, which sets only its background.
+TEST_F(HistoryScreens, SavePanel) {
+    QWidget window;
+    QPalette pal;
+    pal.setColor(QPalette::Window, Theme::window());
+    window.setPalette(pal);
+    window.resize(HistoryView::kIdealSize);
+    window.show();
+    SavePanel::system().ask(&window, HistoryView::kExportName, "CSV", "csv", [](std::optional<QString>) {});
+    auto* dialog = window.findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(HistoryView::kExportName);
+    dialog->resize(560, 380);
+    QCoreApplication::processEvents();
+    QImage image = screens::canvas(dialog->size(), Theme::window());
+    dialog->render(&image);
+    screens::save(image, "history-save-panel.png", dialog->size());
+    dialog->reject();
 }
 
 TEST(HistoryNoticeScreen, StorageNotice) {

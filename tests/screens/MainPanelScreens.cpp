@@ -4,7 +4,12 @@
 #include "ScreenCanvas.h"
 #include "shell/PanelViewRig.h"
 
+#include "kit/GlassPanel.h"
+#include "kit/GlassPanelController.h"
+#include "kit/GlassSurface.h"
+#include "kit/NotchShape.h"
 #include "kit/Theme.h"
+#include "support/FakeScreens.h"
 #include "shell/AwaySummaryView.h"
 #include "shell/FitOrScrollBody.h"
 #include "shell/LiveActivitySection.h"
@@ -17,6 +22,8 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +133,60 @@ TEST(MainPanelScreens, LiveUses) {
         fiveApps(rig, view);
         fullHistory(rig);
     });
+}
+
+// The main panel in its glass on a 1366 × 560 display, five live uses making the body scroll: the
+// scroll bar's every painted pixel lies inside the glass's silhouette, at the top and at the end.
+TEST(MainPanelScreens, AScrollingBodyKeepsItsBarOnTheGlass) {
+    PanelViewRig rig;
+    test::FakeScreens screens;
+    screens.screens = {ScreenInfo{QRectF(0, 0, 1366, 560), QRectF(0, 0, 1366, 560), 0}};
+    screens.mainScreen = screens.screens.front();
+    test::FakeCompositor compositor;
+    setReduceMotion(true);
+    auto* host = new QWidget;
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    GlassPanelController controller(host, GlassPanelPorts{&rig.clock, &rig.sched, &screens, &compositor});
+    const PanelEnvironment env{*rig.model, rig.store, rig.settings, rig.model->login(), rig.model->updates(),
+                               *controller.viewport()};
+    auto* view = new MainPanelView(env, &rig.clock, &rig.sched);
+    layout->addWidget(view);
+    controller.placement = [](QSizeF size) { return std::optional<QPointF>(QPointF((1366 - size.width()) / 2, 0)); };
+    fiveApps(rig, *view);
+    fullHistory(rig);
+    controller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.panel()));
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+
+    auto* body = view->findChild<FitOrScrollBody*>();
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(body->isScrolling());
+    QScrollBar* bar = body->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const QPainterPath glass =
+        notchPath(QRectF(QPointF(0, 0), QSizeF(controller.surface()->size())), GlassPanelController::kCornerRadius, true);
+    for (const int value : {bar->minimum(), bar->maximum()}) {
+        bar->setValue(value);
+        QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        bar->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int painted = 0, outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 0) continue;
+                ++painted;
+                if (!glass.contains(QPointF(bar->mapTo(controller.panel(), QPoint(x, y))) + QPointF(0.5, 0.5))) ++outside;
+            }
+        EXPECT_GT(painted, 0) << value;
+        EXPECT_EQ(outside, 0) << "scrolled to " << value;
+    }
+
+    bar->setValue(bar->maximum());
+    QImage shot = screens::canvas(controller.panel()->size());
+    controller.panel()->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    screens::save(shot, "main-scrolling-in-glass.png", controller.panel()->size());
+    setReduceMotion(false);
 }
 
 TEST(MainPanelScreens, WideAndNarrow) {

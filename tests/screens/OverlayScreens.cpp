@@ -68,8 +68,9 @@ protected:
         a.date = Date(std::chrono::seconds(1'741'944'413));
         return a;
     }
-    SensorAlert capture(CaptureFile::Kind kind, int count) {
+    SensorAlert capture(CaptureFile::Kind kind, int count, const QString& evidence = CaptureFile::kTagEvidence) {
         SensorAlert a;
+        a.captureEvidence = evidence;
         a.id = QUuid::createUuid();
         a.date = Date(std::chrono::seconds(1'741'944'413));
         a.captureKind = kind;
@@ -97,6 +98,7 @@ TEST_F(OverlayScreens, AlertCards) {
         {"screenshot", capture(CaptureFile::Kind::screenshot, 1)},
         {"screenshots-x3", capture(CaptureFile::Kind::screenshot, 3)},
         {"recording", capture(CaptureFile::Kind::recording, 1)},
+        {"screenshot-by-name", capture(CaptureFile::Kind::screenshot, 1, CaptureFile::kScreenshotNameEvidence)},
         {"actions-open", app("com.example.chat", "Chat", {Sensor::mic}), Poke::actions},
         {"system-services-actions", app("System Services", "System Services", {Sensor::location}), Poke::actions},
         {"answered", app("com.example.gone", "Recorder", {Sensor::mic}), Poke::answered},

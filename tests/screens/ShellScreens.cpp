@@ -3,11 +3,13 @@
 // in the light and the dark appearance.
 #include "kit/Theme.h"
 #include "shell/InspectorWindow.h"
+#include "shell/SquareStatusIcon.h"
 #include "shell/StatusIcon.h"
 #include "shell/TrayStatusItem.h"
 #include "support/PlaceholderRoot.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QPainter>
 #include <QTabWidget>
 
@@ -58,6 +60,62 @@ TEST(ShellScreens, StatusIconStates) {
         p.end();
         const QString file = screensDir() + (dark ? "/status-icon-dark.png" : "/status-icon-light.png");
         EXPECT_TRUE(sheet.save(file)) << file.toStdString();
+    }
+}
+
+// The tray's square icon in each state at every size it is drawn for: one image per state, size and
+// appearance at its own size, and a sheet per appearance showing them all at 1:1 and at 4x.
+TEST(ShellScreens, TrayIconStatesAtEverySize) {
+    struct State {
+        const char* file;
+        const char* name;
+        std::vector<Sensor> active;
+        bool showMark;
+        bool limited;
+    } states[] = {
+        {"idle", "idle", {}, true, false},
+        {"waiting", "waiting", {}, true, true},
+        {"camera", "camera", {Sensor::camera}, true, false},
+        {"mic-camera", "mic and camera", {Sensor::mic, Sensor::camera}, true, false},
+        {"all-four", "all four", {Sensor::mic, Sensor::camera, Sensor::location, Sensor::screen}, true, false},
+        {"all-four-limited", "all four, limited", {Sensor::mic, Sensor::camera, Sensor::location, Sensor::screen}, true, true},
+        {"mic-screen-limited", "mic, screen, limited", {Sensor::mic, Sensor::screen}, true, true},
+        {"camera-no-mark", "camera, icon hidden when idle", {Sensor::camera}, false, false},
+    };
+    constexpr int kZoom = 4, kGap = 8, kLabel = 150;
+    int sizesWidth = 0;
+    for (int side : SquareStatusIcon::kSizes) sizesWidth += side + kGap;
+    const int rowHeight = 48 * kZoom + 2 * kGap;
+    const int rows = int(std::size(states));
+    for (bool dark : {false, true}) {
+        const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        QImage sheet(kLabel + sizesWidth + sizesWidth * kZoom, rows * rowHeight, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xEC, 0xEC, 0xEC));
+        QPainter p(&sheet);
+        p.setFont(Theme::micro());
+        for (int row = 0; row < rows; ++row) {
+            const State& s = states[row];
+            const StatusImage image = StatusIcon::image(s.active, s.showMark, dark, s.limited);
+            const QIcon icon = TrayStatusItem::icon(image, dark);
+            p.setPen(dark ? Qt::white : Qt::black);
+            p.drawText(QRect(kGap, row * rowHeight, kLabel, rowHeight), Qt::AlignVCenter, QString::fromLatin1(s.name));
+            int x = kLabel, zoomX = kLabel + sizesWidth;
+            for (int side : SquareStatusIcon::kSizes) {
+                const QImage shown = icon.pixmap(QSize(side, side)).toImage();
+                ASSERT_EQ(shown.size(), QSize(side, side)) << s.name;
+                EXPECT_TRUE(shown.save(screensDir() + QStringLiteral("/tray-%1-%2-%3.png")
+                                                          .arg(QString::fromLatin1(s.file))
+                                                          .arg(side)
+                                                          .arg(appearance)));
+                const int y = row * rowHeight + (rowHeight - side) / 2;
+                p.drawImage(QPoint(x, y), shown);
+                p.drawImage(QRect(zoomX, row * rowHeight + kGap, side * kZoom, side * kZoom), shown);
+                x += side + kGap;
+                zoomX += side * kZoom + kGap;
+            }
+        }
+        p.end();
+        EXPECT_TRUE(sheet.save(screensDir() + QStringLiteral("/tray-icon-%1.png").arg(appearance)));
     }
 }
 

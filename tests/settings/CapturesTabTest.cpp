@@ -138,8 +138,8 @@ TEST_F(CapturesTabTest, CoverageRowsInCodePointOrderWithTheirAccess) {
 
     report(home() + "/desktop", Access::readable);
     const QString h = home();
-    EXPECT_EQ(rowPaths(), (QStringList{h, h + "/Desktop", h + "/Documents", h + "/Downloads", h + "/Library",
-                                       h + "/Movies", h + "/Music", h + "/Pictures", h + "/desktop"}));
+    EXPECT_EQ(rowPaths(), (QStringList{h, h + "/Desktop", h + "/Documents", h + "/Downloads", h + "/Music",
+                                       h + "/Pictures", h + "/Videos", h + "/desktop"}));
 
     report(h + "/Documents", Access::inaccessible);
     report(h + "/Music", Access::missing);

@@ -2,6 +2,7 @@
 // buttons and the two cards' shared height.
 #include "UrlCatcher.h"
 #include "TabRig.h"
+#include "support/SchemeHandlerApps.h"
 
 #include "core/EventStore.h"
 #include "core/SystemSettingsPane.h"
@@ -75,14 +76,14 @@ TEST_F(GeneralTabTest, LaunchAtLoginShowsTheRealStateAndTheNoticeVerbatim) {
     EXPECT_EQ(loginService->registers, 1);
     EXPECT_FALSE(tab->launchToggle()->isOn());
     EXPECT_TRUE(shown(tab->noticeText()));
-    EXPECT_EQ(tab->noticeText()->text(), "Allow Kestravine in System Settings › Login Items.");
+    EXPECT_EQ(tab->noticeText()->text(), "Allow Kestravine in your desktop’s autostart settings.");
 
     // A failing service (the approval was withdrawn meanwhile).
     loginService->current = LoginItemStatus::notRegistered;
     loginService->succeeds = false;
     click(tab->launchToggle());
     EXPECT_FALSE(tab->launchToggle()->isOn());
-    EXPECT_EQ(tab->noticeText()->text(), "macOS could not change the login item. Check System Settings › Login Items.");
+    EXPECT_EQ(tab->noticeText()->text(), "The system could not change the login item. Check your desktop’s autostart settings.");
 
     // The next change that works clears the notice.
     loginService->succeeds = true;
@@ -95,11 +96,18 @@ TEST_F(GeneralTabTest, LaunchAtLoginShowsTheRealStateAndTheNoticeVerbatim) {
     EXPECT_FALSE(tab->launchToggle()->isOn());
 }
 
-TEST_F(GeneralTabTest, TheLoginItemsPillOpensTheSystemPane) {
+TEST_F(GeneralTabTest, TheLoginItemsPillShowsOnlyWhereSomethingOpensIt) {
+    {
+        test::SchemeHandlerApps none;
+        make();
+        EXPECT_TRUE(tab->loginItemsButton()->isHidden());
+    }
+    test::SchemeHandlerApps apps(QStringLiteral("x-apple.systempreferences"));
     make();
+    EXPECT_FALSE(tab->loginItemsButton()->isHidden());
     test::UrlCatcher panes(QStringLiteral("x-apple.systempreferences"));
-    EXPECT_EQ(tab->loginItemsButton()->toolTip(), "Open Login Items in System Settings");
-    EXPECT_EQ(tab->loginItemsButton()->accessibleName(), "Open Login Items");
+    EXPECT_EQ(tab->loginItemsButton()->toolTip(), "Open Autostart in the desktop settings");
+    EXPECT_EQ(tab->loginItemsButton()->accessibleName(), "Open Autostart");
     tab->loginItemsButton()->click();
     ASSERT_EQ(panes.opened.size(), 1);
     EXPECT_EQ(panes.opened.front(), SystemSettingsPane::loginItems.link());

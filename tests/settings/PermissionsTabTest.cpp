@@ -1,6 +1,7 @@
 // The Permissions section: badge and buttons by state, and the links each "Open" asks the desktop to open.
 #include "SettingsRig.h"
 #include "UrlCatcher.h"
+#include "support/SchemeHandlerApps.h"
 
 #include "settings/PermissionRow.h"
 #include "settings/PermissionsTab.h"
@@ -18,6 +19,7 @@ namespace {
 PermissionsTab* permissions(SettingsView& view) { return view.sectionBody()->findChild<PermissionsTab*>(); }
 
 TEST(PermissionsTab, BadgeAndButtonsFollowTheGrantAndTheCaptureRoot) {
+    SchemeHandlerApps apps(QStringLiteral("x-apple.systempreferences"));
     SettingsRig rig;
     SettingsView& view = rig.makeView();
     PermissionsTab* tab = permissions(view);
@@ -40,7 +42,29 @@ TEST(PermissionsTab, BadgeAndButtonsFollowTheGrantAndTheCaptureRoot) {
     }
 }
 
+TEST(PermissionsTab, RowsNameTheLinuxAccessAndHowToGrantIt) {
+    SchemeHandlerApps none; // no application opens settings links on this desktop
+    SettingsRig rig;
+    SettingsView& view = rig.makeView();
+    PermissionsTab* tab = permissions(view);
+    const QStringList texts = [&] {
+        QStringList out;
+        for (const QWidget* w : tab->findChildren<QWidget*>())
+            if (const QString t = w->property("text").toString(); !t.isEmpty()) out << t;
+        return out;
+    }();
+    const QString all = texts.join(u'\n');
+    for (const char* word : {"macOS", "Input Monitoring", "Full Disk Access", "System Settings", "Privacy"})
+        EXPECT_FALSE(all.contains(QLatin1String(word))) << word << " in " << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("/dev/input/event*"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("input group"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("watched folders"))) << all.toStdString();
+    EXPECT_TRUE(tab->inputRow()->openButton()->isHidden()) << "nothing would open";
+    EXPECT_TRUE(tab->diskRow()->openButton()->isHidden()) << "nothing would open";
+}
+
 TEST(PermissionsTab, OpenButtonsOpenTheirPanes) {
+    SchemeHandlerApps apps(QStringLiteral("x-apple.systempreferences"));
     SettingsRig rig;
     SettingsView& view = rig.makeView();
     PermissionsTab* tab = permissions(view);
@@ -50,9 +74,9 @@ TEST(PermissionsTab, OpenButtonsOpenTheirPanes) {
     EXPECT_EQ(catcher.opened,
               (QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent",
                            "x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?Privacy_AllFiles"}));
-    EXPECT_EQ(tab->diskRow()->openButton()->toolTip(), "Open Full Disk Access in System Settings");
-    EXPECT_EQ(tab->diskRow()->openButton()->accessibleName(), "Open Full Disk Access in System Settings");
-    EXPECT_EQ(tab->inputRow()->openButton()->toolTip(), "Open Input Monitoring in System Settings");
+    EXPECT_EQ(tab->diskRow()->openButton()->toolTip(), "Open Folder Access in the desktop settings");
+    EXPECT_EQ(tab->diskRow()->openButton()->accessibleName(), "Open Folder Access in the desktop settings");
+    EXPECT_EQ(tab->inputRow()->openButton()->toolTip(), "Open Input Devices in the desktop settings");
 }
 
 TEST(PermissionsTab, RequestAsksForAccessAndDropsTheButtonOnceGranted) {

@@ -3,17 +3,23 @@
 #include "SettingsRig.h"
 
 #include "kit/DockButtons.h"
+#include "kit/GlassPanel.h"
+#include "kit/GlassPanelController.h"
 #include "kit/GlassToggle.h"
 #include "kit/NotchDockBar.h"
 #include "settings/PermissionsTab.h"
 #include "settings/ResetSheet.h"
 #include "settings/SettingsTabBar.h"
+#include "support/FakeScreens.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -219,7 +225,7 @@ TEST_F(SettingsFrame, TheAwaySwitchAndTheDockFrostFollowTheSettings) {
     SettingsView& view = rig.makeView();
     auto* toggle = view.footer()->findChild<ZfToggle*>();
     ASSERT_TRUE(toggle);
-    EXPECT_EQ(toggle->toolTip(), "Track enabled activity while the Mac is locked");
+    EXPECT_EQ(toggle->toolTip(), "Track enabled activity while the computer is locked");
     ASSERT_TRUE(rig.settings.awayMode());
     QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->switchRect().center().toPoint());
     EXPECT_FALSE(rig.settings.awayMode());
@@ -230,6 +236,109 @@ TEST_F(SettingsFrame, TheAwaySwitchAndTheDockFrostFollowTheSettings) {
 
     rig.settings.setFrost(25);
     EXPECT_EQ(view.footer()->frost(), 25);
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// The settings panel in its own glass panel on a low 1366 × 480 display, as the shell hosts it.
+struct HostedSettings {
+    explicit HostedSettings(SettingsRig& rig, SettingsSection section) {
+        screens.screens = {ScreenInfo{QRectF(0, 0, 1366, 480), QRectF(0, 0, 1366, 480), 0}};
+        screens.mainScreen = screens.screens.front();
+        compositor.running = false;
+        auto* host = new QWidget;
+        auto* layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        controller = std::make_unique<GlassPanelController>(
+            host, GlassPanelPorts{&rig.clock, &rig.sched, &screens, &compositor});
+        const PanelEnvironment env{*rig.model, *rig.store, rig.settings, rig.model->login(), rig.model->updates(),
+                                   *controller->viewport()};
+        view = new SettingsView(env, section);
+        layout->addWidget(view);
+        controller->placement = [](QSizeF size) {
+            return std::optional<QPointF>(QPointF((1366 - size.width()) / 2, 0));
+        };
+    }
+    void show() {
+        setReduceMotion(true);
+        controller->show();
+        (void)QTest::qWaitForWindowExposed(controller->panel());
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
+    }
+
+    FakeScreens screens;
+    FakeCompositor compositor;
+    std::unique_ptr<GlassPanelController> controller;
+    SettingsView* view = nullptr;
+};
+
+// How many pixels of `area` (in `a`'s logical coordinates) differ between two images of one size.
+int differingPixels(const QImage& a, const QImage& b, QRect area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 ||
+                std::abs(qBlue(p) - qBlue(q)) > 8)
+                ++n;
+        }
+    return n;
+}
+
+TEST(SettingsInGlass, ScrollingASectionRepaintsTheContentInsteadOfCopyingTheGlass) {
+    SettingsRig rig;
+    for (int i = 0; i < 40; ++i) rig.store->mute(QStringLiteral("com.example.App%1").arg(i));
+    HostedSettings hosted(rig, SettingsSection::alerts);
+    hosted.show();
+    ASSERT_TRUE(hosted.view->isScrolling());
+    QScrollArea* area = hosted.view->sectionArea();
+    QScrollBar* bar = area->verticalScrollBar();
+    GlassPanel* panel = hosted.controller->panel();
+
+    // Three wheel steps, each painted before the next, as the window system delivers them.
+    const QPointF at = QPointF(area->viewport()->rect().center());
+    for (int step = 0; step < 3; ++step) {
+        QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area->viewport(), &wheel);
+        HostedSettings::settle();
+    }
+    ASSERT_GT(bar->value(), 0);
+
+    // What the window shows now against a fresh render of the same scroll position.
+    const QImage shown = panel->screen()->grabWindow(panel->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage fresh = panel->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), fresh.size());
+    const QRect content = QRect(area->mapTo(panel, QPoint(0, 0)), area->size()).adjusted(16, 0, -16, 0);
+    // A handful of antialiased pixels may differ; copied glass edges differ by tens of thousands.
+    EXPECT_LT(differingPixels(shown, fresh, content), 50);
+}
+
+TEST(SettingsInGlass, TheResetSheetDimsOnlyTheGlass) {
+    SettingsRig rig;
+    HostedSettings hosted(rig, SettingsSection::general);
+    hosted.show();
+    hosted.view->state().setConfirmReset(true);
+    HostedSettings::settle();
+    SettingsView& view = *hosted.view;
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    view.resetSheet()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int glassBottom = view.height() - int(SettingsView::kFooterHeight);
+    EXPECT_GT(qAlpha(image.pixel(60, 60)), 0);                          // on the glass
+    EXPECT_EQ(qAlpha(image.pixel(3, glassBottom / 2)), 0);              // beside the glass, under a flare
+    EXPECT_EQ(qAlpha(image.pixel(14, glassBottom - 2)), 0);             // past the rounded bottom corner
+    EXPECT_EQ(qAlpha(image.pixel(20, view.height() - 30)), 0);          // the band around the dock
+    EXPECT_EQ(qAlpha(image.pixel(view.width() / 2, view.height() - 30)), 0); // the dock itself
+    // It still takes every click on the panel.
+    EXPECT_EQ(view.resetSheet()->geometry(), view.rect());
 }
 
 } // namespace

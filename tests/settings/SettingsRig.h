@@ -31,6 +31,7 @@ public:
         doubles = fakes;
         AppModel::Parts parts = std::move(fakes.parts);
         parts.appName = [](const QString& id) { return id; };
+        parts.userDirsFile = dir.path() + QStringLiteral("/user-dirs.dirs"); // none: the English folder names
         model = std::make_unique<AppModel>(settings, *store, std::move(parts));
     }
     ~SettingsRig() {

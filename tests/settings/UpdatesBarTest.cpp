@@ -52,7 +52,7 @@ TEST(UpdateStatus, EachStateHasItsLineColourAndControl) {
         {UM::Downloading{r140, 0.4}, "", Tone::secondary, UpdateControl::cancel},
         {UM::Verifying{r140}, "Verifying signature & SHA-256 for 1.4.0…", Tone::vellin, UpdateControl::spinner},
         {UM::Installing{r140}, "Installing 1.4.0 & relaunching…", Tone::vellin, UpdateControl::spinner},
-        {UM::ManualInstallOpened{r140}, "Opened DMG — drag Kestravine into Applications", Tone::attention, UpdateControl::checkNow},
+        {UM::ManualInstallOpened{r140}, "Opened the release — copy Kestravine.app over the installed one", Tone::attention, UpdateControl::checkNow},
         {UM::Error{longError}, longError, Tone::attention, UpdateControl::checkNow},
     };
     for (const Case& c : cases) {

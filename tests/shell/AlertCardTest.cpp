@@ -133,7 +133,7 @@ TEST_F(AlertCardTest, QuitAnswerDisablesTheButtonAndSurvivesAMerge) {
     } cases[] = {
         {"asked", {{101, "com.q", std::nullopt, 1}}, {}, "Quit requested."},
         {"gone", {}, {}, "That app is no longer available to quit."},
-        {"refused", {{101, "com.q", std::nullopt, 1}}, {101}, "macOS declined at least one quit request. Check the app directly."},
+        {"refused", {{101, "com.q", std::nullopt, 1}}, {101}, "The system declined at least one quit request. Check the app directly."},
     };
     for (const Case& c : cases) {
         processes.processes = c.running;

@@ -90,7 +90,7 @@ TEST_F(AlertQueueTest, CapturesMergeByKindAndNameTheirCount) {
     const SensorAlert& rec = queue->items()[0];
     const SensorAlert& shots = queue->items()[1];
     EXPECT_EQ(shots.title(), "3 screenshots saved");
-    EXPECT_EQ(shots.detail(), "Verified by macOS screenshot tag");
+    EXPECT_EQ(shots.detail(), "Verified by the screen capture tag");
     EXPECT_EQ(rec.title(), "Possible screen recording saved");
     EXPECT_EQ(rec.detail(), "Matched recording metadata or filename");
     EXPECT_EQ(capture(CaptureFile::Kind::screenshot).title(), "Screenshot saved");

@@ -4,8 +4,10 @@
 
 #include "kit/GlassPanel.h"
 #include "kit/GlassPanelController.h"
+#include "settings/ResetSheet.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
 
@@ -95,6 +97,45 @@ TEST_F(DelegatePanels, EscapeClosesOnlyAFocusedPanel) {
     EXPECT_FALSE(watch->press(Qt::Key_Escape));
     nextTurn();
     EXPECT_EQ(shown(), QStringLiteral("main"));
+}
+
+TEST_F(DelegatePanels, EscapeGoesToAnOpenMenuOrASheetBeforeThePanel) {
+    item->click(Click::right);
+    GlassPanel* panel = delegate->settingsPanel()->panel();
+    QApplication::setActiveWindow(panel);
+
+    // A dropdown's menu is open: the panel stays the active window, but the menu takes Escape.
+    QMenu menu;
+    menu.addAction(QStringLiteral("Don't show notifications"));
+    menu.popup(panel->geometry().center());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    EXPECT_FALSE(watch->press(Qt::Key_Escape));
+    nextTurn();
+    EXPECT_EQ(shown(), QStringLiteral("settings"));
+    menu.close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    QApplication::setActiveWindow(panel);
+
+    // The reset confirmation has the focus: Escape cancels it and leaves the panel open.
+    ResetSheet sheet(panel);
+    int cancelled = 0;
+    sheet.onCancel = [&] { ++cancelled; };
+    sheet.setGeometry(panel->rect());
+    sheet.show();
+    sheet.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &sheet);
+    EXPECT_FALSE(watch->press(Qt::Key_Escape));
+    nextTurn();
+    EXPECT_EQ(shown(), QStringLiteral("settings"));
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 1);
+
+    // Once the sheet is gone, Escape closes the panel again.
+    sheet.hide();
+    panel->setFocus();
+    EXPECT_TRUE(watch->press(Qt::Key_Escape));
+    nextTurn();
+    EXPECT_EQ(shown(), QString());
 }
 
 TEST_F(DelegatePanels, RefusedWatchesLeaveTheFieldsEmpty) {

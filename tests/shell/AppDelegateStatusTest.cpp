@@ -21,7 +21,7 @@ TEST_F(DelegateStatus, StartUpBuildsTheModelOnceStartsItAndRendersOnce) {
     EXPECT_EQ(modelPartsMade, 1);
     EXPECT_EQ(log.of(QStringLiteral("sensors")), QStringList{QStringLiteral("sensors.start")});
     EXPECT_EQ(item->images, 1);
-    EXPECT_EQ(item->tooltip, QStringLiteral("Kestravine · Waiting for macOS"));
+    EXPECT_EQ(item->tooltip, QStringLiteral("Kestravine · Waiting for the system"));
     EXPECT_EQ(item->image.size(), QSize(48, 36)); // mark and the orange dot
     EXPECT_FALSE(item->isTemplate);
     for (auto slot : {bool(delegate->model().openHistory), bool(delegate->model().openSettings),
@@ -51,7 +51,7 @@ TEST_F(DelegateStatus, FollowsTheFeedAndTheHideIconSetting) {
          [](ShellFixture& f) { f.report({key(Sensor::camera, "com.example.cam")}); }, true, 6, false,
          "Kestravine · Camera in use"},
         {"waiting, hidden icon does not hide", true, [](ShellFixture&) {}, true, 24, false,
-         "Kestravine · Waiting for macOS"},
+         "Kestravine · Waiting for the system"},
         {"two sensors", false,
          [](ShellFixture& f) { f.report({key(Sensor::screen, "b"), key(Sensor::mic, "a")}); }, true, 33, false,
          "Kestravine · Microphone, Screen Recording in use"},

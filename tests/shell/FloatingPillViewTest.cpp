@@ -8,7 +8,9 @@
 #include "shell/OverlayCloseButton.h"
 #include "shell/PillRow.h"
 
+#include <QCursor>
 #include <QPointer>
+#include <QTest>
 
 namespace kv::test {
 namespace {
@@ -157,6 +159,30 @@ TEST_F(FloatingPillViewTest, LabelOpensTheMainPanelCloseOnlyHides) {
     EXPECT_EQ(shownKeys(), QStringList({key(Sensor::camera, "com.b").id()}));
     flushDeletes();
     EXPECT_TRUE(gone.isNull());
+}
+
+TEST_F(FloatingPillViewTest, ARowBuiltUnderTheRestingPointerLosesTheHoverWhenItMovesAway) {
+    report({key(Sensor::mic, "com.a")});
+    view.reload();
+    view.move(300, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // The pointer rests where a new row's close button is built: at the view's corner, before the
+    // row moves into place. There it lies over the first row's close button.
+    PillRow* first = view.rows()[0];
+    const QPoint builtAt = first->closeButton()->geometry().center();
+    QCursor::setPos(view.mapToGlobal(builtAt));
+    QCoreApplication::processEvents();
+
+    sched.advance(0.5);
+    report({key(Sensor::mic, "com.a"), key(Sensor::camera, "com.b")});
+    view.reload();
+    QCoreApplication::processEvents();
+    PillRow* second = view.row(key(Sensor::camera, "com.b").id());
+    ASSERT_TRUE(second);
+    ASSERT_NE(second->pos(), QPoint(0, 0));
+    EXPECT_FALSE(second->closeButton()->hovered());
+    EXPECT_TRUE(first->closeButton()->hovered());
 }
 
 TEST_F(FloatingPillViewTest, CloseAfterTheKeyRestartsHidesTheNewSession) {

@@ -52,11 +52,11 @@ TEST(MainPanelRules, BodyLimitsOfBothPanels) {
 TEST(MainPanelRules, StatusTable) {
     using S = AppModel::MonitorStatus;
     struct Case { S status; const char* text; QColor dot; const char* detail; } cases[] = {
-        {S::waiting, "Waiting for macOS", Theme::attention(), "Waiting for the next macOS activity report."},
+        {S::waiting, "Waiting for the system", Theme::attention(), "Waiting for the next system activity report."},
         {S::reporting, "Monitoring", Theme::vellin(), nullptr},
-        {S::reconnecting, "Reconnecting", Theme::attention(), "Reconnecting to the macOS activity feed."},
+        {S::reconnecting, "Reconnecting", Theme::attention(), "Reconnecting to the system activity feed."},
         {S::limited, "Limited visibility", Theme::attention(),
-         "The last macOS report was unreadable. Current sensor use is unknown."},
+         "The last system report was unreadable. Current sensor use is unknown."},
     };
     for (const Case& c : cases) {
         const MonitorStatusLook look = MonitorStatusLook::of(c.status);

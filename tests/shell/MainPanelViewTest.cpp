@@ -89,9 +89,9 @@ TEST_F(MainPanelViewTest, ABodyThatFitsShowsAsIsAndATallerOneScrollsInExactlyThe
 
 TEST_F(MainPanelViewTest, StatusPillAndNoticeFollowTheFeed) {
     make();
-    EXPECT_EQ(view->statusPill()->look().text, "Waiting for macOS");
+    EXPECT_EQ(view->statusPill()->look().text, "Waiting for the system");
     EXPECT_FALSE(view->statusNotice()->isHidden());
-    EXPECT_EQ(view->statusNotice()->text(), "Waiting for the next macOS activity report.");
+    EXPECT_EQ(view->statusNotice()->text(), "Waiting for the next system activity report.");
     EXPECT_TRUE(view->storageNotice()->isHidden());
 
     rig.report({});
@@ -100,7 +100,7 @@ TEST_F(MainPanelViewTest, StatusPillAndNoticeFollowTheFeed) {
 
     rig.reportUnreadable();
     EXPECT_EQ(view->statusPill()->look().text, "Limited visibility");
-    EXPECT_EQ(view->statusNotice()->text(), "The last macOS report was unreadable. Current sensor use is unknown.");
+    EXPECT_EQ(view->statusNotice()->text(), "The last system report was unreadable. Current sensor use is unknown.");
 }
 
 class UnusableFolderTest : public MainPanelViewTest {
@@ -328,7 +328,7 @@ TEST_F(MainPanelViewTest, ButtonsCallTheirSlotsAndDoNothingWhenUnset) {
     EXPECT_EQ(f.inspect->toolTip(), "Inspect network connections and open files");
     EXPECT_EQ(f.settingsButton->toolTip(), "Open settings and permissions");
     EXPECT_EQ(f.settingsButton->accessibleName(), "Settings");
-    EXPECT_EQ(f.awayToggle->toolTip(), "Track enabled activity while the Mac is locked");
+    EXPECT_EQ(f.awayToggle->toolTip(), "Track enabled activity while the computer is locked");
 }
 
 TEST_F(MainPanelViewTest, TheSwitchWritesAwayModeAndFollowsIt) {

@@ -40,6 +40,7 @@ struct PanelViewRig {
             return last;
         };
         parts.home = dir.path();
+        parts.userDirsFile = dir.path() + QStringLiteral("/user-dirs.dirs");
         model = std::make_unique<AppModel>(settings, store, std::move(parts));
         model->start();
     }

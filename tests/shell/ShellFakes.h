@@ -19,9 +19,10 @@ public:
         visible = v;
         ++visibilitySets;
     }
-    void setImage(const QImage& i, bool t) override {
-        image = i;
-        isTemplate = t;
+    void setImage(const StatusImage& i) override {
+        image = i.image;
+        square = i.square;
+        isTemplate = i.isTemplate;
         ++images;
     }
     void setToolTip(const QString& text) override {
@@ -44,6 +45,7 @@ public:
     bool visible = true;
     bool highlighted = false;
     QImage image;
+    std::vector<QImage> square;
     bool isTemplate = false;
     QString tooltip;
     int images = 0, tooltips = 0, visibilitySets = 0;

@@ -1,9 +1,14 @@
 #include "shell/StatusIcon.h"
 
+#include "kit/Theme.h"
+#include "shell/SquareStatusIcon.h"
+
 #include <QColor>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <string>
 
 using namespace kv;
 
@@ -116,3 +121,93 @@ TEST(StatusIcon, CacheStartsAgainAfterMoreThan32Variants) {
 }
 
 } // namespace
+
+namespace {
+
+// The rows of `image` holding pixels of at least half opacity that are not the badge's: the mark's
+// top and bottom.
+std::pair<int, int> markRows(const QImage& image, const QRectF& badge) {
+    int top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (badge.adjusted(-2, -2, 2, 2).contains(QPointF(x + 0.5, y + 0.5))) continue;
+            if (image.pixelColor(x, y).alphaF() < 0.5) continue;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    return {top, bottom};
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 10 && std::abs(a.green() - b.green()) <= 10 &&
+           std::abs(a.blue() - b.blue()) <= 10 && a.alpha() >= 245;
+}
+
+} // namespace
+
+TEST(StatusIcon, TheTraysSquareFormKeepsTheMarkAtFullHeightAndEachColourInItsSlice) {
+    const QColor mic(0xFF, 0xE2, 0x52), camera(0x30, 0xD1, 0x58), location(0x0A, 0x84, 0xFF), screen(0xFF, 0x45, 0x3A);
+    const QColor orange = Theme::systemOrange().resolve(Appearance::dark);
+    struct Case {
+        const char* what;
+        std::vector<Sensor> active;
+        bool showMark;
+        bool limited;
+        std::vector<QColor> colours;
+    } cases[] = {
+        {"idle", {}, true, false, {}},
+        {"waiting", {}, true, true, {orange}},
+        {"camera", {Sensor::camera}, true, false, {camera}},
+        {"four sensors", {Sensor::mic, Sensor::camera, Sensor::location, Sensor::screen}, true, false,
+         {mic, camera, location, screen}},
+        {"four and limited", {Sensor::mic, Sensor::camera, Sensor::location, Sensor::screen}, true, true,
+         {mic, camera, location, screen, orange}},
+        {"camera without the mark", {Sensor::camera}, false, false, {camera}},
+        {"mic and screen without the mark", {Sensor::mic, Sensor::screen}, false, false, {mic, screen}},
+    };
+    for (const Case& c : cases) {
+        const StatusImage icon = StatusIcon::image(c.active, c.showMark, true, c.limited);
+        ASSERT_EQ(icon.square.size(), SquareStatusIcon::kSizes.size()) << c.what;
+        for (std::size_t i = 0; i < icon.square.size(); ++i) {
+            const int side = SquareStatusIcon::kSizes[i];
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(side));
+            const QImage& image = icon.square[i];
+            ASSERT_EQ(image.size(), QSize(side, side));
+            const QRectF badge = SquareStatusIcon::badgeRect(side, c.showMark, int(c.colours.size()));
+            const auto [top, bottom] = markRows(image, c.colours.empty() ? QRectF() : badge);
+            if (c.showMark) {
+                // The mark spans the square's height whatever the badge holds.
+                EXPECT_LE(top, 1);
+                EXPECT_GE(bottom, side - 2);
+            } else {
+                EXPECT_EQ(bottom, -1); // nothing but the badge
+            }
+            // Each colour fills its own slice, clockwise from the top, at a size that reads: the
+            // middle of the slice shows it, and so does a good part of the slice's area.
+            const int n = int(c.colours.size());
+            for (int k = 0; k < n; ++k) {
+                const qreal mid = (n == 1 ? 0.0 : (k + 0.5) * 2 * M_PI / n);
+                const qreal r = n == 1 ? 0 : badge.width() * 0.27;
+                const QPointF at = badge.center() + QPointF(r * std::sin(mid), -r * std::cos(mid));
+                EXPECT_TRUE(near(image.pixelColor(at.toPoint()), c.colours[std::size_t(k)]))
+                    << "slice " << k << " at " << at.x() << "," << at.y();
+                int matching = 0;
+                for (int y = 0; y < side; ++y)
+                    for (int x = 0; x < side; ++x) matching += near(image.pixelColor(x, y), c.colours[std::size_t(k)]);
+                const qreal slice = M_PI * badge.width() * badge.width() / 4 / n;
+                EXPECT_GE(matching, slice * 0.45) << "slice " << k;
+            }
+        }
+    }
+}
+
+TEST(StatusIcon, TheSquareIdleMarkIsATemplateInBlack) {
+    const StatusImage icon = StatusIcon::image({}, true, true, false);
+    ASSERT_TRUE(icon.isTemplate);
+    for (const QImage& image : icon.square) {
+        // The same point of the mark's body as in the menu-bar image.
+        const QColor body = image.pixelColor(int(image.width() * 8.75 / 14), int(image.height() * 10.5 / 14));
+        EXPECT_EQ(body.rgb() & 0xFFFFFF, 0u) << image.width();
+        EXPECT_GT(body.alphaF(), 0.9) << image.width();
+    }
+}

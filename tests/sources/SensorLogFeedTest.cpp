@@ -7,11 +7,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -262,6 +264,49 @@ TEST_F(Feed, AHelperLeftWritingAfterTheExitNeitherHangsTheFeedNorOutlivesIt) {
     EXPECT_TRUE(ended) << "the helper outlived the tool";
     for (const int pid : liveChildren()) ::kill(pid, SIGKILL); // never leave it behind
     EXPECT_EQ(disconnects, 1);
+}
+
+// A tool that ignores SIGTERM is killed once the grace is over, by stop() itself: after a stop the event
+// loop may never run again (the application is quitting), so no timer can be left to do it.
+TEST_F(Feed, StopEndsAToolThatIgnoresSigtermWithinTheGraceWithoutTheEventLoop) {
+    const QString script = QDir(QStringLiteral(KV_BUILD_DIR "/tmp")).filePath(QStringLiteral("stubborn-log-%1").arg(::getpid()));
+    QDir().mkpath(QStringLiteral(KV_BUILD_DIR "/tmp"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\ntrap '' TERM\nexec sleep 600\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove{script};
+
+    feed = std::make_unique<SensorLogMonitor>(script, clock, sched);
+    feed->setStopGrace(300ms);
+    feed->start();
+    ASSERT_TRUE(feed->isRunning());
+    ASSERT_EQ(liveChildren().size(), 1);
+    const int pid = liveChildren().first();
+    // Once SIGTERM is ignored (bit 15 of SigIgn), asking the tool to end does nothing.
+    const auto ignoresTerm = [pid] {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly)) return false;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("SigIgn:")) return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(ignoresTerm, kDeadlineMs));
+
+    QElapsedTimer took;
+    took.start();
+    feed->stop();
+    const qint64 ms = took.elapsed();
+    // Gone and reaped before stop() returned, with no event processed in between.
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_GE(ms, 250);
+    EXPECT_LT(ms, 300 + 1000 + 500);
+    EXPECT_EQ(disconnects, 0);
 }
 
 TEST(LogStandIn, RefusesAnyOtherArguments) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -39,8 +40,11 @@ TEST(SensorLogMonitorArguments, TheFixedStreamRequest) {
     EXPECT_EQ(args.mid(0, 6), (QStringList{"stream", "--style", "ndjson", "--level", "default", "--predicate"}));
     EXPECT_EQ(args[6], R"(process == "ControlCenter" AND eventMessage CONTAINS "activity attributions changed")");
     EXPECT_EQ(args[6].size(), 84);
-    // The platform's own stand-in, built beside the application.
-    EXPECT_STREQ(KV_LOG_TOOL, KV_BUILD_DIR "/kestravine-log");
+    // The platform's own stand-in, found beside the running executable, never by a build-folder path.
+    EXPECT_STREQ(KV_LOG_TOOL, "kestravine-log");
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    EXPECT_EQ(besideExecutable(QStringLiteral(KV_LOG_TOOL)), QFileInfo(exe).absolutePath() + "/kestravine-log");
+    EXPECT_EQ(besideExecutable(QStringLiteral("tools/log")), QFileInfo(exe).absolutePath() + "/tools/log");
 }
 
 TEST_F(FailingFeed, LaunchFailureLogsDisconnectsBeforeStartReturnsAndSchedulesARestart) {

@@ -1,5 +1,6 @@
 // Fetching the manifest and checksum list: only a whole 200 answer from the very https URL asked.
 #include "UpdaterFixture.h"
+#include "updater/HttpTransfer.h"
 
 #include <QTcpServer>
 
@@ -125,6 +126,34 @@ TEST_F(FetchTest, FifteenSecondsWithoutDataIsATimeOut) {
     ASSERT_TRUE(settle([&] { return server.requests().size() == 1; }));
     sched.advance(14.9);
     QCoreApplication::processEvents();
+    EXPECT_FALSE(result.has_value());
+    sched.advance(0.1);
+    ASSERT_TRUE(result.has_value());
+    const auto timeout = transportError(*result);
+    ASSERT_TRUE(timeout);
+    EXPECT_EQ(timeout->code, QNetworkReply::TimeoutError);
+    EXPECT_TRUE(settle([&] { return server.openConnections() == 0; })) << "the timed-out request is aborted";
+}
+
+TEST_F(FetchTest, ATrickledAnswerEndsAtTheSixtySecondTotalLimit) {
+    // A 37-byte manifest sent a byte every 10 s never trips the idle limit; the total limit ends it.
+    Route trickle = answer(200, QByteArray(37, 'a'));
+    trickle.cutAfter = 1;
+    trickle.afterCut = Route::AfterCut::hold;
+    server.route(QStringLiteral("/download/release.json"), trickle);
+    start(*updates, server.url(QStringLiteral("/download/release.json")));
+    auto* transfer = updates->findChild<HttpTransfer*>();
+    ASSERT_NE(transfer, nullptr);
+    int pieces = 0;
+    transfer->onProgress = [&](qint64, qint64) { ++pieces; };
+    ASSERT_TRUE(settle([&] { return pieces == 1; }));
+    for (int i = 1; i <= 5; ++i) {
+        sched.advance(10s);
+        ASSERT_FALSE(result.has_value()) << i * 10 << " s";
+        server.sendToHeld("a");
+        ASSERT_TRUE(settle([&] { return pieces == i + 1; })) << i * 10 << " s";
+    }
+    sched.advance(9.9);
     EXPECT_FALSE(result.has_value());
     sched.advance(0.1);
     ASSERT_TRUE(result.has_value());

@@ -15,18 +15,6 @@ namespace {
 
 const QString kId = QStringLiteral("example.kestravine.Kestravine");
 
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// The id of a process that has exited and been reaped.
-qint64 goneProcess() {
-    QProcess p;
-    p.start(QStringLiteral("/bin/true"), {});
-    p.waitForFinished();
-    return p.processId() ? p.processId() : 999999;
-}
-
 struct InstallTest : UpdaterFixture {
     TempDir parent;   // holds the running application
     TempDir temp;     // TMPDIR
@@ -153,6 +141,9 @@ TEST_F(InstallTest, LeavesTheReleaseUnpackedForAManualInstallWhereTheAppCannotBe
     install(UM::ManualInstallOpened{release});
     EXPECT_EQ(updates->state(), UM::State(UM::ManualInstallOpened{release}));
     EXPECT_EQ(entries(temp.path()).size(), 3);
+    // A quit leaves them for the user (the next start's sweep removes them).
+    updates->stop();
+    EXPECT_EQ(entries(temp.path()).size(), 3);
     // The probe that decides by default: a folder of our own, closed to others.
     EXPECT_TRUE(UM::isPrivateWritableFolder(parent.path()));
     ::chmod(QFile::encodeName(plain.path()).constData(), 0775);
@@ -195,13 +186,27 @@ TEST_F(InstallTest, AFailureTellsItsTextAndLeavesNothingBehind) {
         {"no Kestravine.app", [&] { publish({TarEntry::folder("Other.app"), TarEntry::file("Other.app/x", "1")}); },
          UpdateError::missingApp().errorDescription()},
         {"Kestravine.app is a link", [&] { publish({TarEntry::folder("Other.app"), TarEntry::link("Kestravine.app", "Other.app")}); },
-         UpdateError::missingApp().errorDescription()},
+         processText},
         {"version changed", [&] { publish(appEntries(kId, QStringLiteral("1.5.0"), log, QStringLiteral("new"))); },
          UM::kVersionChangedText},
         {"another identifier", [&] { publish(appEntries(QStringLiteral("example.other"), QStringLiteral("1.5"), log, "new")); },
          UM::kIdentifierMismatchText},
         {"an entry out of the folder", [&] { publish({TarEntry::folder("Kestravine.app"), TarEntry::file("../x", "1")}); },
          processText},
+        {"a link beside the application",
+         [&] {
+             auto files = app15;
+             files.push_back(TarEntry::link("Kestravine.app/neighbour", "../x"));
+             publish(files);
+         },
+         processText},
+        {"no sensor tool",
+         [&] {
+             auto files = app15;
+             std::erase_if(files, [](const TarEntry& e) { return e.path == "Kestravine.app/kestravine-log"; });
+             publish(files);
+         },
+         UpdateError::signatureFailed().errorDescription()},
         {"no checksum list",
          [&] {
              publish(app15);
@@ -279,4 +284,40 @@ TEST_F(InstallTest, NoTemporaryFolderIsTheGenericFailure) {
     EXPECT_EQ(errorText(), UM::kInstallFailedText);
     EXPECT_FALSE(server.wasAsked(QStringLiteral("/download/Kestravine.tar.xz")));
     EXPECT_EQ(entries(temp.path()), QStringList());
+}
+
+TEST_F(InstallTest, StopAtQuitEndsTheInstallationAndRemovesItsFolder) {
+    // Stopped while the checksum list is on its way: the work folder goes at once.
+    Route stall;
+    stall.stall = true;
+    server.route(QStringLiteral("/download/SHA256SUMS.txt"), stall);
+    updates->setState(UM::Available{release});
+    updates->installAvailableUpdate();
+    ASSERT_TRUE(settle([&] { return server.wasAsked(QStringLiteral("/download/SHA256SUMS.txt")); }));
+    ASSERT_EQ(entries(temp.path()).size(), 1);
+    updates->stop();
+    EXPECT_EQ(entries(temp.path()), QStringList());
+
+    // Stopped while the worker unpacks or copies: it removes what it made, the staged copy too.
+    TempDir work;
+    UM::PlanInput input;
+    input.workFolder = work.file(QStringLiteral("Kestravine-Update-0F8C6D2E-3B1A-4C5D-9E7F-A1B2C3D4E5F6"));
+    input.mountPoint = input.workFolder + "/mount";
+    input.archive = input.workFolder + "/Kestravine.tar.xz";
+    ASSERT_TRUE(QDir().mkpath(input.mountPoint));
+    ASSERT_TRUE(writeTar(input.archive, appEntries(kId, QStringLiteral("1.5"), log, QStringLiteral("new"))));
+    input.expectedIdentifier = kId;
+    input.currentVersion = QStringLiteral("1.4");
+    input.releaseVersion = QStringLiteral("1.5");
+    input.runningApp = appPath;
+    input.runningIsApp = true;
+    input.canReplaceIn = [&](const QString&) {
+        input.stop->stop(); // the quit comes just before the copy
+        return true;
+    };
+    const auto plan = UM::makeInstallPlan(input);
+    ASSERT_TRUE(std::holds_alternative<UpdateFailure>(plan));
+    EXPECT_TRUE(std::holds_alternative<CancellationError>(std::get<UpdateFailure>(plan)));
+    EXPECT_EQ(entries(work.path()), QStringList());
+    EXPECT_EQ(entries(parent.path()), QStringList{"Kestravine.app"});
 }

@@ -14,6 +14,8 @@ using E = TarEntry;
 
 namespace {
 
+const QString kApp = QStringLiteral("Kestravine.app");
+
 // Every path below `root`, relative, sorted.
 QStringList tree(const QString& root) {
     QStringList found;
@@ -38,7 +40,7 @@ struct Unpack : ::testing::Test {
     }
     std::optional<QString> run(const std::vector<E>& entries, ReleaseArchive::Limits limits = {}, bool xz = true) {
         EXPECT_TRUE(writeTar(archive, entries, xz));
-        return ReleaseArchive::unpack(archive, mount, limits);
+        return ReleaseArchive::unpack(archive, mount, kApp, limits);
     }
     // Nothing outside the unpack folder changed.
     void expectOutsideUntouched() {
@@ -80,12 +82,20 @@ TEST_F(Unpack, RefusesEntriesThatLeaveTheFolderOrAreNotPlainFiles) {
         {"absolute path", {E::file("/tmp/kv-evil", "x")}},
         {"climbing path", {E::file("../keep", "x")}},
         {"climbing in the middle", {E::folder("a"), E::file("a/../../keep", "x")}},
-        {"absolute link", {E::link("out", "/etc")}},
-        {"link out", {E::link("out", "..")}},
-        {"link out from deeper", {E::folder("a"), E::link("a/out", "../..")}},
-        {"climb after a name", {E::folder("a"), E::link("self", "."), E::link("a/out", "self/../..")}},
-        {"a file through an inside link", {E::folder("a"), E::link("l", "a"), E::file("l/evil", "x")}},
-        {"a file through a link out", {E::link("l", "../"), E::file("l/keep", "x")}},
+        {"absolute link", {E::folder("Kestravine.app"), E::link("Kestravine.app/out", "/etc")}},
+        {"link out of the tree", {E::folder("Kestravine.app"), E::link("Kestravine.app/out", "../..")}},
+        {"link beside the application", {E::folder("Kestravine.app"), E::link("Kestravine.app/neighbour", "../other")}},
+        {"executable leading to another application",
+         {E::folder("Other.app"), E::file("Other.app/x", "x"), E::folder("Kestravine.app"), E::link("Kestravine.app/kestravine", "../Other.app/x")}},
+        {"link out from deeper", {E::folder("Kestravine.app"), E::folder("Kestravine.app/a"), E::link("Kestravine.app/a/out", "../..")}},
+        {"a link outside the application", {E::folder("a"), E::link("a/l", ".")}},
+        {"the application is a link", {E::folder("Other.app"), E::link("Kestravine.app", "Other.app")}},
+        {"climb after a name",
+         {E::folder("Kestravine.app"), E::folder("Kestravine.app/a"), E::link("Kestravine.app/self", "."),
+          E::link("Kestravine.app/a/out", "self/../..")}},
+        {"a file through an inside link",
+         {E::folder("Kestravine.app"), E::folder("Kestravine.app/a"), E::link("Kestravine.app/l", "a"), E::file("Kestravine.app/l/evil", "x")}},
+        {"a file through a link out", {E::folder("Kestravine.app"), E::link("Kestravine.app/l", "../"), E::file("Kestravine.app/l/keep", "x")}},
         {"hard link out", {E::hardLink("h", "../keep")}},
         {"hard link to a file not unpacked", {E::hardLink("h", "Kestravine.app/none")}},
         {"absolute hard link", {E::hardLink("h", "/etc/passwd")}},
@@ -130,15 +140,15 @@ TEST_F(Unpack, CapsEntriesAndBytesAndRefusesDamagedOrOtherArchives) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(damaged);
         f.close();
-        EXPECT_TRUE(ReleaseArchive::unpack(archive, mount).has_value());
+        EXPECT_TRUE(ReleaseArchive::unpack(archive, mount, kApp).has_value());
     }
     // Not an archive at all; and no archive.
     QFile f(archive);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("just text");
     f.close();
-    EXPECT_TRUE(ReleaseArchive::unpack(archive, mount).has_value());
-    EXPECT_TRUE(ReleaseArchive::unpack(dir.file(QStringLiteral("none")), mount).has_value());
+    EXPECT_TRUE(ReleaseArchive::unpack(archive, mount, kApp).has_value());
+    EXPECT_TRUE(ReleaseArchive::unpack(dir.file(QStringLiteral("none")), mount, kApp).has_value());
     // Through the updater, every refusal is a failed tool run.
     const auto failure = UpdateManager::attachDMG(archive, mount);
     ASSERT_TRUE(failure.has_value());

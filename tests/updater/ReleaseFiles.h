@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 
 #include <archive.h>
@@ -70,6 +71,19 @@ inline bool writeTar(const QString& path, const std::vector<TarEntry>& entries, 
     return ok;
 }
 
+// The names in `folder`, hidden ones too, sorted.
+inline QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The id of a process that has exited and been reaped.
+inline qint64 goneProcess() {
+    QProcess p;
+    p.start(QStringLiteral("/bin/true"), {});
+    p.waitForFinished();
+    return p.processId() ? p.processId() : 999999;
+}
+
 inline QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -110,7 +124,7 @@ private:
 };
 
 // The entries of an application folder "Kestravine.app" whose executable appends `marker` to the file
-// `log` (then exits with `exitCode`), with the given identifier and version.
+// `log` (then exits with `exitCode`), with the given identifier and version, and a sensor tool beside it.
 inline std::vector<TarEntry> appEntries(const QString& identifier, const QString& version, const QString& log,
                                         const QString& marker, int exitCode = 0, const std::string& top = "Kestravine.app") {
     const QByteArray info = QStringLiteral(R"({"CFBundleIdentifier":"%1","CFBundleShortVersionString":"%2"})")
@@ -118,7 +132,8 @@ inline std::vector<TarEntry> appEntries(const QString& identifier, const QString
     const QByteArray exe = "#!/bin/bash\nprintf '%s\\n' '" + marker.toUtf8() + "' >> '" + log.toUtf8() + "'\nexit "
                            + QByteArray::number(exitCode) + "\n";
     return {TarEntry::folder(top), TarEntry::file(top + "/Info.json", info), TarEntry::file(top + "/kestravine", exe, 0755),
-            TarEntry::folder(top + "/lib"), TarEntry::file(top + "/lib/data.bin", QByteArray(5000, 'd'))};
+            TarEntry::file(top + "/kestravine-log", "#!/bin/sh\nexit 0\n", 0755), TarEntry::folder(top + "/lib"),
+            TarEntry::file(top + "/lib/data.bin", QByteArray(5000, 'd'))};
 }
 
 // Writes the same application as a folder on disk at `folder`.

@@ -158,7 +158,7 @@ TEST(UpdateErrorText, EachCaseHasItsFixedSentence) {
               QStringLiteral("The update couldn\u2019t be downloaded. Try again later."));
     EXPECT_EQ(UpdateError::checksumFailed().errorDescription(),
               QStringLiteral("The update couldn\u2019t be verified. Try downloading it again."));
-    EXPECT_EQ(UpdateError::missingApp().errorDescription(), QStringLiteral("The downloaded DMG did not contain Kestravine.app."));
+    EXPECT_EQ(UpdateError::missingApp().errorDescription(), QStringLiteral("The downloaded release archive did not contain Kestravine.app."));
     EXPECT_EQ(UpdateError::signatureFailed().errorDescription(),
-              QStringLiteral("The downloaded app failed macOS code signature verification."));
+              QStringLiteral("The downloaded release failed the Ed25519 signature check of its checksum list."));
 }

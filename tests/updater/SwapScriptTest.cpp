@@ -17,17 +17,6 @@ namespace {
 
 const QString kId = QStringLiteral("example.kestravine.Kestravine");
 
-qint64 goneProcess() {
-    QProcess p;
-    p.start(QStringLiteral("/bin/true"), {});
-    p.waitForFinished();
-    return p.processId() ? p.processId() : 999999;
-}
-
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 struct SwapScript : ::testing::Test {
     TempDir root;
     TempDir logs;

@@ -2,6 +2,7 @@
 // version, and the signature over the list.
 #include "ReleaseFiles.h"
 #include "support/TempDir.h"
+#include "updater/BundleInfo.h"
 #include "updater/UpdateManager.h"
 
 #include <QCryptographicHash>
@@ -18,6 +19,20 @@ const QString kHashA = QString(64, QLatin1Char('a'));
 const QString kHashB = QStringLiteral("0123456789abcdef").repeated(4);
 
 std::optional<QString> parse(const QString& text) { return UM::parseChecksum(text.toUtf8(), kName); }
+
+void writeFile(const QString& path, const QByteArray& bytes, mode_t mode) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    ::chmod(QFile::encodeName(path).constData(), mode);
+}
+
+// The programs an application folder carries, as small scripts.
+void writePrograms(const QString& folder) {
+    for (const QString& name : {QStringLiteral("kestravine"), QStringLiteral("kestravine-log")})
+        writeFile(folder + QLatin1Char('/') + name, "#!/bin/sh\nexit 0\n", 0755);
+}
 
 } // namespace
 
@@ -127,6 +142,7 @@ TEST(VerifyAppBundle, ChecksIdentifierThenVersion) {
     };
     for (const Case& c : cases) {
         TempDir app;
+        writePrograms(app.path());
         if (!c.info.isEmpty()) {
             QFile f(app.file(QStringLiteral("Info.json")));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -140,6 +156,41 @@ TEST(VerifyAppBundle, ChecksIdentifierThenVersion) {
         } else {
             EXPECT_EQ(failure, UM::Failure(UpdateError::invalidBundle(*c.failure))) << c.what;
         }
+    }
+}
+
+TEST(VerifyAppBundle, RefusesAnApplicationFolderThatLacksAProgramItRuns) {
+    const QString id = QStringLiteral("example.kestravine.Kestravine");
+    ASSERT_EQ(BundleInfo::kPrograms, QStringList({"kestravine", "kestravine-log"}));
+    struct Case {
+        const char* what;
+        std::function<void(const QString& app)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"the whole application", [](const QString&) {}},
+        {"no sensor tool", [](const QString& app) { QFile::remove(app + "/kestravine-log"); }},
+        {"no executable", [](const QString& app) { QFile::remove(app + "/kestravine"); }},
+        {"a sensor tool that cannot run", [](const QString& app) { ::chmod(QFile::encodeName(app + "/kestravine-log").constData(), 0644); }},
+        {"a folder for the tool",
+         [](const QString& app) {
+             QFile::remove(app + "/kestravine-log");
+             QDir().mkdir(app + "/kestravine-log");
+         }},
+        {"a link for the tool",
+         [](const QString& app) {
+             QFile::rename(app + "/kestravine-log", app + "/tool");
+             QFile::link(QStringLiteral("tool"), app + "/kestravine-log");
+         }},
+    };
+    for (const Case& c : cases) {
+        TempDir app;
+        writePrograms(app.path());
+        writeFile(app.file(QStringLiteral("Info.json")),
+                  R"({"CFBundleIdentifier":"example.kestravine.Kestravine","CFBundleShortVersionString":"2.0"})", 0644);
+        c.spoil(app.path());
+        const auto failure = UM::verifyAppBundle(app.path(), id, QStringLiteral("1.4"), QStringLiteral("2.0"));
+        if (QByteArray(c.what) == "the whole application") EXPECT_EQ(failure, std::nullopt);
+        else EXPECT_EQ(failure, UM::Failure(UpdateError::signatureFailed())) << c.what;
     }
 }
 

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace kv {
@@ -57,9 +59,17 @@ std::size_t inotifyWatchesInUse(const std::string& procRoot) {
     return total;
 }
 
+std::size_t inotifyWatchLimit(const std::string& procSys) {
+    std::optional<std::size_t> limit;
+    for (const char* name : {"/user/max_inotify_watches", "/fs/inotify/max_user_watches"}) {
+        std::size_t value = 0;
+        if (std::ifstream(procSys + name) >> value) limit = std::min(limit.value_or(value), value);
+    }
+    return limit.value_or(8192); // the kernel's smallest default
+}
+
 std::size_t inotifyWatchBudget() {
-    std::size_t limit = 8192; // the kernel's smallest default
-    std::ifstream("/proc/sys/fs/inotify/max_user_watches") >> limit;
+    const std::size_t limit = inotifyWatchLimit();
     const std::size_t used = inotifyWatchesInUse();
     return used < limit ? (limit - used) / 2 : 0;
 }

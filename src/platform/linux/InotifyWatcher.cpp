@@ -13,9 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <functional>
 
 namespace kv {
 
@@ -149,7 +151,11 @@ InotifyWatcher::Added InotifyWatcher::addWatch(const std::string& dir, int dirFd
     if (full) return Added::overBudget;
     const int wd = ::inotify_add_watch(fd_, descriptorPath(dirFd).c_str(), kTreeMask);
     if (wd < 0) {
-        if (errno == ENOSPC) return Added::overBudget; // the per-user limit itself
+        if (errno == ENOSPC) {
+            // The limit itself: lower than it read (a parent namespace's), or others took watches since.
+            shrinkBudget();
+            return Added::overBudget;
+        }
         // Out of memory: changes below this folder would go unseen, so it must be rescanned.
         if (!harmlessWatchFailure(errno)) note(dir, FileEventFlag::mustScanSubDirs, true);
         return Added::skipped;
@@ -168,6 +174,23 @@ InotifyWatcher::Added InotifyWatcher::addWatch(const std::string& dir, int dirFd
     // A folder that left and came back (under any name) is in the tree again.
     for (auto& [cookie, departure] : movedFrom_) std::erase(departure.wds, wd);
     return Added::watched;
+}
+
+// What this watcher holds is all the limit left: it keeps half and hands the rest back, deepest
+// folders first, so that other programs can still watch what they need.
+void InotifyWatcher::shrinkBudget() {
+    const std::size_t keep = std::max<std::size_t>(1, watches_.size() / 2);
+    budget_ = keep;
+    std::vector<std::pair<std::size_t, int>> byDepth; // (depth, watch)
+    for (const auto& [wd, watch] : watches_)
+        if (wd != rootWd_) byDepth.emplace_back(std::count(watch.path.begin(), watch.path.end(), '/'), wd);
+    std::sort(byDepth.begin(), byDepth.end(), std::greater<>());
+    for (const auto& [depth, wd] : byDepth) {
+        if (watches_.size() <= keep) break;
+        forget(wd);
+        ::inotify_rm_watch(fd_, wd);
+    }
+    marked_ = std::min(marked_, watches_.size());
 }
 
 void InotifyWatcher::walk(const std::string& top, bool reportContents) {

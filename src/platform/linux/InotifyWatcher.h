@@ -6,7 +6,8 @@
 // Folders are walked breadth first and opened below the root without following links, and each
 // watch is put on the opened folder itself, so a folder swapped for a link mid-walk leads nowhere.
 // The walk stays on the root's file system and within a watch budget (half of what the per-user
-// limit leaves): shallow folders are watched first, and the first folder left out is reported once
+// limit of this process's user namespace leaves; halved again, deepest folders dropped, when adding
+// a watch still meets the limit): shallow folders are watched first, and the first folder left out is reported once
 // as a must-scan. After an overflow the tree is walked again, once per batch and outside the read
 // loop; watches the walk does not meet belong to folders that left and are removed. A long walk
 // reads the queue every few hundred folders and delivers the batches that fall due meanwhile.
@@ -52,7 +53,8 @@ public:
 
     // Number of folder watches held (the tree's folders, not counting the root's ancestors).
     std::size_t watchCount() const { return watches_.size(); }
-    // The most folder watches to hold; by default half of what the per-user limit leaves at the first walk.
+    // The most folder watches to hold; by default half of what the per-user limit leaves at the first walk,
+    // and half of what it holds once the limit is met.
     void setWatchBudget(std::size_t budget) { budget_ = budget; }
     // Folders a walk handles between two reads of the event queue, so the queue does not overflow meanwhile.
     static constexpr std::size_t kDrainEvery = 256;
@@ -74,6 +76,7 @@ private:
     // Watches `top` and every folder below it; with `reportContents`, every entry found is noted as created.
     void walk(const std::string& top, bool reportContents);
     Added addWatch(const std::string& dir, int dirFd);
+    void shrinkBudget();
     void rewalk();
     bool rootIsTheSame() const;
     void renameSubtree(const std::string& from, const std::string& to);

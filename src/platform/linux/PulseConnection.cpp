@@ -12,12 +12,14 @@ PulseConnection::PulseConnection(Scheduler& scheduler) : scheduler_(scheduler), 
 
 PulseConnection::~PulseConnection() { close(); }
 
-bool PulseConnection::open(std::function<void(pa_context*)> onReady, std::function<void()> onLost) {
+bool PulseConnection::open(std::function<void(pa_context*)> onReady, std::function<void()> onLost,
+                           std::function<void()> onRefused) {
     close();
     loop_ = pa_glib_mainloop_new(nullptr); // the default main context, which Qt's event loop runs
     if (!loop_) return false;
     onReady_ = std::move(onReady);
     onLost_ = std::move(onLost);
+    onRefused_ = std::move(onRefused);
     retryDelay_ = kFirstDelay;
     connect();
     return true;
@@ -30,6 +32,7 @@ void PulseConnection::close() {
     loop_ = nullptr;
     onReady_ = nullptr;
     onLost_ = nullptr;
+    onRefused_ = nullptr;
 }
 
 void PulseConnection::dropContext() {
@@ -67,6 +70,7 @@ void PulseConnection::failed() {
     retryDelay_ = std::min(retryDelay_ * 2, kLongestDelay);
     retry_.reset(scheduler_.after(delay, [this] { connect(); }));
     if (wasReady && onLost_) onLost_();
+    else if (!wasReady && onRefused_) onRefused_();
 }
 
 void PulseConnection::onState(pa_context* c, void* data) {

@@ -21,8 +21,10 @@ public:
 
     // Connects now and after every loss until close(). `onReady` runs each time a context becomes
     // ready (subscribe and list there); `onLost` each time a ready context ends: every operation
-    // pending on it is cancelled without its callback. False when libpulse cannot be set up at all.
-    bool open(std::function<void(pa_context*)> onReady, std::function<void()> onLost);
+    // pending on it is cancelled without its callback. `onRefused`, when given, each time an attempt
+    // ends before the context became ready (no server). False when libpulse cannot be set up at all.
+    bool open(std::function<void(pa_context*)> onReady, std::function<void()> onLost,
+              std::function<void()> onRefused = {});
     // Disconnects and stops retrying; no callback runs afterwards.
     void close();
 
@@ -50,6 +52,7 @@ private:
     Micros retryDelay_ = kFirstDelay;
     std::function<void(pa_context*)> onReady_;
     std::function<void()> onLost_;
+    std::function<void()> onRefused_;
 };
 
 } // namespace kv

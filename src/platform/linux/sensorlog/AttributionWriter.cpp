@@ -46,8 +46,8 @@ QByteArray AttributionWriter::line(const QStringList& entries, qint64 processId)
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
-void AttributionWriter::set(const QString& kind, const QList<SensorUser>& users) {
-    users_[kind] = users;
+void AttributionWriter::set(const QString& kind, const QList<SensorUser>& users, const QString& origin) {
+    users_[{kind, origin}] = users;
     if (flushPending_ || closed_) return;
     flushPending_ = true;
     QMetaObject::invokeMethod(this, &AttributionWriter::flush, Qt::QueuedConnection);
@@ -56,11 +56,12 @@ void AttributionWriter::set(const QString& kind, const QList<SensorUser>& users)
 QStringList AttributionWriter::entries() const {
     QStringList out;
     for (const QString& kind : kKinds) {
-        const auto it = users_.find(kind);
-        if (it == users_.end()) continue;
         QStringList ofKind;
-        for (const SensorUser& u : it->second)
-            if (auto e = entry(kind, u); e && !ofKind.contains(*e)) ofKind << *e;
+        for (const auto& [key, users] : users_) {
+            if (key.first != kind) continue;
+            for (const SensorUser& u : users)
+                if (auto e = entry(kind, u); e && !ofKind.contains(*e)) ofKind << *e;
+        }
         // By code point, so the order does not depend on the locale.
         std::sort(ofKind.begin(), ofKind.end(), [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
         out += ofKind;
@@ -73,6 +74,15 @@ void AttributionWriter::flush() {
     if (closed_ || !wroteOnce_) return;
     if (entries() == written_) return;
     writeNow();
+}
+
+void AttributionWriter::writeFirst() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!wroteOnce_) writeNow();
+        },
+        Qt::QueuedConnection);
 }
 
 void AttributionWriter::writeNow() {

@@ -28,11 +28,14 @@ public:
     // Writes to the file descriptor `fd` (normally standard output), which stays ours.
     explicit AttributionWriter(int fd, QObject* parent = nullptr);
 
-    // Replaces the users of one kind ("mic", "cam", "loc", "scr"); a line follows at the end of this turn
-    // of the event loop when the set of entries changed.
-    void set(const QString& kind, const QList<SensorUser>& users);
+    // Replaces the users of one kind ("mic", "cam", "loc", "scr") as one source (`origin`) sees them;
+    // a kind's entries are those of all its sources. A line follows at the end of this turn of the event
+    // loop when the set of entries changed, once the first line is out.
+    void set(const QString& kind, const QList<SensorUser>& users, const QString& origin = {});
     // Writes the current set at once (the first line).
     void writeNow();
+    // Writes the first line at the end of this turn of the event loop, unless one was written.
+    void writeFirst();
 
     // The entry for one user, or nothing when no readable identifier is left: an empty identifier falls
     // back to the executable name; white space and "<" become "_".
@@ -51,7 +54,7 @@ private:
     int fd_;
     bool closed_ = false;
     bool flushPending_ = false;
-    std::map<QString, QList<SensorUser>> users_;
+    std::map<std::pair<QString, QString>, QList<SensorUser>> users_; // by (kind, origin)
     QStringList written_;
     bool wroteOnce_ = false;
     int lines_ = 0;

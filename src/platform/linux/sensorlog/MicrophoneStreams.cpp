@@ -15,10 +15,8 @@ QString prop(const pa_proplist* p, const char* key) {
     return v ? QString::fromUtf8(v) : QString();
 }
 
-qint64 pidProp(const pa_proplist* p, const char* key) {
-    bool ok = false;
-    const qint64 pid = prop(p, key).toLongLong(&ok);
-    return ok && pid > 0 && prop(p, key).trimmed() == prop(p, key) ? pid : 0;
+ClientAttribution attributionOf(const pa_proplist* p) {
+    return attributeClient([p](const char* key) { return prop(p, key); });
 }
 
 } // namespace
@@ -30,7 +28,11 @@ MicrophoneStreams::~MicrophoneStreams() { connection_.close(); }
 
 void MicrophoneStreams::start() {
     if (connection_.isOpen()) return;
-    if (!connection_.open([this](pa_context* c) { connected(c); }, [this] { lost(); })) tell({});
+    // Without a server nobody records: that is known at once, and told until a server answers.
+    const auto none = [this] {
+        if (!told_) tell({});
+    };
+    if (!connection_.open([this](pa_context* c) { connected(c); }, [this] { lost(); }, none)) tell({});
 }
 
 void MicrophoneStreams::connected(pa_context* c) {
@@ -59,7 +61,7 @@ void MicrophoneStreams::onEvent(pa_context*, int type, std::uint32_t index, void
     case PA_SUBSCRIPTION_EVENT_SOURCE: self->staleSources_ = true; break;
     case PA_SUBSCRIPTION_EVENT_CLIENT:
         if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE) {
-            self->clientPids_.remove(index); // its streams go with their own events
+            self->clients_.remove(index); // its streams go with their own events
             return;
         }
         self->staleClients_ = true;
@@ -90,7 +92,7 @@ void MicrophoneStreams::step() {
         op = pa_context_get_source_info_list(c, &onSource, this);
     } else if (staleClients_) {
         staleClients_ = false;
-        clientPids_.clear();
+        clients_.clear();
         op = pa_context_get_client_info_list(c, &onClient, this);
     } else {
         staleOutputs_ = false;
@@ -119,10 +121,7 @@ void MicrophoneStreams::onClient(pa_context*, const pa_client_info* info, int eo
         self->step();
         return;
     }
-    // PipeWire's Pulse server records the peer's pid from the socket; a client's own claim comes last.
-    if (info) {
-        if (const qint64 pid = pidProp(info->proplist, "pipewire.sec.pid")) self->clientPids_.insert(info->index, pid);
-    }
+    if (info) self->clients_.insert(info->index, attributionOf(info->proplist));
 }
 
 void MicrophoneStreams::onOutput(pa_context*, const pa_source_output_info* info, int eol, void* data) {
@@ -137,8 +136,9 @@ void MicrophoneStreams::onOutput(pa_context*, const pa_source_output_info* info,
     s.fromMonitor = self->monitors_.contains(info->source);
     s.peakDetect = (info->resample_method && std::strcmp(info->resample_method, "peaks") == 0)
         || prop(info->proplist, "stream.monitor") == u"true";
-    s.processId = self->clientPids_.value(info->client, 0);
-    if (!s.processId) s.processId = pidProp(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
+    s.client = self->clients_.value(info->client);
+    // A client the server no longer lists: the stream's own claim.
+    if (!s.client.isKnown()) s.client.pid = pidOf(prop(info->proplist, PA_PROP_APPLICATION_PROCESS_ID));
     s.binary = prop(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY);
     s.name = prop(info->proplist, PA_PROP_APPLICATION_NAME);
     self->streams_.append(s);
@@ -149,15 +149,7 @@ void MicrophoneStreams::listed() {
     QList<SensorUser> users;
     for (const Stream& s : streams_) {
         if (!counts(s)) continue;
-        SensorUser u;
-        if (s.processId > 0) {
-            if (const auto id = identifyProcess(procRoot_, static_cast<pid_t>(s.processId), DesktopExecIndex::shared())) {
-                u.appId = id->appId;
-                u.executable = id->appId;
-            }
-        }
-        // A stream whose process cannot be read is named as the server knows it.
-        if (u.executable.isEmpty()) u.executable = s.binary.isEmpty() ? s.name : s.binary;
+        const SensorUser u = sensorUserOf(s.client, procRoot_, s.binary.isEmpty() ? s.name : s.binary);
         if (!users.contains(u)) users.append(u);
     }
     tell(users);

@@ -1,9 +1,12 @@
 #pragma once
 // Microphone use from the sound server's recording streams (PulseAudio, or PipeWire's Pulse server),
 // subscribed to rather than polled. A stream counts while it is uncorked and records from a source that
-// is not the monitor of an output; level-meter (peak-detect) streams do not count.
+// is not the monitor of an output; level-meter (peak-detect) streams do not count. Each stream is named
+// after its client as ClientAttribution reads it, so that every program behind PipeWire's Pulse server
+// is told apart rather than named after that server.
 #include "platform/linux/PulseConnection.h"
 #include "platform/linux/ProcessIdentity.h"
+#include "platform/linux/sensorlog/ClientAttribution.h"
 #include "platform/linux/sensorlog/UseSource.h"
 
 #include <QHash>
@@ -25,7 +28,7 @@ public:
         bool corked = false;
         bool fromMonitor = false; // its source is the monitor of an output
         bool peakDetect = false;  // a level meter
-        qint64 processId = 0;     // as the client or the server states it; 0 when unknown
+        ClientAttribution client; // who the server says the stream's client is
         QString binary;           // application.process.binary
         QString name;             // application.name
     };
@@ -58,7 +61,7 @@ private:
     bool staleClients_ = true;
     bool staleOutputs_ = true;
     QSet<std::uint32_t> monitors_;           // source indexes that monitor an output
-    QHash<std::uint32_t, qint64> clientPids_; // pids the server took from the client's socket
+    QHash<std::uint32_t, ClientAttribution> clients_; // by client index
     QList<Stream> streams_;
     std::optional<QList<SensorUser>> told_;
 };

@@ -1,12 +1,14 @@
 // kestravine-log: the platform's stand-in for the system log tool's attribution stream. It takes the
-// log tool's arguments, and writes one line with the current set of microphone, camera and location
-// uses at start and one line per change of that set, until its standard output closes or SIGTERM.
-// It keeps nothing on disk and needs no privilege.
+// log tool's arguments, and writes one line with the current set of microphone, camera, location and
+// screen-recording uses at start and one line per change of that set, until its standard output
+// closes or SIGTERM. The first line waits until the sound server and PipeWire have listed what exists
+// (half a second at most). It keeps nothing on disk and needs no privilege.
 #include "platform/linux/sensorlog/AttributionWriter.h"
 #include "platform/linux/sensorlog/CameraHolders.h"
 #include "platform/linux/sensorlog/GeoClueClients.h"
 #include "platform/linux/sensorlog/LogToolArguments.h"
 #include "platform/linux/sensorlog/MicrophoneStreams.h"
+#include "platform/linux/sensorlog/PipeWireVideoUses.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -28,6 +30,8 @@ using namespace kv;
 namespace {
 
 constexpr int kUsage = 64;
+// How long the first line waits for the servers to list what exists.
+constexpr int kFirstLineWaitMs = 500;
 
 // Blocks in poll() on standard output: a pipe's write end reports an error once its reader is gone.
 void watchReader(int wake) {
@@ -75,14 +79,29 @@ int main(int argc, char** argv) {
     MicrophoneStreams mic;
     CameraHolders camera(devices);
     GeoClueClients location;
-    mic.onChange = [&](const QList<SensorUser>& u) { writer.set(QStringLiteral("mic"), u); };
+    PipeWireVideoUses video;
+    // The first line waits for the two servers' first lists, or until the wait is over.
+    bool micListed = false, videoListed = false;
+    const auto listed = [&](bool& flag) {
+        flag = true;
+        if (micListed && videoListed) writer.writeFirst();
+    };
+    mic.onChange = [&](const QList<SensorUser>& u) {
+        writer.set(QStringLiteral("mic"), u);
+        listed(micListed);
+    };
     camera.onChange = [&](const QList<SensorUser>& u) { writer.set(QStringLiteral("cam"), u); };
     location.onChange = [&](const QList<SensorUser>& u) { writer.set(QStringLiteral("loc"), u); };
+    video.onChange = [&](const QList<SensorUser>& screen, const QList<SensorUser>& cam) {
+        writer.set(QStringLiteral("scr"), screen, QStringLiteral("pipewire"));
+        writer.set(QStringLiteral("cam"), cam, QStringLiteral("pipewire"));
+        listed(videoListed);
+    };
     mic.start();
     camera.start();
     location.start();
-    // The first line holds what is known once the sources had one turn to answer.
-    QTimer::singleShot(0, &writer, [&writer] { writer.writeNow(); });
+    video.start();
+    QTimer::singleShot(kFirstLineWaitMs, &writer, [&writer] { writer.writeFirst(); });
 
     app.exec();
     // The reader thread may still be blocked in poll(): leave without running destructors that wait.

@@ -1,0 +1,55 @@
+// What a loaded history holds in memory: the resident size this process gains by opening a store on a
+// file of 100 000 entries, and that size per entry. A program of its own, so that nothing measured
+// before it has grown the heap.
+#include "MixedHistory.h"
+
+#include "core/EventStore.h"
+#include "core/HistoryFiles.h"
+#include "platform/QtScheduler.h"
+#include "platform/linux/OwnerOnlyFiles.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace kv;
+
+// The resident set size of this process in bytes, from /proc/self/statm.
+double residentBytes() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 : 0;
+}
+
+void BM_LoadedStoreResident(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "bench_history_memory";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    {
+        // Written from a child scope: the entries made for the file are gone before measuring.
+        writeOwnerOnlyFile(dir.filePath("events.json"), HistoryFiles::encodeEvents(bench::busyHistory(n)));
+    }
+    QtScheduler scheduler;
+    double gained = 0, process = 0;
+    for (auto _ : state) {
+        const double before = residentBytes();
+        EventStore store(dir.path(), Clock::system(), scheduler);
+        process = residentBytes();
+        gained = process - before;
+        benchmark::DoNotOptimize(store.events().size());
+    }
+    state.counters["store_MB"] = gained / 1e6;
+    state.counters["bytes_per_event"] = gained / n;
+    state.counters["process_MB"] = process / 1e6;
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadedStoreResident)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);

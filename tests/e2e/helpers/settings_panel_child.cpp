@@ -1,0 +1,143 @@
+// Runs the application's delegate on the X display it is given (a window manager running there),
+// opens the settings panel and walks through three things only a real desktop shows, asking the test
+// for real input with "do=..." lines and reporting what happened in "key=value" lines:
+// - Escape typed while a dropdown's menu is open closes the menu and leaves the panel open;
+// - Escape typed while the reset confirmation shows cancels it and leaves the panel open;
+// - three wheel steps over the Captures section leave the window showing exactly what a fresh render
+//   of the panel at the same scroll position shows;
+// and that Escape then closes the panel. The screens folder to save the two pictures in is the argument.
+#include "kit/GlassDropdown.h"
+#include "kit/GlassPanel.h"
+#include "kit/GlassPanelController.h"
+#include "settings/SettingsView.h"
+#include "shell/AppDelegate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace kv;
+
+namespace {
+
+void report(const char* key, const QString& value) {
+    std::printf("%s=%s\n", key, value.toUtf8().constData());
+    std::fflush(stdout);
+}
+void report(const char* key, long value) { report(key, QString::number(value)); }
+
+// Asks the test for input at a point on screen.
+void ask(const char* what, QPoint at = {}) {
+    std::printf("do=%s %d %d\n", what, at.x(), at.y());
+    std::fflush(stdout);
+}
+
+[[noreturn]] void fail(const char* why) {
+    report("error", QString::fromUtf8(why));
+    std::exit(3);
+}
+
+QPoint centreOnScreen(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+
+// Pixels that differ by more than a little in any channel, inside `area`.
+int differing(const QImage& a, const QImage& b, QRect area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 || std::abs(qBlue(p) - qBlue(q)) > 8)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) fail("not on X11");
+    const QString screens = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+
+    AppDelegate::Parts parts = AppDelegate::Parts::system();
+    parts.catchSignals = false;
+    AppDelegate delegate(std::move(parts));
+    delegate.applicationDidFinishLaunching();
+    QCoreApplication::processEvents();
+
+    delegate.toggleSettings();
+    GlassPanelController* controller = delegate.settingsPanel();
+    GlassPanel* panel = controller->panel();
+    if (!QTest::qWaitForWindowActive(panel, 15000)) fail("the settings panel never became active");
+    QTest::qWait(500); // the slide
+    auto* view = panel->findChild<SettingsView*>();
+    if (!view) fail("no settings view");
+
+    // 1. Escape with a dropdown's menu open.
+    view->state().setSection(SettingsSection::alerts);
+    QTest::qWait(300);
+    GlassDropdownBase* dropdown = nullptr;
+    for (auto* d : view->findChildren<GlassDropdownBase*>())
+        if (d->title() == QStringLiteral("Unmuted app duration")) dropdown = d;
+    if (!dropdown) fail("no dropdown");
+    ask("click", centreOnScreen(dropdown));
+    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000)) fail("the menu did not open");
+    QTest::qWait(300);
+    ask("key Escape");
+    const bool menuClosed = QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000);
+    QTest::qWait(500); // a close would come on a later turn
+    report("menu.closed", menuClosed);
+    report("menu.panel", controller->isShown());
+    if (!controller->isShown()) {
+        delegate.toggleSettings();
+        (void)QTest::qWaitForWindowActive(panel, 10000);
+    }
+
+    // 2. Escape with the reset confirmation up.
+    view->state().setSection(SettingsSection::general);
+    view->state().setConfirmReset(true);
+    QTest::qWait(500);
+    ask("key Escape");
+    const bool cleared = QTest::qWaitFor([&] { return !view->state().confirmReset(); }, 5000);
+    QTest::qWait(500);
+    report("sheet.cleared", cleared);
+    report("sheet.panel", controller->isShown());
+    if (!controller->isShown()) {
+        view->state().setConfirmReset(false);
+        delegate.toggleSettings();
+        (void)QTest::qWaitForWindowActive(panel, 10000);
+    }
+
+    // 3. Three wheel steps over the Captures section, its coverage open (the test fills the home folder).
+    delegate.settings().setWatchHomeForCaptures(true);
+    view->state().setShowCoverage(true);
+    view->state().setSection(SettingsSection::captures);
+    QTest::qWait(800);
+    QScrollArea* area = view->sectionArea();
+    QScrollBar* bar = area->verticalScrollBar();
+    report("scroll.scrolling", view->isScrolling());
+    const int step = bar->singleStep() * QApplication::wheelScrollLines();
+    ask("wheel3", centreOnScreen(area->viewport()));
+    (void)QTest::qWaitFor([&] { return bar->value() >= std::min(bar->maximum(), 3 * step); }, 10000);
+    QTest::qWait(600);
+    report("scroll.value", bar->value());
+    const QImage shown = panel->screen()->grabWindow(panel->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage fresh = panel->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    shown.save(screens + QStringLiteral("/e2e-settings-scrolled-shown.png"));
+    fresh.save(screens + QStringLiteral("/e2e-settings-scrolled-fresh.png"));
+    if (shown.size() != fresh.size()) fail("the window and the render differ in size");
+    const QRect content = QRect(area->mapTo(panel, QPoint(0, 0)), area->size()).adjusted(16, 0, -16, 0);
+    report("scroll.differing", differing(shown, fresh, content));
+
+    // 4. Escape with nothing else open closes the panel.
+    QTest::qWait(200);
+    ask("key Escape");
+    report("escape.closed", QTest::qWaitFor([&] { return !controller->isShown(); }, 5000));
+    report("done", 1);
+    return 0;
+}
