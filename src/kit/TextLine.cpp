@@ -11,15 +11,15 @@ qreal TextLine::width() const { return std::ceil(QFontMetricsF(font).horizontalA
 
 qreal TextLine::height() const { return std::ceil(QFontMetricsF(font).height()); }
 
-QString TextLine::elided(qreal width) const {
-    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(qreal(0), width));
+QString TextLine::elided(qreal width, Qt::TextElideMode mode) const {
+    return QFontMetricsF(font).elidedText(text, mode, std::max(qreal(0), width));
 }
 
-void TextLine::paint(QPainter& painter, const QRectF& rect, Qt::Alignment horizontal) const {
+void TextLine::paint(QPainter& painter, const QRectF& rect, Qt::Alignment horizontal, Qt::TextElideMode mode) const {
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(rect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), elided(rect.width()));
+    painter.drawText(rect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), elided(rect.width(), mode));
     painter.restore();
 }
 

@@ -4,13 +4,13 @@
 #include "kit/Badges.h"
 #include "kit/GlassDropdown.h"
 #include "kit/GlassToggle.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "settings/MutedAppsCard.h"
 #include "settings/SensorAlertCard.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsRows.h"
 #include "settings/SettingsSurface.h"
-#include "settings/TextLabel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

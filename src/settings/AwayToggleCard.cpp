@@ -3,9 +3,9 @@
 #include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/GlassToggle.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "settings/AwayCardLook.h"
-#include "settings/TextLabel.h"
 #include "settings/SymbolTile.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 // A short plain-text label on a filled capsule, optionally led by a symbol: the "Allowed" badge and
 // the muted-apps count.
-#include "settings/TextLabel.h"
+#include "kit/TextLabel.h"
 
 namespace kv {
 

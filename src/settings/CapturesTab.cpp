@@ -4,11 +4,11 @@
 #include "core/AppSettings.h"
 #include "kit/ColorMath.h"
 #include "kit/GlassToggle.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "records/PlainToolTip.h"
 #include "settings/CapturesLook.h"
 #include "settings/DisclosureHeader.h"
-#include "settings/ElidedLabel.h"
 #include "settings/FileDialogFolderChooser.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsPillButton.h"
@@ -17,7 +17,6 @@
 #include "settings/SettingsViewState.h"
 #include "settings/SymbolTile.h"
 #include "settings/TabPieces.h"
-#include "settings/TextLabel.h"
 #include "settings/WrappingText.h"
 
 #include <QDir>
@@ -98,7 +97,9 @@ QWidget* CapturesTab::buildFolderRow(QWidget* parent) {
     line->setSpacing(8);
     line->addWidget(new SymbolTile(QStringLiteral("folder"), {24, 6, 12}, Theme::vellin(),
                                    withAlpha(Theme::vellin(), 0.12), folderRow_));
-    folderCaption_ = new ElidedLabel(QString(), Theme::caption(), Theme::textSecondary(), Qt::ElideMiddle, folderRow_);
+    folderCaption_ = new TextLabel(QString(), Theme::caption(), Theme::textSecondary(), TextLabel::Squeeze::ToEllipsis, folderRow_);
+    folderCaption_->setElideMode(Qt::ElideMiddle);
+    folderCaption_->setAntialiased(false);
     folderCaption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     line->addWidget(folderCaption_, 1);
     stop_ = pill(QStringLiteral("Stop"), SettingsPillButtonStyle::Tone::danger, folderRow_);
@@ -191,7 +192,9 @@ void CapturesTab::rebuildCoverageRows() {
         auto* texts = new QVBoxLayout;
         texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(2);
-        auto* path = new ElidedLabel(entry.shownPath, Theme::labelStrong(), Theme::textPrimary(), Qt::ElideMiddle, row);
+        auto* path = new TextLabel(entry.shownPath, Theme::labelStrong(), Theme::textPrimary(), TextLabel::Squeeze::ToEllipsis, row);
+        path->setElideMode(Qt::ElideMiddle);
+        path->setAntialiased(false);
         path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         path->setToolTip(plainToolTip(entry.path));
         texts->addWidget(path);

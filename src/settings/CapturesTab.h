@@ -16,7 +16,6 @@ namespace kv {
 
 struct SettingsContext;
 class DisclosureHeader;
-class ElidedLabel;
 class FolderChooser;
 class SettingsCard;
 class SettingsPillButton;
@@ -39,7 +38,7 @@ public:
     // The parts tests and renders reach.
     VellinToggle* homeToggle() const { return homeToggle_; }
     QWidget* folderRow() const { return folderRow_; }
-    ElidedLabel* folderCaption() const { return folderCaption_; }
+    TextLabel* folderCaption() const { return folderCaption_; }
     SettingsPillButton* stopButton() const { return stop_; }
     SettingsPillButton* chooseButton() const { return choose_; }
     QWidget* alertRow() const { return alertRow_; }
@@ -68,7 +67,7 @@ private:
     VellinToggle* homeToggle_ = nullptr;
     QWidget* folderDivider_ = nullptr;
     QWidget* folderRow_ = nullptr;
-    ElidedLabel* folderCaption_ = nullptr;
+    TextLabel* folderCaption_ = nullptr;
     SettingsPillButton* stop_ = nullptr;
     SettingsPillButton* choose_ = nullptr;
     QWidget* alertDivider_ = nullptr;

@@ -8,6 +8,7 @@
 #include "kit/GlassSegmentedPicker.h"
 #include "kit/GlassSlider.h"
 #include "kit/GlassToggle.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "platform/PlatformWords.h"
 #include "settings/HistoryLength.h"
@@ -18,7 +19,6 @@
 #include "settings/SettingsViewState.h"
 #include "settings/SymbolPillButton.h"
 #include "settings/TabPieces.h"
-#include "settings/TextLabel.h"
 #include "settings/WrappingText.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "kit/Badges.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "platform/PlatformWords.h"
 #include "settings/PermissionRow.h"
@@ -9,7 +10,6 @@
 #include "settings/SettingsPillButton.h"
 #include "settings/SettingsSurface.h"
 #include "settings/SettingsViewState.h"
-#include "settings/TextLabel.h"
 #include "settings/WrappingText.h"
 
 #include <QHBoxLayout>

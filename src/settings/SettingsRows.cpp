@@ -1,7 +1,7 @@
 #include "settings/SettingsRows.h"
 
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
-#include "settings/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -14,6 +14,7 @@
 #include "kit/NotchShape.h"
 #include "kit/PanelEnvironment.h"
 #include "kit/PanelViewport.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "settings/AlertsTab.h"
 #include "settings/AwayTab.h"
@@ -23,7 +24,6 @@
 #include "settings/PermissionsTab.h"
 #include "settings/ResetSheet.h"
 #include "settings/SettingsTabBar.h"
-#include "settings/TextLabel.h"
 #include "settings/UpdatesBar.h"
 
 #include <QEvent>

@@ -8,10 +8,10 @@
 #include "kit/DockButtons.h"
 #include "kit/GlassToggle.h"
 #include "kit/Symbol.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "settings/SettingsPillButton.h"
 #include "settings/SettingsSurface.h"
-#include "settings/TextLabel.h"
 #include "settings/UpdateSummary.h"
 #include "updater/UpdateManager.h"
 

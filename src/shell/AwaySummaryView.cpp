@@ -8,11 +8,11 @@
 #include "kit/NotchDockBar.h"
 #include "kit/PanelEnvironment.h"
 #include "kit/PanelViewport.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "shell/AwaySummary.h"
 #include "shell/CardFrame.h"
 #include "shell/FitOrScrollBody.h"
-#include "shell/LineLabel.h"
 #include "shell/PanelMeasures.h"
 #include "shell/WidgetDisposal.h"
 
@@ -52,7 +52,7 @@ QWidget* section(const QString& title, const QList<WatchEvent>& events, int limi
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AwaySummaryView::kSectionSpacing);
-    column->addWidget(new LineLabel(title, Theme::labelStrong(), Theme::textSecondary()));
+    column->addWidget(new TextLabel(title, Theme::labelStrong(), Theme::textSecondary(), TextLabel::Squeeze::ToLead));
     auto* card = new CardFrame(0.06, 0.11, QMargins(10, 6, 10, 6), AwaySummaryView::kRowSpacing);
     const qsizetype shown = std::min<qsizetype>(limit, events.size());
     for (qsizetype i = 0; i < shown; ++i) {
@@ -62,7 +62,7 @@ QWidget* section(const QString& title, const QList<WatchEvent>& events, int limi
     }
     column->addWidget(card);
     if (events.size() > limit)
-        column->addWidget(new LineLabel(AwaySummary::more(events.size() - limit), Theme::caption(), Theme::textSecondary()));
+        column->addWidget(new TextLabel(AwaySummary::more(events.size() - limit), Theme::caption(), Theme::textSecondary(), TextLabel::Squeeze::ToLead));
     return box;
 }
 
@@ -70,7 +70,7 @@ QWidget* section(const QString& title, const QList<WatchEvent>& events, int limi
 
 AwaySummaryView::AwaySummaryView(const PanelEnvironment& env, QWidget* parent)
     : QWidget(parent), model_(env.model), settings_(env.settings), viewport_(env.viewport),
-      content_(new QVBoxLayout), subtitle_(new LineLabel(QString(), Theme::caption(), Theme::textSecondary())),
+      content_(new QVBoxLayout), subtitle_(new TextLabel(QString(), Theme::caption(), Theme::textSecondary(), TextLabel::Squeeze::ToLead)),
       sections_(new QWidget), body_(new FitOrScrollBody(sections_)), dock_(new NotchDockBar(env.settings.frost(), 7, 7)),
       review_(new DockPillButton(ZfButtonLabel{QStringLiteral("Review History"), std::nullopt,
                                                QStringLiteral("clock.arrow.circlepath")},
@@ -87,7 +87,7 @@ AwaySummaryView::AwaySummaryView(const PanelEnvironment& env, QWidget* parent)
     header->addWidget(new MoonBadge);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    auto* title = new LineLabel(QStringLiteral("While you were away"), Theme::sectionTitle(), Theme::textPrimary());
+    auto* title = new TextLabel(QStringLiteral("While you were away"), Theme::sectionTitle(), Theme::textPrimary(), TextLabel::Squeeze::ToLead);
     title->setAccessibleDescription(QStringLiteral("Header"));
     titles->addWidget(title);
     titles->addWidget(subtitle_);

@@ -13,7 +13,7 @@ namespace kv {
 class AppModel;
 class AppSettings;
 class FitOrScrollBody;
-class LineLabel;
+class TextLabel;
 class NotchDockBar;
 class PanelViewport;
 class DockPillButton;
@@ -52,7 +52,7 @@ private:
     AppSettings& settings_;
     PanelViewport& viewport_;
     QVBoxLayout* content_;
-    LineLabel* subtitle_;
+    TextLabel* subtitle_;
     QWidget* sections_;
     FitOrScrollBody* body_;
     NotchDockBar* dock_;

@@ -1,9 +1,9 @@
 #include "shell/LiveActivitySection.h"
 
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "platform/Clock.h"
 #include "shell/CardFrame.h"
-#include "shell/LineLabel.h"
 #include "shell/LiveRow.h"
 #include "shell/WidgetDisposal.h"
 
@@ -14,14 +14,14 @@ namespace kv {
 
 LiveActivitySection::LiveActivitySection(AppModel& model, Clock& clock, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent), model_(model), clock_(clock), scheduler_(scheduler), timer_(&scheduler),
-      count_(new LineLabel(QString(), Theme::caption(), Theme::vellin())),
+      count_(new TextLabel(QString(), Theme::caption(), Theme::vellin(), TextLabel::Squeeze::ToLead)),
       card_(new CardFrame(0.06, 0.1, QMargins(), 0)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    auto* title = new LineLabel(QStringLiteral("Active now"), Theme::sectionTitle(), Theme::textPrimary());
+    auto* title = new TextLabel(QStringLiteral("Active now"), Theme::sectionTitle(), Theme::textPrimary(), TextLabel::Squeeze::ToLead);
     title->setAccessibleDescription(QStringLiteral("Header"));
     header->addWidget(title);
     header->addStretch(1);

@@ -14,7 +14,7 @@ namespace kv {
 
 class CardFrame;
 class Clock;
-class LineLabel;
+class TextLabel;
 class LiveRow;
 
 class LiveActivitySection : public QWidget {
@@ -43,7 +43,7 @@ private:
     Scheduler& scheduler_;
     ScopedTimer timer_;
     bool ticking_ = false;
-    LineLabel* count_;
+    TextLabel* count_;
     CardFrame* card_;
     QHash<QString, LiveRow*> rows_;
 };

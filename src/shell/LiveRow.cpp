@@ -4,9 +4,9 @@
 #include "core/Fmt.h"
 #include "kit/Badges.h"
 #include "kit/DockButtons.h"
+#include "kit/TextLabel.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
-#include "shell/LineLabel.h"
 #include "records/PlainToolTip.h"
 
 #include <QHBoxLayout>
@@ -70,7 +70,7 @@ private:
 
 LiveRow::LiveRow(AppModel& model, AppModel::AppUse app, Date now, QWidget* parent)
     : QWidget(parent), model_(model), app_(std::move(app)), now_(now), info_(new LiveRowInfo(*this)),
-      clock_(new LineLabel(QString(), Theme::monospaced(Theme::caption()), Theme::textSecondary())) {
+      clock_(new TextLabel(QString(), Theme::monospaced(Theme::caption()), Theme::textSecondary(), TextLabel::Squeeze::ToLead)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding, kVerticalPadding);
     row->setSpacing(kSpacing);

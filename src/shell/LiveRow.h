@@ -12,7 +12,7 @@ class QAbstractButton;
 
 namespace kv {
 
-class LineLabel;
+class TextLabel;
 
 class LiveRow : public QWidget {
     Q_OBJECT
@@ -46,7 +46,7 @@ private:
     Date now_;
     std::optional<QString> result_;
     class LiveRowInfo* info_;
-    LineLabel* clock_;
+    TextLabel* clock_;
     QAbstractButton* quit_ = nullptr;
 };
 

@@ -7,8 +7,8 @@
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/DockButtons.h"
 #include "kit/GlassToggle.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
-#include "shell/LineLabel.h"
 
 #include <QPainter>
 
@@ -28,7 +28,7 @@ void DockSeparator::paintEvent(QPaintEvent*) {
 
 MainPanelFooter MainPanelFooter::make(AppModel& model, AppSettings& settings) {
     MainPanelFooter f;
-    auto* label = new LineLabel(QStringLiteral("Away mode"), Theme::labelStrong(), Theme::textPrimary());
+    auto* label = new TextLabel(QStringLiteral("Away mode"), Theme::labelStrong(), Theme::textPrimary(), TextLabel::Squeeze::ToLead);
     label->setSymbol(QStringLiteral("moon"));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     f.awayLabel = label;

@@ -11,9 +11,9 @@
 #include "kit/NotchDockBar.h"
 #include "kit/PanelEnvironment.h"
 #include "kit/PanelViewport.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "shell/FitOrScrollBody.h"
-#include "shell/LineLabel.h"
 #include "shell/MonitorStatusLook.h"
 #include "shell/NoticeRow.h"
 #include "shell/PanelMeasures.h"
@@ -73,7 +73,7 @@ MainPanelView::MainPanelView(const PanelEnvironment& env, Clock* clock, Schedule
     headerRow->setContentsMargins(kSidePadding, 0, kSidePadding, kHeaderBottom);
     headerRow->setSpacing(kHeaderSpacing);
     headerRow->addWidget(new KestravineMark(kMarkSize, &viewport_));
-    auto* title = new LineLabel(QStringLiteral("Kestravine"), titleFont(), Theme::textPrimary());
+    auto* title = new TextLabel(QStringLiteral("Kestravine"), titleFont(), Theme::textPrimary(), TextLabel::Squeeze::ToLead);
     title->setAccessibleDescription(QStringLiteral("Header"));
     title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     headerRow->addWidget(title);

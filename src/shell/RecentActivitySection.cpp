@@ -1,8 +1,8 @@
 #include "shell/RecentActivitySection.h"
 
 #include "kit/ActivityRows.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
-#include "shell/LineLabel.h"
 #include "shell/NotchPrimaryPillStyle.h"
 #include "shell/RecentActivity.h"
 #include "shell/WidgetDisposal.h"
@@ -27,7 +27,7 @@ RecentActivitySection::RecentActivitySection(std::function<void()> openHistory, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
     auto* header = new QHBoxLayout;
-    auto* title = new LineLabel(QStringLiteral("Recent activity"), Theme::sectionTitle(), Theme::textPrimary());
+    auto* title = new TextLabel(QStringLiteral("Recent activity"), Theme::sectionTitle(), Theme::textPrimary(), TextLabel::Squeeze::ToLead);
     title->setAccessibleDescription(QStringLiteral("Header"));
     header->addWidget(title, 1);
     header->addWidget(history_);
@@ -42,7 +42,7 @@ RecentActivitySection::RecentActivitySection(std::function<void()> openHistory, 
 
     auto* emptyLayout = new QVBoxLayout(empty_);
     emptyLayout->setContentsMargins(0, kEmptyPadding, 0, kEmptyPadding);
-    auto* emptyText = new LineLabel(RecentActivity::kEmptyText, Theme::label(), Theme::textSecondary());
+    auto* emptyText = new TextLabel(RecentActivity::kEmptyText, Theme::label(), Theme::textSecondary(), TextLabel::Squeeze::ToLead);
     emptyText->setSymbol(QStringLiteral("clock"));
     emptyLayout->addWidget(emptyText);
     column->addWidget(empty_);

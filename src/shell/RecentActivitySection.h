@@ -14,7 +14,7 @@ class QVBoxLayout;
 namespace kv {
 
 class EventRow;
-class LineLabel;
+class TextLabel;
 class NotchPrimaryPillButton;
 
 class RecentActivitySection : public QWidget {

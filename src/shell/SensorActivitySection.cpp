@@ -1,7 +1,7 @@
 #include "shell/SensorActivitySection.h"
 
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
-#include "shell/LineLabel.h"
 #include "shell/LiveActivitySection.h"
 #include "shell/SensorTile.h"
 
@@ -18,7 +18,7 @@ SensorActivitySection::SensorActivitySection(AppModel& model, Clock& clock, Sche
 
     auto* sensors = new QVBoxLayout;
     sensors->setSpacing(kTitleSpacing);
-    auto* title = new LineLabel(QStringLiteral("Sensors"), Theme::sectionTitle(), Theme::textPrimary());
+    auto* title = new TextLabel(QStringLiteral("Sensors"), Theme::sectionTitle(), Theme::textPrimary(), TextLabel::Squeeze::ToLead);
     title->setMinimumHeight(kTitleMinHeight);
     title->setAccessibleDescription(QStringLiteral("Header"));
     sensors->addWidget(title);

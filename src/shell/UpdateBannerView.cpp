@@ -1,12 +1,12 @@
 #include "shell/UpdateBannerView.h"
 
+#include "kit/BusyIndicator.h"
 #include "kit/ColorMath.h"
 #include "kit/DockButtons.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
-#include "kit/BusyIndicator.h"
 #include "shell/BannerParts.h"
 #include "shell/CardFrame.h"
-#include "shell/LineLabel.h"
 #include "shell/NotchPrimaryPillStyle.h"
 #include "shell/WidgetDisposal.h"
 
@@ -50,11 +50,11 @@ void UpdateBannerView::rebuild() {
     switch (banner_.kind) {
     case K::available: {
         row_->setSpacing(10);
-        auto* icon = new LineLabel(QString(), symbolFont(), Theme::vellin());
+        auto* icon = new TextLabel(QString(), symbolFont(), Theme::vellin(), TextLabel::Squeeze::ToLead);
         icon->setSymbol(QStringLiteral("arrow.down.circle.fill"));
         icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row_->addWidget(icon);
-        text_ = new LineLabel(QString(), Theme::labelStrong(), Theme::textPrimary());
+        text_ = new TextLabel(QString(), Theme::labelStrong(), Theme::textPrimary(), TextLabel::Squeeze::ToLead);
         row_->addWidget(text_, 1);
         auto* update = new NotchPrimaryPillButton(QStringLiteral("Update"));
         // The updater ignores the request while it is busy, so a second press does nothing.
@@ -71,7 +71,7 @@ void UpdateBannerView::rebuild() {
         row_->setSpacing(10);
         bar_ = new DownloadProgressBar;
         row_->addWidget(bar_, 1);
-        text_ = new LineLabel(QString(), Theme::monospaced(Theme::caption()), Theme::textPrimary());
+        text_ = new TextLabel(QString(), Theme::monospaced(Theme::caption()), Theme::textPrimary(), TextLabel::Squeeze::ToLead);
         text_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row_->addWidget(text_);
         row_->addStretch(0);
@@ -84,7 +84,7 @@ void UpdateBannerView::rebuild() {
     case K::installing: {
         row_->setSpacing(8);
         row_->addWidget(new BusyIndicator);
-        text_ = new LineLabel(QString(), Theme::caption(), Theme::textPrimary());
+        text_ = new TextLabel(QString(), Theme::caption(), Theme::textPrimary(), TextLabel::Squeeze::ToLead);
         row_->addWidget(text_, 1);
         break;
     }

@@ -12,7 +12,7 @@ class QHBoxLayout;
 namespace kv {
 
 class DownloadProgressBar;
-class LineLabel;
+class TextLabel;
 
 class UpdateBannerView : public QWidget {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
     QAbstractButton* updateButton() const { return updateButton_; }
     QAbstractButton* dismissButton() const { return dismissButton_; }
     QAbstractButton* cancelButton() const { return cancelButton_; }
-    LineLabel* textLabel() const { return text_; }
+    TextLabel* textLabel() const { return text_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,7 +41,7 @@ private:
     UpdateManager& updates_;
     UpdateBanner banner_;
     QHBoxLayout* row_;
-    LineLabel* text_ = nullptr;
+    TextLabel* text_ = nullptr;
     DownloadProgressBar* bar_ = nullptr;
     QAbstractButton* updateButton_ = nullptr;
     QAbstractButton* dismissButton_ = nullptr;

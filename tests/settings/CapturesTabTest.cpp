@@ -3,13 +3,12 @@
 #include "TabRig.h"
 
 #include "kit/GlassToggle.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "settings/CapturesTab.h"
 #include "settings/DisclosureHeader.h"
-#include "settings/ElidedLabel.h"
 #include "settings/SettingsPillButton.h"
 #include "settings/SettingsSurface.h"
-#include "settings/TextLabel.h"
 #include "settings/WrappingText.h"
 
 #include <QDir>
@@ -40,8 +39,8 @@ protected:
             if (r->objectName() == path) return r;
         return nullptr;
     }
-    // The access line of a row: its one-line text label.
-    static TextLabel* accessLine(QWidget* row) { return row->findChild<TextLabel*>(); }
+    // The access line of a row: its second one-line text label, below the path.
+    static TextLabel* accessLine(QWidget* row) { return row->findChildren<TextLabel*>().at(1); }
     static SettingsPillButton* checkButton(QWidget* row) { return row->findChild<SettingsPillButton*>(); }
     int captureStarts() const { return int(rig.log.of("capture").count("capture.start")); }
 };
@@ -154,7 +153,7 @@ TEST_F(CapturesTabTest, CoverageRowsInCodePointOrderWithTheirAccess) {
         EXPECT_EQ(accessLine(r)->text(), w.text) << w.path.toStdString();
         EXPECT_EQ(accessLine(r)->line().color, w.color) << w.path.toStdString();
     }
-    EXPECT_EQ(row(h + "/Desktop")->findChild<ElidedLabel*>()->text(), "~/Desktop");
+    EXPECT_EQ(row(h + "/Desktop")->findChild<TextLabel*>()->text(), "~/Desktop");
 
     // The list closes from the header and opens from elsewhere (the Permissions section).
     tab->coverageDisclosure()->click();
@@ -207,14 +206,14 @@ TEST_F(CapturesTabTest, PathsShowLiterallyAndLongOnesLoseTheirMiddle) {
     rig.settings.setScreenshotFolder(odd);
     state.setShowCoverage(true);
     make();
-    ElidedLabel* caption = tab->folderCaption();
+    TextLabel* caption = tab->folderCaption();
     const QString drawn = caption->shownText();
     EXPECT_TRUE(drawn.startsWith("/srv/<b>bold</b>/")) << drawn.toStdString();
     EXPECT_TRUE(drawn.endsWith("x/end")) << drawn.toStdString();
     EXPECT_TRUE(drawn.contains(u'…'));
     // The tooltip is markup that shows the full path as it is.
     QTextDocument doc;
-    doc.setHtml(row(odd)->findChild<ElidedLabel*>()->toolTip());
+    doc.setHtml(row(odd)->findChild<TextLabel*>()->toolTip());
     EXPECT_EQ(doc.toPlainText(), odd);
 }
 

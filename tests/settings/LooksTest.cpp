@@ -2,12 +2,12 @@
 #include "SettingsRig.h"
 
 #include "kit/ColorMath.h"
+#include "kit/TextLabel.h"
 #include "kit/Theme.h"
 #include "settings/MutedAppChip.h"
 #include "settings/SensorAlertCard.h"
 #include "settings/SettingsPillButton.h"
 #include "settings/SettingsRows.h"
-#include "settings/TextLabel.h"
 
 #include <QAccessible>
 

@@ -5,10 +5,10 @@
 #include "core/Fmt.h"
 #include "kit/ActivityRows.h"
 #include "kit/DockButtons.h"
+#include "kit/TextLabel.h"
 #include "shell/AwaySummaryView.h"
 #include "shell/CardFrame.h"
 #include "shell/FitOrScrollBody.h"
-#include "shell/LineLabel.h"
 
 #include <QCoreApplication>
 #include <QScrollArea>
@@ -52,7 +52,7 @@ protected:
             if (!box || box->isHidden()) continue;
             ShownSection s;
             QLayout* parts = box->layout();
-            s.title = static_cast<LineLabel*>(parts->itemAt(0)->widget())->text();
+            s.title = static_cast<TextLabel*>(parts->itemAt(0)->widget())->text();
             auto* card = static_cast<CardFrame*>(parts->itemAt(1)->widget());
             for (int r = 0; r < card->rows()->count(); ++r) {
                 auto* row = static_cast<EventRow*>(card->rows()->itemAt(r)->widget());
@@ -60,7 +60,7 @@ protected:
                 s.rows << QString("%1 %2").arg(qobject_cast<DeviceEventRow*>(row) ? "device" : "recent",
                                               e.title ? *e.title : *e.appName);
             }
-            if (parts->count() > 2) s.more = static_cast<LineLabel*>(parts->itemAt(2)->widget())->text();
+            if (parts->count() > 2) s.more = static_cast<TextLabel*>(parts->itemAt(2)->widget())->text();
             out << s;
         }
         return out;
