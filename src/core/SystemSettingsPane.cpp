@@ -1,6 +1,7 @@
 #include "core/SystemSettingsPane.h"
 
-#include <QDesktopServices>
+#include "platform/DesktopOpener.h"
+
 #include <QUrl>
 
 namespace kv {
@@ -20,10 +21,12 @@ QString SystemSettingsPane::identifier() const {
 
 QString SystemSettingsPane::link() const { return QStringLiteral("x-apple.systempreferences:") + identifier(); }
 
-void SystemSettingsPane::open() const {
+void SystemSettingsPane::open() const { open(DesktopOpener::system()); }
+
+void SystemSettingsPane::open(const DesktopOpener& opener) const {
     const QUrl url(link(), QUrl::StrictMode);
     if (!url.isValid()) return;
-    QDesktopServices::openUrl(url);
+    opener.open(url);
 }
 
 } // namespace kv

@@ -5,6 +5,8 @@
 
 namespace kv {
 
+class DesktopOpener;
+
 class SystemSettingsPane {
 public:
     // The Input Monitoring page.
@@ -18,8 +20,10 @@ public:
     QString identifier() const;
     // "x-apple.systempreferences:" followed directly by the identifier.
     QString link() const;
-    // Asks the desktop to open the link. Nothing is reported, also when nothing opens it.
+    // Asks the desktop to open the link. Nothing is reported, also when nothing opens it: without a
+    // handler for the scheme the link is not handed on at all.
     void open() const;
+    void open(const DesktopOpener& opener) const;
 
     bool operator==(const SystemSettingsPane&) const = default;
 

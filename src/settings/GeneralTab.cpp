@@ -9,6 +9,7 @@
 #include "kit/GlassSlider.h"
 #include "kit/GlassToggle.h"
 #include "kit/Theme.h"
+#include "platform/DesktopOpener.h"
 #include "settings/HistoryLength.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsPillButton.h"
@@ -21,7 +22,6 @@
 #include "settings/WrappingText.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QUrl>
@@ -174,7 +174,7 @@ QWidget* GeneralTab::buildHistoryCard() {
     rows->addWidget(buttons);
 
     connect(dataFolder_, &QAbstractButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(context_.store.directory())); });
+            [this] { DesktopOpener::system().open(QUrl::fromLocalFile(context_.store.directory())); });
     connect(reconnect_, &QAbstractButton::clicked, this, [this] { context_.model.reconnectSensors(); });
     // Only asks: the panel's confirmation does the reset.
     connect(reset_, &QAbstractButton::clicked, this, [this] { context_.state.setConfirmReset(true); });
