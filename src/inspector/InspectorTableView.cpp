@@ -3,6 +3,9 @@
 #include "inspector/InspectorTableModel.h"
 
 #include <QHeaderView>
+#include <QResizeEvent>
+
+#include <algorithm>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
@@ -51,16 +54,93 @@ InspectorTableView::InspectorTableView(InspectorTableModel* model, QWidget* pare
     horizontalHeader()->setMinimumSectionSize(40);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setStretchLastSection(false);
-    for (int c = 0; c < model->columnCount(); ++c) setFlexibleColumn(c);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ranges_.resize(static_cast<std::size_t>(model->columnCount()));
+    rest_ = model->columnCount() - 1;
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &InspectorTableView::sectionResized);
+    connect(model, &QAbstractItemModel::modelReset, this, &InspectorTableView::fitColumns);
 }
 
 void InspectorTableView::setFixedColumn(int column, int width) {
+    ranges_.at(static_cast<std::size_t>(column)) = {width, width, true};
     horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
-    setColumnWidth(column, width);
+    fitColumns();
 }
 
-void InspectorTableView::setFlexibleColumn(int column) {
-    horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+void InspectorTableView::setColumnRange(int column, int least, int most) {
+    ranges_.at(static_cast<std::size_t>(column)) = {least, most, false};
+    fitColumns();
+}
+
+void InspectorTableView::setRestColumn(int column) {
+    rest_ = column;
+    fitColumns();
+}
+
+int InspectorTableView::contentWidth(int column) const {
+    // The header's hint includes its margins; a cell's hint only the text, so the delegate's margins
+    // (and a few points so the text never touches the next column) are added.
+    const int cells = model()->rowCount() > 0 ? sizeHintForColumn(column) + 8 : 0;
+    return std::max(horizontalHeader()->sectionSizeHint(column), cells);
+}
+
+void InspectorTableView::fitColumns() {
+    const int columns = static_cast<int>(ranges_.size());
+    if (columns == 0) return;
+    const int available = viewport()->width();
+    std::vector<int> widths(ranges_.size());
+    if (userSized_) {
+        for (int c = 0; c < columns; ++c) widths[c] = columnWidth(c);
+    } else {
+        for (int c = 0; c < columns; ++c) {
+            const Range& r = ranges_[c];
+            widths[c] = std::clamp(contentWidth(c), r.least, r.most);
+        }
+        // Too wide: the widest resizable columns give way, never below their least width, until the
+        // content fits or nothing can give.
+        auto total = [&] {
+            int sum = 0;
+            for (int w : widths) sum += w;
+            return sum;
+        };
+        while (total() > available) {
+            int widest = -1;
+            for (int c = 0; c < columns; ++c)
+                if (!ranges_[c].fixed && widths[c] > ranges_[c].least && (widest < 0 || widths[c] > widths[widest]))
+                    widest = c;
+            if (widest < 0) break;
+            int next = ranges_[widest].least; // the next-widest column, or the least width
+            for (int c = 0; c < columns; ++c)
+                if (c != widest && !ranges_[c].fixed && widths[c] < widths[widest]) next = std::max(next, widths[c]);
+            widths[widest] = std::max(next, widths[widest] - (total() - available));
+        }
+    }
+    if (rest_ >= 0 && rest_ < columns) {
+        int others = 0;
+        for (int c = 0; c < columns; ++c)
+            if (c != rest_) others += widths[c];
+        widths[rest_] = std::max(ranges_[rest_].least, available - others);
+    }
+    fitting_ = true;
+    for (int c = 0; c < columns; ++c) setColumnWidth(c, widths[c]);
+    fitting_ = false;
+}
+
+void InspectorTableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+void InspectorTableView::sectionResized(int column, int, int newWidth) {
+    if (fitting_) return;
+    userSized_ = true;
+    const Range& r = ranges_.at(static_cast<std::size_t>(column));
+    if (newWidth < r.least || newWidth > r.most) {
+        fitting_ = true;
+        setColumnWidth(column, std::clamp(newWidth, r.least, r.most));
+        fitting_ = false;
+    }
+    if (column != rest_) fitColumns();
 }
 
 } // namespace kv
