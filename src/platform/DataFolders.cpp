@@ -2,7 +2,10 @@
 
 #include <QDir>
 
+#include <QFile>
+
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv {
@@ -25,6 +28,14 @@ QString homeFolder() {
     return QDir::rootPath();
 }
 
+QString runtimeFolder() {
+    const QString v = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (v.isEmpty() || !QDir::isAbsolutePath(v) || ::stat(QFile::encodeName(v).constData(), &st) != 0) return {};
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) return {};
+    return QDir::cleanPath(v);
+}
+
 QString configHome() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 QString dataHome() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
@@ -32,5 +43,7 @@ QString dataHome() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
 QString dataFolder() { return dataHome() + QStringLiteral("/Kestravine"); }
 
 QString configFolder() { return configHome() + QStringLiteral("/Kestravine"); }
+
+QString defaultsFile() { return configFolder() + QStringLiteral("/defaults.json"); }
 
 } // namespace kv

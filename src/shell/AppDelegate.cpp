@@ -20,7 +20,7 @@ namespace kv {
 
 AppDelegate::Parts AppDelegate::Parts::system(const QString& logTool) {
     Parts parts;
-    parts.defaults = std::make_unique<JsonDefaultsStore>(configFolder() + QStringLiteral("/defaults.json"), &Scheduler::main());
+    parts.defaults = std::make_unique<JsonDefaultsStore>(defaultsFile(), &Scheduler::main());
     parts.dataFolder = kv::dataFolder();
     parts.modelParts = [logTool](DefaultsStore& defaults) { return AppModel::Parts::system(defaults, logTool); };
     parts.makeStatusItem = [] { return std::make_unique<TrayStatusItem>(); };

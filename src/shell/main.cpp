@@ -5,12 +5,13 @@
 #include "platform/linux/PortalDesktopSettings.h"
 #include "platform/linux/X11Platform.h"
 #include "shell/AppDelegate.h"
-#include "shell/ReopenChannel.h"
+#include "shell/AppFiles.h"
+#include "shell/SingleInstance.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <QTimer>
 
+#include <optional>
 #include <sys/stat.h>
 
 // The demo build runs the stand-in sensor feed from tools/ instead of the system's log tool.
@@ -26,15 +27,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Kestravine"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // One instance per history: a second launch shows the running one's main panel and leaves.
-    // Without a private runtime folder there is no safe place for the channel: run without it.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    kv::ReopenChannel reopen;
-    if (!runtime.isEmpty()) {
-        const QString channelPath = kv::ReopenChannel::socketPath(runtime, kv::dataFolder());
-        if (kv::ReopenChannel::sendReopen(channelPath)) return 0;
-        reopen.listen(channelPath);
-    }
+    // One instance per history, before anything reads or writes it: a second launch shows the running
+    // one's main panel and leaves.
+    kv::SingleInstance instance(kv::dataFolder(), kv::runtimeFolder(), kv::atomicallyWrittenFiles());
+    if (const std::optional<int> leave = instance.claim()) return *leave;
+    kv::ReopenChannel& reopen = instance.channel();
 
     kv::PortalDesktopSettings desktop;
     kv::followDesktopAppearance(desktop);

@@ -1,16 +1,19 @@
 // Kills a process that keeps saving its history at random moments: after every kill the history
 // file is absent or complete, holding exactly one of the generations that process saved.
 #include "core/HistoryFiles.h"
+#include "platform/linux/OwnerOnlyFiles.h"
 #include "support/TempDir.h"
 
 #include "HistoryTestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 
 using namespace kv;
@@ -66,6 +69,16 @@ TEST(HistoryKill, EveryKillLeavesAbsentOrOneCompleteGeneration) {
         ASSERT_TRUE(HistoryFiles::decodeState(readBytes(folder + "/state.json")) || lastGeneration == 0);
     }
     EXPECT_EQ(kills, 120);
+
+    // The saves cut short leave their temporaries; a start-up sweep takes exactly those.
+    const QStringList temporaries = QDir(folder).entryList({QStringLiteral(".events.json.*"), QStringLiteral(".state.json.*")},
+                                                           QDir::Files | QDir::Hidden);
+    const int removed = removeStaleTemporaries(folder, {QStringLiteral("events.json"), QStringLiteral("state.json")});
+    EXPECT_EQ(removed, temporaries.size());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("events.json"), QStringLiteral("state.json")}));
+    EXPECT_TRUE(HistoryFiles::decodeEvents(readBytes(events)));
+    std::printf("%d of %d kills left a temporary\n", int(temporaries.size()), kills);
     EXPECT_GT(lastGeneration, 300) << "the saver did save";
     // About 10 s in a debug build; the bound only guards against a hang (sanitizer builds on a busy
     // machine start each child far more slowly).

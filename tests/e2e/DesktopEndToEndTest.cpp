@@ -1,7 +1,8 @@
 // The application on a real X desktop of the test's own: Xvfb, openbox, a tray (trayer) and
 // xdotool for the pointer, a private session bus and temporary home, config, data and runtime
-// folders. The demo build replays a scenario through the stand-in log tool. Skips only where Xvfb
+// folders (deep ones, with paths longer than a socket address holds). The demo build replays a scenario through the stand-in log tool. Skips only where Xvfb
 // cannot start.
+#include "support/DeepFolder.h"
 #include "support/PrivateDBus.h"
 #include "support/TempDir.h"
 
@@ -139,15 +140,19 @@ public:
     }
 
     // A temporary home with its config, data and runtime folders, and the scenario the stand-in
-    // log tool replays.
-    void useHome(const TempDir& home, const QString& scenario) {
-        for (const char* sub : {"config", "data", "runtime"}) QDir(home.path()).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(home.file(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // log tool replays. The folders sit deep, as in a checkout far down a tree, so that nothing of
+    // the application depends on short paths. Returns the folder that holds them.
+    QString useHome(const TempDir& home, const QString& scenario) {
+        const QString root = deepFolder(home.path(), 150);
+        for (const char* sub : {"config", "data", "runtime"}) QDir(root).mkpath(QString::fromLatin1(sub));
+        const QString runtime = root + QStringLiteral("/runtime");
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.file(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("KESTRAVINE_LOG_SCENARIO"), scenario);
+        return root;
     }
 
     void click(int x, int y) {
@@ -175,7 +180,7 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     if (!desktop.start()) GTEST_SKIP() << "Xvfb could not start here";
 
     TempDir home;
-    desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
+    const QString root = desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
     // The tray is up before the application looks for it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.trayShown(); }, 30000)) << "the tray did not start";
     desktop.launch(desktop.app, QStringLiteral(KV_DEMO_APP), {});
@@ -256,7 +261,7 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     EXPECT_EQ(desktop.app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(desktop.app.exitCode(), 0);
 
-    const QString events = home.file(QStringLiteral("data/Kestravine/events.json"));
+    const QString events = root + QStringLiteral("/data/Kestravine/events.json");
     struct stat info = {};
     ASSERT_EQ(::stat(QFile::encodeName(events).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

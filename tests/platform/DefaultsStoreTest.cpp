@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -180,4 +182,39 @@ TEST(JsonDefaultsStore, AFailedWriteKeepsTheFileAndTheChange) {
     EXPECT_TRUE(s.lastWriteSucceeded());
     EXPECT_EQ(JsonDefaultsStore(path).value("hideIcon"), DefaultValue(true));
     EXPECT_EQ(JsonDefaultsStore(path).value("historyDays"), DefaultValue(std::int64_t(7)));
+}
+
+TEST(JsonDefaultsStore, HandWrittenEntriesThatDoNotDecodeAreWrittenBackAsTheyWere) {
+    TempDir dir;
+    const QString path = dir.file("defaults.json");
+    ASSERT_TRUE(writeFile(path, R"({"hideIcon": 1, "alertMic": "no", "trackLid": {"type": "bool", "value": 0},
+        "future": {"type": "colour", "value": "#fff"}, "frost": {"type": "double", "value": 40},
+        "historyDays": {"type": "integer", "value": "7"}, "screenshotFolder": {"type": "string", "value": "~/Shots"}})"));
+    const auto stored = [&] { return QJsonDocument::fromJson(fileBytes(path)).object(); };
+    {
+        JsonDefaultsStore s(path);
+        EXPECT_EQ(s.keys(), (QStringList{"frost", "historyDays", "screenshotFolder"}));
+        s.setValue("frost", 55.0);
+    }
+    QJsonObject after = stored();
+    EXPECT_EQ(after.value("hideIcon"), QJsonValue(1));
+    EXPECT_EQ(after.value("alertMic"), QJsonValue("no"));
+    EXPECT_EQ(after.value("trackLid").toObject().value("value"), QJsonValue(0));
+    EXPECT_EQ(after.value("future").toObject().value("type"), QJsonValue("colour"));
+    EXPECT_EQ(after.value("historyDays").toObject().value("value"), QJsonValue("7"));
+    EXPECT_EQ(after.value("screenshotFolder").toObject().value("value"), QJsonValue("~/Shots"));
+    EXPECT_EQ(after.value("frost").toObject().value("value"), QJsonValue(55));
+    EXPECT_TRUE(recoveryFiles(dir.path()).isEmpty());
+
+    // Setting or removing such a key replaces what was written by hand.
+    {
+        JsonDefaultsStore s(path);
+        s.setValue("hideIcon", true);
+        s.remove("alertMic");
+    }
+    after = stored();
+    EXPECT_EQ(after.value("hideIcon").toObject().value("value"), QJsonValue(true));
+    EXPECT_FALSE(after.contains("alertMic"));
+    EXPECT_TRUE(after.contains("future"));
+    EXPECT_EQ(after.size(), 6);
 }

@@ -10,7 +10,11 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kv;
@@ -92,4 +96,75 @@ TEST(OwnerOnlyFiles, MoveAsideKeepsWhateverStandsAtThePathUnderARecoveryName) {
                     .hasMatch())
         << left[0].toStdString();
     EXPECT_EQ(QFile::symLinkTarget(dir.file(left[0])), dir.file("elsewhere.json")); // the link itself moved
+}
+
+namespace {
+
+bool make(const QString& path, const QByteArray& bytes = "x") {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TEST(OwnerOnlyFiles, AStartUpSweepRemovesOnlyAbandonedTemporariesOfTheNamedFiles) {
+    TempDir dir;
+    const QString f = dir.path();
+    const QString outside = dir.file(QStringLiteral("outside/target"));
+    QDir().mkpath(dir.file(QStringLiteral("outside")));
+    ASSERT_TRUE(make(outside, "keep"));
+    const QStringList abandoned = {".defaults.json.AbC123", ".defaults.json.zzzzzz", ".events.json.000000"};
+    for (const QString& n : abandoned) ASSERT_TRUE(make(f + u'/' + n));
+    const QStringList alike = {".defaults.json.AbC12", ".defaults.json.AbC1234", ".defaults.json.AbC-23",
+                               "defaults.json.AbC123", ".other.json.AbC123", ".defaults.jsonXAbC123", "defaults.json"};
+    for (const QString& n : alike) ASSERT_TRUE(make(f + u'/' + n));
+    // Not regular files: a link (to a file outside), a folder and a pipe under temporary names.
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(f + "/.defaults.json.Lnk123").constData()), 0);
+    ASSERT_TRUE(QDir().mkdir(f + "/.defaults.json.Dir123"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(f + "/.defaults.json.Fif123").constData(), 0600), 0);
+    // One a live writer still holds.
+    const QString held = f + "/.defaults.json.Live12";
+    ASSERT_TRUE(make(held));
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    EXPECT_EQ(removeStaleTemporaries(f, {QStringLiteral("defaults.json"), QStringLiteral("events.json")}), abandoned.size());
+    const QStringList left = QDir(f).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& n : abandoned) EXPECT_FALSE(left.contains(n)) << n.toStdString();
+    for (const QString& n : alike + QStringList{".defaults.json.Lnk123", ".defaults.json.Dir123", ".defaults.json.Fif123",
+                                                ".defaults.json.Live12"})
+        EXPECT_TRUE(left.contains(n)) << n.toStdString();
+    EXPECT_EQ(fileBytes(outside), QByteArray("keep"));
+
+    // Once its writer is gone, the held one goes too.
+    ::close(holder);
+    EXPECT_EQ(removeStaleTemporaries(f, {QStringLiteral("defaults.json")}), 1);
+    EXPECT_FALSE(QFile::exists(held));
+
+    if (::geteuid() == 0) {
+        // A file of another user under such a name is not ours to remove (as root only: a user cannot
+        // give a file away).
+        const QString foreign = f + "/.defaults.json.Frgn12";
+        ASSERT_TRUE(make(foreign));
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        EXPECT_EQ(removeStaleTemporaries(f, {QStringLiteral("defaults.json")}), 0);
+        EXPECT_TRUE(QFile::exists(foreign));
+    }
+}
+
+TEST(OwnerOnlyFiles, SweepsRacingWithWritesNeverBreakAWrite) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("state.json"));
+    std::atomic<bool> done{false};
+    std::atomic<int> failed{0};
+    std::thread writer([&] {
+        for (int i = 0; i < 300; ++i)
+            if (!writeOwnerOnlyFile(path, QByteArray(20000 + i, char('a' + i % 26)))) ++failed;
+        done = true;
+    });
+    while (!done) removeStaleTemporaries(dir.path(), {QStringLiteral("state.json")});
+    writer.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(fileBytes(path), QByteArray(20000 + 299, char('a' + 299 % 26)));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"state.json"});
 }

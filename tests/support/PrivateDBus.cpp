@@ -1,6 +1,7 @@
 #include "support/PrivateDBus.h"
 
 #include <QFile>
+#include <QUuid>
 #include <QTest>
 
 namespace kv::test {
@@ -12,7 +13,7 @@ bool PrivateDBus::start() {
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:path=%1</listen>
+  <listen>unix:abstract=%1</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -20,7 +21,7 @@ bool PrivateDBus::start() {
     <allow own="*"/>
   </policy>
 </busconfig>
-)").arg(dir_.file(QStringLiteral("bus"))).toUtf8());
+)").arg(QStringLiteral("kv-test-bus-") + QUuid::createUuid().toString(QUuid::Id128)).toUtf8());
     config.close();
     daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
                                                   QStringLiteral("--print-address"), QStringLiteral("--nofork")});

@@ -1,5 +1,6 @@
 #pragma once
-// A dbus-daemon of the test's own on a socket in a temporary folder, and named connections to it.
+// A dbus-daemon of the test's own on a socket of a random name in the abstract namespace (a path in the
+// build folder may be too long for a socket address), and named connections to it.
 // Stopping (or destroying) it closes every connection it made and ends the daemon.
 #include "support/TempDir.h"
 

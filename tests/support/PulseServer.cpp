@@ -8,7 +8,7 @@
 namespace kv::test {
 
 PulseServer::PulseServer()
-    : server_("PULSE_SERVER", ("unix:" + dir_.file(QStringLiteral("native"))).toUtf8()),
+    : server_("PULSE_SERVER", address().toUtf8()),
       runtime_("PULSE_RUNTIME_PATH", dir_.file(QStringLiteral("run")).toUtf8()),
       state_("PULSE_STATE_PATH", dir_.file(QStringLiteral("state")).toUtf8()) {}
 
@@ -22,7 +22,7 @@ bool PulseServer::start() {
     }
     daemon_.setProgram(program);
     daemon_.setArguments({QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                          QStringLiteral("--load=module-native-protocol-unix socket=") + dir_.file(QStringLiteral("native")) +
+                          QStringLiteral("--load=module-native-protocol-unix socket=") + sockets_.file(QStringLiteral("native")) +
                               QStringLiteral(" auth-anonymous=1")});
     daemon_.setStandardOutputFile(QProcess::nullDevice());
     daemon_.setStandardErrorFile(dir_.file(QStringLiteral("server.log")));

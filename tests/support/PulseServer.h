@@ -3,6 +3,7 @@
 // PULSE_SERVER, PULSE_RUNTIME_PATH and PULSE_STATE_PATH point at it while it lives, so libpulse clients
 // made by the test (and its children) talk to it alone.
 #include "support/ScopedEnv.h"
+#include "support/SocketDir.h"
 #include "support/TempDir.h"
 
 #include <QProcess>
@@ -33,10 +34,11 @@ public:
     std::unique_ptr<QProcess> record(const QString& device);
 
     const QString& why() const { return why_; }
-    QString address() const { return QStringLiteral("unix:") + dir_.file(QStringLiteral("native")); }
+    QString address() const { return QStringLiteral("unix:") + sockets_.file(QStringLiteral("native")); }
 
 private:
     TempDir dir_;
+    SocketDir sockets_;
     ScopedEnv server_, runtime_, state_;
     QProcess daemon_;
     QString why_;

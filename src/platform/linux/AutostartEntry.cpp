@@ -8,8 +8,12 @@
 
 namespace kv {
 
+QString AutostartEntry::pathIn(const QString& configHome) {
+    return configHome + QStringLiteral("/autostart/kestravine.desktop");
+}
+
 AutostartEntry::AutostartEntry(QString configHome, QString executable)
-    : path_(configHome + QStringLiteral("/autostart/kestravine.desktop")), executable_(std::move(executable)) {}
+    : path_(pathIn(configHome)), executable_(std::move(executable)) {}
 
 LoginItemStatus AutostartEntry::status() const {
     const auto bytes = readOwnedRegularFile(path_);

@@ -15,6 +15,8 @@ public:
     AutostartEntry(QString configHome, QString executable);
 
     QString path() const { return path_; }
+    // Where the entry lives for `configHome`.
+    static QString pathIn(const QString& configHome);
 
     // Enabled while our entry is there and neither hidden nor switched off by the desktop.
     LoginItemStatus status() const override;

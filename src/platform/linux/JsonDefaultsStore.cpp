@@ -91,6 +91,7 @@ void JsonDefaultsStore::load() {
     for (auto it = root.begin(); it != root.end(); ++it) {
         const DefaultValue v = decode(it.value());
         if (!std::holds_alternative<std::monostate>(v)) values_.setValue(it.key(), v);
+        else undecoded_.insert(it.key(), it.value());
     }
 }
 
@@ -100,6 +101,7 @@ QStringList JsonDefaultsStore::keys() const { return values_.keys(); }
 
 void JsonDefaultsStore::setValue(const QString& key, const DefaultValue& v) {
     values_.setValue(key, v);
+    undecoded_.remove(key);
     dirty_ = true;
     if (!scheduler_) {
         write();
@@ -125,7 +127,8 @@ bool JsonDefaultsStore::write() {
         }
         keepAside_ = false;
     }
-    QJsonObject root;
+    // Entries this store cannot read (written by hand, or by a later version) stay as they are.
+    QJsonObject root = undecoded_;
     for (const QString& k : values_.keys()) root.insert(k, encode(values_.value(k)));
     lastWriteOk_ = writeOwnerOnlyFile(path_, QJsonDocument(root).toJson(QJsonDocument::Indented));
     dirty_ = !lastWriteOk_;

@@ -2,6 +2,8 @@
 #include "platform/DefaultsStore.h"
 #include "platform/Scheduler.h"
 
+#include <QJsonObject>
+
 namespace kv {
 
 // User defaults kept in a typed JSON file (normally ~/.config/Kestravine/defaults.json).
@@ -9,7 +11,8 @@ namespace kv {
 // with the type it was written with. Writes are whole-file and atomic, owner-only, and debounced;
 // `flush()` writes at once. The file is read only when it is a regular file owned by the current user;
 // one that is there but refused or damaged is left alone until the first change, which moves it aside
-// as "defaults-recovery-<UUID>.json" before writing.
+// as "defaults-recovery-<UUID>.json" before writing. An entry of a readable file that does not decode
+// (a hand-written `"hideIcon": 1`) reads as absent and is written back as it was, until it is set.
 class JsonDefaultsStore final : public DefaultsStore {
 public:
     // `scheduler` times the debounced write; without one every change is written at once.
@@ -35,6 +38,7 @@ private:
     QString path_;
     Scheduler* scheduler_;
     InMemoryDefaultsStore values_;
+    QJsonObject undecoded_; // entries of the file that did not decode, kept for writing back
     ScopedTimer pending_; // the debounced write
     bool dirty_ = false;
     bool keepAside_ = false; // what stands at the path was refused on loading and is still there

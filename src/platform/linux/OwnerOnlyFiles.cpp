@@ -1,13 +1,18 @@
 #include "platform/linux/OwnerOnlyFiles.h"
 
+#include "platform/UniqueFd.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 #include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,23 +132,102 @@ bool syncFolder(const QByteArray& folder) {
 
 } // namespace
 
+namespace {
+
+// A new temporary file for `target` in its folder, ".<name>.XXXXXX", created 0600 and locked for as
+// long as it is open: the lock tells a start-up sweep that a live writer owns it. A name the sweep
+// removed between creation and locking is left for a fresh one.
+UniqueFd lockedTemporary(const QString& folder, const QString& name, QByteArray& temp) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temp = QFile::encodeName(folder + QStringLiteral("/.") + name) + ".XXXXXX";
+        UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+        if (!fd) return fd;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) continue; // a sweep is removing it
+            return fd; // a file system without locks: no sweep can remove anything there either
+        }
+        struct stat st {};
+        if (::fstat(fd.get(), &st) == 0 && st.st_nlink > 0) return fd;
+    }
+    return UniqueFd();
+}
+
+} // namespace
+
 bool writeOwnerOnlyFile(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     if (!QFileInfo::exists(folder) && !ensureOwnerOnlyFolder(folder)) return false;
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray temp = QFile::encodeName(folder + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
-    // Created 0600 by mkostemp; every byte must reach the disk before the name points at it, or a full
-    // disk leaves an empty file in place of the good one.
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes.constData(), bytes.size()) && ::fdatasync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    QByteArray temp;
+    // Every byte must reach the disk before the name points at it, or a full disk leaves an empty file
+    // in place of the good one.
+    UniqueFd fd = lockedTemporary(folder, info.fileName(), temp);
+    if (!fd) return false;
+    bool ok = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), bytes.constData(), bytes.size())
+           && ::fdatasync(fd.get()) == 0;
+    // Renamed while still locked, so no sweep takes the new file for a leftover.
     if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
         ::unlink(temp.constData());
         return false;
     }
-    return syncFolder(QFile::encodeName(folder));
+    ok = ::close(fd.release()) == 0;
+    return syncFolder(QFile::encodeName(folder)) && ok;
+}
+
+namespace {
+
+// Whether `entry` is a temporary name of `name`: ".", the name, "." and six letters or digits.
+bool isTemporaryOf(const QByteArray& entry, const QByteArray& name) {
+    const qsizetype prefix = name.size() + 2;
+    if (entry.size() != prefix + 6 || !entry.startsWith('.') || entry.mid(1, name.size()) != name
+        || entry[prefix - 1] != '.')
+        return false;
+    for (qsizetype i = prefix; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// Removes the temporary `entry` of folder `dir` when it is a regular file of the effective user that
+// no live writer holds locked.
+bool removeIfAbandoned(int dir, const char* entry) {
+    // O_PATH opens without side effects whatever stands there; only a regular file of ours is
+    // opened for real (through the descriptor, so exactly that inode).
+    UniqueFd path(::openat(dir, entry, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!path || ::fstat(path.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    UniqueFd fd(::open(fdPath(path.get()).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    // Still the same file under that name: a writer renames its temporary into place only while it
+    // holds the lock, and a new temporary never takes a name that is in use.
+    struct stat now {};
+    if (::fstatat(dir, entry, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+        return false;
+    return ::unlinkat(dir, entry, 0) == 0;
+}
+
+} // namespace
+
+int removeStaleTemporaries(const QString& folder, const QStringList& names) {
+    UniqueFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir) return 0;
+    struct stat st {};
+    if (::fstat(dir.get(), &st) != 0 || st.st_uid != ::geteuid()) return 0;
+    QList<QByteArray> wanted;
+    for (const QString& n : names) wanted << QFile::encodeName(n);
+    // readdir works on its own descriptor; removal goes through `dir`.
+    DIR* listing = ::fdopendir(::dup(dir.get()));
+    if (!listing) return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(listing)) {
+        const QByteArray entry(e->d_name);
+        for (const QByteArray& name : std::as_const(wanted))
+            if (isTemporaryOf(entry, name) && removeIfAbandoned(dir.get(), e->d_name)) ++removed;
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 QString recoveryPath(const QString& path) {

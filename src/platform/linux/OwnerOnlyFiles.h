@@ -2,6 +2,7 @@
 // Reading and writing the application's own files: owner-only, whole and atomic.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -33,7 +34,13 @@ bool secureOwnedFolder(const QString& folder, std::optional<unsigned> owner = st
 // replaces a link standing there rather than writing through it), then the folder synced. False, with
 // `path` as it was, when any step before the rename fails (a full disk, an I/O error); false as well
 // when the folder cannot be synced after it, as the new file may then not survive a crash.
+// The temporary file is locked while it is written, until it has its name.
 bool writeOwnerOnlyFile(const QString& path, const QByteArray& bytes);
+
+// Removes what writers of the files `names` in `folder` left when they were killed mid-write: their
+// temporary files (".<name>.XXXXXX"), when they are regular files of the effective user that no live
+// writer holds. Nothing else is touched, and no link is followed. The number removed.
+int removeStaleTemporaries(const QString& folder, const QStringList& names);
 
 // Where a damaged or refused file is kept: beside it, its name without the extension, "-recovery-",
 // a new upper-case UUID and ".json".

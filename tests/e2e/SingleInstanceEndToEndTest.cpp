@@ -1,0 +1,254 @@
+// One instance per history, with the demo build run as real processes (offscreen, no desktop):
+// second launches with and without a reachable channel, a killed first instance, a flood of idle
+// connections, and what a killed save leaves behind.
+#include "shell/ReopenChannel.h"
+#include "support/DeepFolder.h"
+#include "support/TempDir.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <future>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+// A home of the test's own for the demo build: config, data and runtime folders, the scenario.
+struct Home {
+    explicit Home(const QString& root, const QString& runtime) : root(root), runtime(runtime) {
+        for (const char* sub : {"config", "data"}) QDir(root).mkpath(QString::fromLatin1(sub));
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), root);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("KESTRAVINE_LOG_SCENARIO"), QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    }
+    QString dataFolder() const { return root + QStringLiteral("/data/Kestravine"); }
+    QByteArray channel() const {
+        return ReopenChannel::address(ReopenChannel::socketPath(runtime, dataFolder()));
+    }
+    void launch(QProcess& p) const {
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(QStringLiteral(KV_DEMO_APP), {});
+        EXPECT_TRUE(p.waitForStarted(10000));
+    }
+
+    QString root, runtime;
+    QProcessEnvironment env;
+};
+
+// A runtime folder as a login session makes it: private to the user.
+QString privateFolder(const QString& path) {
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// Whether process `pid` holds a lock on `file` (read from /proc/locks, which takes no lock itself).
+bool holdsLock(qint64 pid, const QString& file) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return false;
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino)) + ' ';
+    const QByteArray owner = ' ' + QByteArray::number(pid) + ' ';
+    for (const QByteArray& line : locks.readAll().split('\n'))
+        if (line.contains("FLOCK") && line.contains(owner) && line.contains(inode)) return true;
+    return false;
+}
+
+bool waitForLock(const QProcess& p, const Home& home) {
+    return QTest::qWaitFor([&] {
+        return p.state() == QProcess::Running
+            && holdsLock(p.processId(), home.dataFolder() + QStringLiteral("/instance.lock"));
+    }, 30000);
+}
+
+// A reopen request from another thread, tried until the instance (which opens its channel just
+// after taking the lock) answers or the time is up; this thread keeps its event loop turning.
+bool reopen(const QByteArray& address, int timeoutMs) {
+    std::future<bool> answer = std::async(std::launch::async, [=] {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!ReopenChannel::sendReopen(address, int(std::max<qint64>(deadline.remainingTime(), 1))))
+            if (deadline.hasExpired()) return false;
+            else QThread::msleep(50);
+        return true;
+    });
+    (void)QTest::qWaitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                          timeoutMs + 5000);
+    return answer.get();
+}
+
+void quit(QProcess& p) {
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+}
+
+QStringList sensorsIn(const QString& eventsFile) {
+    QFile f(eventsFile);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList out;
+    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).array())
+        out << v.toObject().value(QStringLiteral("sensor")).toString();
+    return out;
+}
+
+TEST(SingleInstanceEndToEnd, WithoutAChannelASecondLaunchLeavesWithAMessageAndTheHistoryKeepsEverything) {
+    TempDir dir;
+    // A runtime folder that is a regular file: no channel can be made.
+    const QString runtime = dir.file(QStringLiteral("runtime"));
+    QFile(runtime).open(QIODevice::WriteOnly);
+    Home home(dir.path(), runtime);
+    QProcess first, second;
+    home.launch(first);
+    ASSERT_TRUE(waitForLock(first, home));
+
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    home.launch(second);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError())
+                    .contains(QStringLiteral("Kestravine is already running for %1.").arg(home.dataFolder())));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // The first one's history, written when it quits, holds all it recorded.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sensorsIn(home.dataFolder() + QStringLiteral("/events.json")).size() >= 4; },
+                                30000)) << "the first instance saved nothing";
+    quit(first);
+    const QStringList sensors = sensorsIn(home.dataFolder() + QStringLiteral("/events.json"));
+    for (const char* s : {"mic", "camera", "screen", "location"}) EXPECT_TRUE(sensors.contains(QLatin1String(s))) << s;
+}
+
+TEST(SingleInstanceEndToEnd, AKilledInstanceLeavesNothingThatBlocksOrPilesUp) {
+    TempDir dir;
+    Home home(dir.path(), privateFolder(dir.file(QStringLiteral("run"))));
+    const QByteArray address = home.channel();
+    ASSERT_FALSE(address.startsWith('\0')) << "this case wants a socket file";
+    QProcess first;
+    home.launch(first);
+    ASSERT_TRUE(waitForLock(first, home));
+    ASSERT_TRUE(reopen(address, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(home.dataFolder() + QStringLiteral("/events.json")); }, 30000));
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(QFile::decodeName(address))) << "the killed instance's socket file stays behind";
+
+    // What a save cut short leaves, beside things that only look like it and must stay.
+    const QString data = home.dataFolder();
+    const auto plant = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(data + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    plant(QStringLiteral(".events.json.Ab12Cd"), QByteArray(1 << 20, '['));
+    plant(QStringLiteral(".state.json.x9Y8z7"), "{");
+    plant(QStringLiteral(".events.json.keep"), "mine");
+    plant(QStringLiteral("notes.json.Ab12Cd"), "mine");
+    const QString outside = dir.file(QStringLiteral("outside.txt"));
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("outside");
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                        QFile::encodeName(data + QStringLiteral("/.events.json.Link12")).constData()), 0);
+    const QString config = home.root + QStringLiteral("/config/Kestravine");
+    QDir().mkpath(config);
+    QFile defaultsTemp(config + QStringLiteral("/.defaults.json.QwErTy"));
+    ASSERT_TRUE(defaultsTemp.open(QIODevice::WriteOnly));
+    defaultsTemp.close();
+
+    QProcess next;
+    home.launch(next);
+    ASSERT_TRUE(waitForLock(next, home)) << "the stale lock or socket blocked the next start";
+    EXPECT_TRUE(reopen(address, 20000)) << "the new instance does not answer at the stale socket's place";
+    const QStringList left = QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(left.contains(QStringLiteral(".events.json.Ab12Cd")));
+    EXPECT_FALSE(left.contains(QStringLiteral(".state.json.x9Y8z7")));
+    EXPECT_FALSE(QFileInfo::exists(defaultsTemp.fileName()));
+    for (const char* kept : {".events.json.keep", "notes.json.Ab12Cd", ".events.json.Link12", "events.json"})
+        EXPECT_TRUE(left.contains(QLatin1String(kept))) << kept;
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    QFile events(data + QStringLiteral("/events.json"));
+    ASSERT_TRUE(events.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QJsonDocument::fromJson(events.readAll()).isArray());
+
+    // Another data folder (as the demo keeps) runs beside it, on the same runtime folder.
+    TempDir otherDir;
+    Home other(otherDir.path(), home.runtime);
+    QProcess beside;
+    other.launch(beside);
+    ASSERT_TRUE(waitForLock(beside, other));
+    EXPECT_TRUE(reopen(other.channel(), 20000));
+    EXPECT_EQ(next.state(), QProcess::Running);
+    quit(beside);
+    quit(next);
+}
+
+TEST(SingleInstanceEndToEnd, ADeepRuntimeFolderAndAFloodOfIdleConnectionsStillLetASecondLaunchThrough) {
+    TempDir dir;
+    const QString runtime = privateFolder(deepFolder(dir.file(QStringLiteral("run")), 150));
+    Home home(dir.path(), runtime);
+    ASSERT_TRUE(home.channel().startsWith('\0'));
+    QProcess first;
+    home.launch(first);
+    ASSERT_TRUE(waitForLock(first, home));
+    ASSERT_TRUE(reopen(home.channel(), 20000));
+
+    // More idle connections than the process has descriptors.
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = home.channel();
+    ::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size());
+    std::vector<int> idle;
+    int connected = 0;
+    for (int i = 0; i < 1100; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) break;
+        idle.push_back(fd);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), length) == 0) ++connected;
+    }
+    EXPECT_GT(connected, 0);
+    EXPECT_LE(connected, ReopenChannel::kMaxConnections + ReopenChannel::kBacklog + 1);
+
+    // A real second launch gets through while the idle ones are still held, and leaves at once.
+    QProcess second;
+    home.launch(second);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    for (const int fd : idle) ::close(fd);
+    EXPECT_TRUE(reopen(home.channel(), 20000));
+    quit(first);
+}
+
+} // namespace
