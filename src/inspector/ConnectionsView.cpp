@@ -131,7 +131,10 @@ void ConnectionsView::build() {
     table_ = new InspectorTableView(model_, body_);
     table_->setFont(InspectorViewStyle::body());
     // At least 55, ideally 70, at most 100: the digits of any process id fit.
-    table_->setColumnRange(pidColumn, 55, 100);
+    table_->setColumnRange(pidColumn, 55, 70, 100);
+    // Whole addresses: the process and evidence texts give way first.
+    table_->keepWhole(localColumn);
+    table_->keepWhole(remoteColumn);
     auto* empty = new QWidget(body_);
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setSpacing(8);

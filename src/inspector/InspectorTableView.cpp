@@ -62,13 +62,21 @@ InspectorTableView::InspectorTableView(InspectorTableModel* model, QWidget* pare
 }
 
 void InspectorTableView::setFixedColumn(int column, int width) {
-    ranges_.at(static_cast<std::size_t>(column)) = {width, width, true};
+    ranges_.at(static_cast<std::size_t>(column)) = {width, width, width, true, false};
     horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
     fitColumns();
 }
 
-void InspectorTableView::setColumnRange(int column, int least, int most) {
-    ranges_.at(static_cast<std::size_t>(column)) = {least, most, false};
+void InspectorTableView::setColumnRange(int column, int least, int ideal, int most) {
+    Range& r = ranges_.at(static_cast<std::size_t>(column));
+    r.least = least;
+    r.ideal = ideal;
+    r.most = most;
+    fitColumns();
+}
+
+void InspectorTableView::keepWhole(int column) {
+    ranges_.at(static_cast<std::size_t>(column)).whole = true;
     fitColumns();
 }
 
@@ -94,7 +102,7 @@ void InspectorTableView::fitColumns() {
     } else {
         for (int c = 0; c < columns; ++c) {
             const Range& r = ranges_[c];
-            widths[c] = std::clamp(contentWidth(c), r.least, r.most);
+            widths[c] = std::clamp(std::max(contentWidth(c), r.ideal), r.least, r.most);
         }
         // Too wide: the widest resizable columns give way, never below their least width, until the
         // content fits or nothing can give.
@@ -103,16 +111,21 @@ void InspectorTableView::fitColumns() {
             for (int w : widths) sum += w;
             return sum;
         };
-        while (total() > available) {
-            int widest = -1;
-            for (int c = 0; c < columns; ++c)
-                if (!ranges_[c].fixed && widths[c] > ranges_[c].least && (widest < 0 || widths[c] > widths[widest]))
-                    widest = c;
-            if (widest < 0) break;
-            int next = ranges_[widest].least; // the next-widest column, or the least width
-            for (int c = 0; c < columns; ++c)
-                if (c != widest && !ranges_[c].fixed && widths[c] < widths[widest]) next = std::max(next, widths[c]);
-            widths[widest] = std::max(next, widths[widest] - (total() - available));
+        // Columns kept whole give way only when the others cannot.
+        for (bool whole : {false, true}) {
+            while (total() > available) {
+                int widest = -1;
+                for (int c = 0; c < columns; ++c)
+                    if (!ranges_[c].fixed && ranges_[c].whole == whole && widths[c] > ranges_[c].least &&
+                        (widest < 0 || widths[c] > widths[widest]))
+                        widest = c;
+                if (widest < 0) break;
+                int next = ranges_[widest].least; // the next-widest such column, or the least width
+                for (int c = 0; c < columns; ++c)
+                    if (c != widest && !ranges_[c].fixed && ranges_[c].whole == whole && widths[c] < widths[widest])
+                        next = std::max(next, widths[c]);
+                widths[widest] = std::max(next, widths[widest] - (total() - available));
+            }
         }
     }
     if (rest_ >= 0 && rest_ < columns) {

@@ -18,8 +18,11 @@ public:
 
     // A column of exactly `width`; the user cannot resize it.
     void setFixedColumn(int column, int width);
-    // A column sized to its content between `least` and `most`.
-    void setColumnRange(int column, int least, int most);
+    // A column sized to its content between `least` and `most`, never narrower than `ideal` unless
+    // the table is too narrow.
+    void setColumnRange(int column, int least, int ideal, int most);
+    // A column whose text should show whole (an address): it gives way only after the others.
+    void keepWhole(int column);
     // The column that takes the width the others leave (at least its least width).
     void setRestColumn(int column);
     // Sizes the columns again: each to its content (header and visible rows) within its range,
@@ -33,8 +36,10 @@ protected:
 private:
     struct Range {
         int least = 40;
+        int ideal = 40;
         int most = 100000;
         bool fixed = false;
+        bool whole = false;
     };
     void sectionResized(int column, int oldWidth, int newWidth);
     int contentWidth(int column) const;
