@@ -111,20 +111,27 @@ void InspectorTableView::fitColumns() {
             for (int w : widths) sum += w;
             return sum;
         };
-        // Columns kept whole give way only when the others cannot.
-        for (bool whole : {false, true}) {
+        // The other columns first give way down to a short readable width, then the columns kept
+        // whole down to their least, then the others down to theirs.
+        std::vector<int> readable(ranges_.size());
+        for (int c = 0; c < columns; ++c) readable[c] = std::max(ranges_[c].least, std::min(widths[c], 100));
+        const std::pair<bool, bool> passes[] = {{false, true}, {true, false}, {false, false}};
+        for (const auto& [whole, readableFloor] : passes) {
+            auto floor = [&](int c) { return readableFloor ? readable[c] : ranges_[c].least; };
             while (total() > available) {
                 int widest = -1;
                 for (int c = 0; c < columns; ++c)
-                    if (!ranges_[c].fixed && ranges_[c].whole == whole && widths[c] > ranges_[c].least &&
+                    if (!ranges_[c].fixed && ranges_[c].whole == whole && widths[c] > floor(c) &&
                         (widest < 0 || widths[c] > widths[widest]))
                         widest = c;
                 if (widest < 0) break;
-                int next = ranges_[widest].least; // the next-widest such column, or the least width
+                // Down to the next-widest such column (or the floor), one point at a time between
+                // equally wide ones, so they share the loss.
+                int next = floor(widest);
                 for (int c = 0; c < columns; ++c)
-                    if (c != widest && !ranges_[c].fixed && ranges_[c].whole == whole && widths[c] < widths[widest])
+                    if (c != widest && !ranges_[c].fixed && ranges_[c].whole == whole && widths[c] <= widths[widest])
                         next = std::max(next, widths[c]);
-                widths[widest] = std::max(next, widths[widest] - (total() - available));
+                widths[widest] -= std::min(total() - available, std::max(1, widths[widest] - next));
             }
         }
     }
