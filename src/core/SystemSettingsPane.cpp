@@ -1,8 +1,8 @@
 #include "core/SystemSettingsPane.h"
 
+#include "platform/DesktopOpener.h"
 #include "platform/UrlHandlers.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
 namespace kv {
@@ -24,10 +24,12 @@ QString SystemSettingsPane::link() const { return QStringLiteral("x-apple.system
 
 bool SystemSettingsPane::canOpen() { return hasSchemeHandler(QStringLiteral("x-apple.systempreferences")); }
 
-void SystemSettingsPane::open() const {
+void SystemSettingsPane::open() const { open(DesktopOpener::system()); }
+
+void SystemSettingsPane::open(const DesktopOpener& opener) const {
     const QUrl url(link(), QUrl::StrictMode);
     if (!url.isValid()) return;
-    QDesktopServices::openUrl(url);
+    opener.open(url);
 }
 
 } // namespace kv

@@ -5,6 +5,8 @@
 
 namespace kv {
 
+class DesktopOpener;
+
 class SystemSettingsPane {
 public:
     // The Input Monitoring page.
@@ -18,10 +20,12 @@ public:
     QString identifier() const;
     // "x-apple.systempreferences:" followed directly by the identifier.
     QString link() const;
-    // Asks the desktop to open the link. Nothing is reported, also when nothing opens it.
+    // Asks the desktop to open the link. Nothing is reported, also when nothing opens it: without a
+    // handler for the scheme the link is not handed on at all.
     void open() const;
     // Whether an installed application handles the link's scheme, so that `open()` shows something.
     static bool canOpen();
+    void open(const DesktopOpener& opener) const;
 
     bool operator==(const SystemSettingsPane&) const = default;
 

@@ -67,13 +67,24 @@ std::vector<ConnectionSnapshot::Entry> ConnectionSnapshot::parse(QByteArrayView 
     SocketRecord record{entries, {}, {}, {}, {}};
     lsof::walk(bytes, record);
     // The state comes last so entries that differ only in it keep one fixed order.
-    lsof::sortUnique(entries, [](const Entry& a, const Entry& b) {
-        if (int c = lsof::compareText(a.process, b.process)) return c < 0;
-        if (a.pid != b.pid) return a.pid < b.pid;
-        if (int c = lsof::compareText(a.endpoint, b.endpoint)) return c < 0;
-        if (int c = lsof::compareText(a.local, b.local)) return c < 0;
-        return lsof::compareText(a.state, b.state) < 0;
-    });
+    struct Key {
+        QString process;
+        std::int64_t pid;
+        QString endpoint, local, state;
+    };
+    lsof::sortUnique(
+        entries,
+        [](const Entry& e) {
+            return Key{lsof::canonical(e.process), e.pid, lsof::canonical(e.endpoint), lsof::canonical(e.local),
+                       lsof::canonical(e.state)};
+        },
+        [](const Key& a, const Key& b) {
+            if (int c = lsof::compareText(a.process, b.process)) return c < 0;
+            if (a.pid != b.pid) return a.pid < b.pid;
+            if (int c = lsof::compareText(a.endpoint, b.endpoint)) return c < 0;
+            if (int c = lsof::compareText(a.local, b.local)) return c < 0;
+            return lsof::compareText(a.state, b.state) < 0;
+        });
     return entries;
 }
 

@@ -1,7 +1,7 @@
 #include "inspector/ConnectionsView.h"
 
-#include "core/AppInfo.h"
 #include "core/Fmt.h"
+#include "inspector/ApplicationLookup.h"
 #include "inspector/BackgroundRead.h"
 #include "inspector/InspectorTableModel.h"
 #include "inspector/InspectorTableView.h"
@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace kv {
 
@@ -47,11 +49,8 @@ ConnectionsView::Backend ConnectionsView::Backend::standard() {
         return ConnectionSnapshot::parse(run.bytes);
     };
     b.clock = &Clock::system();
-    b.firewall = []() -> std::optional<QString> {
-        const std::optional<QUrl> url = AppInfo::url(kFirewallIdentifier);
-        if (!url || !url->isLocalFile()) return std::nullopt;
-        return url->toLocalFile();
-    };
+    auto lookup = std::make_shared<ApplicationLookup>(kFirewallIdentifier);
+    b.firewall = [lookup] { return lookup->location(); };
     b.openFirewall = [](const QString& entry) {
         QProcess::startDetached(QStringLiteral("gio"), {QStringLiteral("launch"), entry});
     };
@@ -75,7 +74,12 @@ void ConnectionsView::build() {
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
 
-    auto* header = new QHBoxLayout;
+    // The firewall is looked for each time the header is drawn, so one installed or removed while
+    // the window is open shows or hides its button.
+    header_ = new QWidget(this);
+    header_->installEventFilter(this);
+    auto* header = new QHBoxLayout(header_);
+    header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
     auto* titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(4);
@@ -94,7 +98,7 @@ void ConnectionsView::build() {
     connect(refreshButton_, &QPushButton::clicked, this, [this] { refresh(); });
     header->addWidget(firewallButton_, 0, Qt::AlignTop);
     header->addWidget(refreshButton_, 0, Qt::AlignTop);
-    column->addLayout(header);
+    column->addWidget(header_);
 
     searchField_ = new QLineEdit(this);
     searchField_->setPlaceholderText(QStringLiteral("Find a process, PID, or address"));
@@ -126,7 +130,11 @@ void ConnectionsView::build() {
     body_ = new QStackedWidget(this);
     table_ = new InspectorTableView(model_, body_);
     table_->setFont(InspectorViewStyle::body());
-    table_->setFixedColumn(pidColumn, 70);
+    // At least 55, ideally 70, at most 100: the digits of any process id fit.
+    table_->setColumnRange(pidColumn, 55, 70, 100);
+    // Whole addresses: the process and evidence texts give way first.
+    table_->keepWhole(localColumn);
+    table_->keepWhole(remoteColumn);
     auto* empty = new QWidget(body_);
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setSpacing(8);
@@ -177,6 +185,19 @@ void ConnectionsView::showEvent(QShowEvent* event) {
 void ConnectionsView::lookUpFirewall() {
     firewallLocation_ = backend_.firewall ? backend_.firewall() : std::nullopt;
     render();
+}
+
+bool ConnectionsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == header_ && event->type() == QEvent::Paint && backend_.firewall) {
+        std::optional<QString> found = backend_.firewall();
+        if (found != firewallLocation_) {
+            firewallLocation_ = std::move(found);
+            // Not while painting: showing or hiding the button lays the header out again.
+            QMetaObject::invokeMethod(this, [this] { firewallButton_->setVisible(firewallLocation_.has_value()); },
+                                      Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ConnectionsView::refresh() {

@@ -35,8 +35,9 @@ public:
         // Blocking, on a background thread: the parsed list, or nothing when the run failed.
         std::function<std::optional<std::vector<ConnectionSnapshot::Entry>>()> read;
         const Clock* clock = nullptr;
-        // The installed firewall application's location, looked up when the view is shown and at
-        // each Refresh; and how to open it.
+        // The installed firewall application's location, looked up each time the header is drawn
+        // (the standard one reads the disk only after the application folders changed); and how
+        // to open it.
         std::function<std::optional<QString>()> firewall;
         std::function<void(const QString&)> openFirewall;
 
@@ -65,6 +66,7 @@ public:
 
     QPushButton* refreshButton() const { return refreshButton_; }
     QPushButton* firewallButton() const { return firewallButton_; }
+    QWidget* header() const { return header_; }
     QLineEdit* searchField() const { return searchField_; }
     InspectorTableView* table() const { return table_; }
     InspectorTableModel* tableModel() const { return model_; }
@@ -78,6 +80,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -96,6 +99,7 @@ private:
     std::optional<QString> error_;
     std::optional<QString> firewallLocation_;
 
+    QWidget* header_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
     QPushButton* firewallButton_ = nullptr;

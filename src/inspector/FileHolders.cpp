@@ -86,12 +86,20 @@ std::vector<FileHolders::Entry> FileHolders::parse(QByteArrayView bytes) {
     std::vector<Entry> entries;
     FileRecord record{entries, {}, {}};
     lsof::walk(bytes, record);
-    lsof::sortUnique(entries, [](const Entry& a, const Entry& b) {
-        if (int c = lsof::compareText(a.path, b.path)) return c < 0;
-        if (int c = lsof::compareText(a.process, b.process)) return c < 0;
-        if (a.pid != b.pid) return a.pid < b.pid;
-        return lsof::compareText(a.access, b.access) < 0;
-    });
+    struct Key {
+        QString path, process;
+        std::int64_t pid;
+        QString access;
+    };
+    lsof::sortUnique(
+        entries,
+        [](const Entry& e) { return Key{lsof::canonical(e.path), lsof::canonical(e.process), e.pid, e.access}; },
+        [](const Key& a, const Key& b) {
+            if (int c = lsof::compareText(a.path, b.path)) return c < 0;
+            if (int c = lsof::compareText(a.process, b.process)) return c < 0;
+            if (a.pid != b.pid) return a.pid < b.pid;
+            return lsof::compareText(a.access, b.access) < 0;
+        });
     return entries;
 }
 

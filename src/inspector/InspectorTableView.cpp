@@ -3,6 +3,9 @@
 #include "inspector/InspectorTableModel.h"
 
 #include <QHeaderView>
+#include <QResizeEvent>
+
+#include <algorithm>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
@@ -51,16 +54,113 @@ InspectorTableView::InspectorTableView(InspectorTableModel* model, QWidget* pare
     horizontalHeader()->setMinimumSectionSize(40);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setStretchLastSection(false);
-    for (int c = 0; c < model->columnCount(); ++c) setFlexibleColumn(c);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ranges_.resize(static_cast<std::size_t>(model->columnCount()));
+    rest_ = model->columnCount() - 1;
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &InspectorTableView::sectionResized);
+    connect(model, &QAbstractItemModel::modelReset, this, &InspectorTableView::fitColumns);
 }
 
 void InspectorTableView::setFixedColumn(int column, int width) {
+    ranges_.at(static_cast<std::size_t>(column)) = {width, width, width, true, false};
     horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
-    setColumnWidth(column, width);
+    fitColumns();
 }
 
-void InspectorTableView::setFlexibleColumn(int column) {
-    horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+void InspectorTableView::setColumnRange(int column, int least, int ideal, int most) {
+    Range& r = ranges_.at(static_cast<std::size_t>(column));
+    r.least = least;
+    r.ideal = ideal;
+    r.most = most;
+    fitColumns();
+}
+
+void InspectorTableView::keepWhole(int column) {
+    ranges_.at(static_cast<std::size_t>(column)).whole = true;
+    fitColumns();
+}
+
+void InspectorTableView::setRestColumn(int column) {
+    rest_ = column;
+    fitColumns();
+}
+
+int InspectorTableView::contentWidth(int column) const {
+    // The header's hint includes its margins; a cell's hint only the text, so the delegate's margins
+    // (and a few points so the text never touches the next column) are added.
+    const int cells = model()->rowCount() > 0 ? sizeHintForColumn(column) + 8 : 0;
+    return std::max(horizontalHeader()->sectionSizeHint(column), cells);
+}
+
+void InspectorTableView::fitColumns() {
+    const int columns = static_cast<int>(ranges_.size());
+    if (columns == 0) return;
+    const int available = viewport()->width();
+    std::vector<int> widths(ranges_.size());
+    if (userSized_) {
+        for (int c = 0; c < columns; ++c) widths[c] = columnWidth(c);
+    } else {
+        for (int c = 0; c < columns; ++c) {
+            const Range& r = ranges_[c];
+            widths[c] = std::clamp(std::max(contentWidth(c), r.ideal), r.least, r.most);
+        }
+        // Too wide: the widest resizable columns give way, never below their least width, until the
+        // content fits or nothing can give.
+        auto total = [&] {
+            int sum = 0;
+            for (int w : widths) sum += w;
+            return sum;
+        };
+        // The other columns first give way down to a short readable width, then the columns kept
+        // whole down to their least, then the others down to theirs.
+        std::vector<int> readable(ranges_.size());
+        for (int c = 0; c < columns; ++c) readable[c] = std::max(ranges_[c].least, std::min(widths[c], 100));
+        const std::pair<bool, bool> passes[] = {{false, true}, {true, false}, {false, false}};
+        for (const auto& [whole, readableFloor] : passes) {
+            auto floor = [&](int c) { return readableFloor ? readable[c] : ranges_[c].least; };
+            while (total() > available) {
+                int widest = -1;
+                for (int c = 0; c < columns; ++c)
+                    if (!ranges_[c].fixed && ranges_[c].whole == whole && widths[c] > floor(c) &&
+                        (widest < 0 || widths[c] > widths[widest]))
+                        widest = c;
+                if (widest < 0) break;
+                // Down to the next-widest such column (or the floor), one point at a time between
+                // equally wide ones, so they share the loss.
+                int next = floor(widest);
+                for (int c = 0; c < columns; ++c)
+                    if (c != widest && !ranges_[c].fixed && ranges_[c].whole == whole && widths[c] <= widths[widest])
+                        next = std::max(next, widths[c]);
+                widths[widest] -= std::min(total() - available, std::max(1, widths[widest] - next));
+            }
+        }
+    }
+    if (rest_ >= 0 && rest_ < columns) {
+        int others = 0;
+        for (int c = 0; c < columns; ++c)
+            if (c != rest_) others += widths[c];
+        widths[rest_] = std::max(ranges_[rest_].least, available - others);
+    }
+    fitting_ = true;
+    for (int c = 0; c < columns; ++c) setColumnWidth(c, widths[c]);
+    fitting_ = false;
+}
+
+void InspectorTableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+void InspectorTableView::sectionResized(int column, int, int newWidth) {
+    if (fitting_) return;
+    userSized_ = true;
+    const Range& r = ranges_.at(static_cast<std::size_t>(column));
+    if (newWidth < r.least || newWidth > r.most) {
+        fitting_ = true;
+        setColumnWidth(column, std::clamp(newWidth, r.least, r.most));
+        fitting_ = false;
+    }
+    if (column != rest_) fitColumns();
 }
 
 } // namespace kv

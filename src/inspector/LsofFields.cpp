@@ -25,10 +25,16 @@ std::optional<std::int64_t> processId(QByteArrayView value) {
 }
 
 QString text(QByteArrayView value) {
-    // Plain ASCII is already in canonical form: no decoder, no normaliser.
+    // Plain ASCII needs no decoder.
     for (char c : value)
-        if (static_cast<unsigned char>(c) >= 0x80) return canonical(QString::fromUtf8(value));
+        if (static_cast<unsigned char>(c) >= 0x80) return QString::fromUtf8(value);
     return QString::fromLatin1(value);
+}
+
+QString canonical(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) return s.normalized(QString::NormalizationForm_C);
+    return s;
 }
 
 int compareText(const QString& a, const QString& b) {

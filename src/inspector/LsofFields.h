@@ -10,17 +10,19 @@
 #include <cstring>
 #include <vector>
 #include <optional>
+#include <utility>
 
 namespace kv::lsof {
 
 // A "p" value as a process id: an optional sign, then ASCII digits only, within 64 bits.
 std::optional<std::int64_t> processId(QByteArrayView value);
 
-// `s` in canonical form (NFC): what equal entries hash by.
-inline QString canonical(const QString& s) { return s.normalized(QString::NormalizationForm_C); }
+// `s` in canonical form (NFC): what entries sort, compare and hash by. Shares `s` when it is plain
+// ASCII, as nearly every name is.
+QString canonical(const QString& s);
 
-// Text of a value: UTF-8 with every invalid sequence replaced by U+FFFD, in canonical (NFC) form so
-// equal names compare and hash equal.
+// Text of a value: UTF-8 with every invalid sequence replaced by U+FFFD, exactly as written (a name
+// stored decomposed stays decomposed, so a path shown or copied still names the file).
 QString text(QByteArrayView value);
 
 // The process the following records belong to.
@@ -71,14 +73,23 @@ void walk(QByteArrayView bytes, Visitor& visitor) {
     if (begun) visitor.end(process);
 }
 
-// Sorts `entries` with `less` (a total order over every field) and drops repeats. The parsers' strings
-// are canonical already, so equal entries are equal field by field.
-template <class Entry, class Less>
-void sortUnique(std::vector<Entry>& entries, Less less) {
-    std::sort(entries.begin(), entries.end(), less);
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [&less](const Entry& a, const Entry& b) { return !less(a, b) && !less(b, a); }),
-                  entries.end());
+// Sorts `entries` by `less` over the keys `keyOf` makes of them (each entry's fields in canonical
+// form, so canonically equivalent names sort and collapse together) and drops repeats: of entries
+// with equal keys the first one read is kept, as it was written.
+template <class Entry, class KeyOf, class Less>
+void sortUnique(std::vector<Entry>& entries, KeyOf keyOf, Less less) {
+    using Key = decltype(keyOf(entries.front()));
+    std::vector<std::pair<Key, std::size_t>> keyed;
+    keyed.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) keyed.emplace_back(keyOf(entries[i]), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [&less](const auto& a, const auto& b) { return less(a.first, b.first); });
+    std::vector<Entry> kept;
+    kept.reserve(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        if (i > 0 && !less(keyed[i - 1].first, keyed[i].first)) continue;
+        kept.push_back(std::move(entries[keyed[i].second]));
+    }
+    entries = std::move(kept);
 }
 
 // Plain code-point order of two texts, quick for the shared copies of one carried command.

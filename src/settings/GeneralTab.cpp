@@ -10,6 +10,7 @@
 #include "kit/GlassToggle.h"
 #include "kit/TextLabel.h"
 #include "kit/Theme.h"
+#include "platform/DesktopOpener.h"
 #include "platform/PlatformWords.h"
 #include "settings/HistoryLength.h"
 #include "settings/SettingsContext.h"
@@ -22,7 +23,6 @@
 #include "settings/WrappingText.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QUrl>
@@ -177,7 +177,7 @@ QWidget* GeneralTab::buildHistoryCard() {
     rows->addWidget(buttons);
 
     connect(dataFolder_, &QAbstractButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(context_.store.directory())); });
+            [this] { DesktopOpener::system().open(QUrl::fromLocalFile(context_.store.directory())); });
     connect(reconnect_, &QAbstractButton::clicked, this, [this] { context_.model.reconnectSensors(); });
     // Only asks: the panel's confirmation does the reset.
     connect(reset_, &QAbstractButton::clicked, this, [this] { context_.state.setConfirmReset(true); });

@@ -119,9 +119,15 @@ std::optional<UpdateManager::Release> UpdateManager::parseRelease(const QByteArr
     const QJsonValue version = object.value(QLatin1String("version"));
     const QVariant size = object.value(QLatin1String("bytes")).toVariant();
     if (!version.isString() || size.typeId() != QMetaType::LongLong) return std::nullopt;
+    // The parser skips a leading UTF-8 byte-order mark: the literal is read from the same text it parsed.
+    static const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray parsed = bytes.startsWith(mark) ? bytes.sliced(mark.size()) : bytes;
     static const QRegularExpression integer(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+")));
-    for (const QByteArray& written : memberTexts(bytes, QStringLiteral("bytes")))
-        if (!integer.match(QString::fromLatin1(written)).hasMatch()) return std::nullopt;
+    const QList<QByteArray> written = memberTexts(parsed, QStringLiteral("bytes"));
+    // An accepted object always shows its member: finding none means the text was not read as parsed.
+    if (written.isEmpty()) return std::nullopt;
+    for (const QByteArray& literal : written)
+        if (!integer.match(QString::fromLatin1(literal)).hasMatch()) return std::nullopt;
     Release release{version.toString(), size.toLongLong()};
     // 2. A size above 0.
     if (release.bytes <= 0) return std::nullopt;

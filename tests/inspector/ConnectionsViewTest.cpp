@@ -1,11 +1,16 @@
 // The Network tab with a backend answering from memory and a manual clock.
 #include "Printers.h"
 #include "ViewFakes.h"
+#include "support/ScopedEnv.h"
 #include "core/Fmt.h"
+#include "inspector/ApplicationLookup.h"
 #include "inspector/InspectorTableModel.h"
 #include "inspector/InspectorTableView.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -161,15 +166,74 @@ TEST_F(ConnectionsViewTest, FirewallButtonOnlyWhenInstalled) {
     with.firewallButton()->click();
     EXPECT_EQ(fake.opened, std::vector<QString>{*fake.firewall});
 
-    // Looked up again at Refresh, not on every paint.
+    // Looked up again each time the header is drawn: a firewall removed while the window is open
+    // loses its button at the next drawing, and one installed gets it back.
     const int lookups = fake.firewallLookups;
     fake.firewall.reset();
-    with.update();
+    with.header()->repaint();
     QCoreApplication::processEvents();
-    EXPECT_EQ(fake.firewallLookups, lookups);
-    with.refresh();
+    EXPECT_GT(fake.firewallLookups, lookups);
     EXPECT_TRUE(with.firewallButton()->isHidden());
+    fake.firewall = "/usr/share/applications/com.objective-see.lulu.app.desktop";
+    with.header()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(with.firewallButton()->isHidden());
     settle();
+}
+
+// The standard lookup walks the application folders only after one of them changed.
+TEST(ApplicationLookup, WalksAgainOnlyAfterAFolderChanged) {
+    QTemporaryDir home, system;
+    ASSERT_TRUE(QDir(home.path()).mkpath("applications"));
+    test::ScopedEnv dataHome("XDG_DATA_HOME", home.path().toUtf8());
+    test::ScopedEnv dataDirs("XDG_DATA_DIRS", system.path().toUtf8());
+    ApplicationLookup lookup("com.objective-see.lulu.app");
+    EXPECT_EQ(lookup.location(), std::nullopt);
+    EXPECT_EQ(lookup.location(), std::nullopt);
+    EXPECT_EQ(lookup.walks(), 1);
+
+    const QString entry = home.path() + "/applications/com.objective-see.lulu.app.desktop";
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=LuLu\nExec=lulu\n");
+    file.close();
+    EXPECT_EQ(lookup.location(), entry);
+    EXPECT_EQ(lookup.location(), entry);
+    EXPECT_EQ(lookup.walks(), 2);
+
+    ASSERT_TRUE(QFile::remove(entry));
+    EXPECT_EQ(lookup.location(), std::nullopt);
+}
+
+// At the window's minimum width every column shows its whole IPv4 text, the PID column stays within
+// 55 to 100, and the last column takes what is left. A column the user drags keeps its width.
+TEST_F(ConnectionsViewTest, ColumnsFitTheirContentAtTheMinimumWidth) {
+    fake.entries = {{412, "Mail", "17.142.251.141:993", "192.168.100.200:50611", "ESTABLISHED"},
+                    {3120, "Safari Networking", "104.16.132.229:443", "192.168.100.201:50702", "SYN_SENT"}};
+    ConnectionsView view(fake.backend());
+    view.resize(630, 360);
+    view.show();
+    settle();
+    InspectorTableView* table = view.table();
+    const QAbstractItemView* cells = table;
+    int total = 0;
+    for (int c = 0; c < 5; ++c) total += table->columnWidth(c);
+    EXPECT_GE(table->columnWidth(3), cells->sizeHintForColumn(3));
+    EXPECT_GE(table->columnWidth(4), cells->sizeHintForColumn(4));
+    EXPECT_GE(table->columnWidth(1), 55);
+    EXPECT_LE(table->columnWidth(1), 100);
+    EXPECT_EQ(total, table->viewport()->width());
+
+    table->horizontalHeader()->resizeSection(1, 300);
+    EXPECT_EQ(table->columnWidth(1), 100);
+    table->horizontalHeader()->resizeSection(0, 150);
+    EXPECT_EQ(table->columnWidth(0), 150);
+    total = 0;
+    for (int c = 0; c < 5; ++c) total += table->columnWidth(c);
+    EXPECT_EQ(total, table->viewport()->width());
+    view.resize(700, 360);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->columnWidth(0), 150);
 }
 
 TEST_F(ConnectionsViewTest, ResultForADeletedViewIsDropped) {

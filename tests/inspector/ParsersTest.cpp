@@ -127,6 +127,37 @@ TEST(ConnectionSnapshot, ComposedAndDecomposedNamesAreOneEntry) {
     EXPECT_EQ(qHash(Conn{1, "cafe\u0301", "2", "1", "X"}), qHash(Conn{1, "caf\u00e9", "2", "1", "X"}));
 }
 
+// A name stored decomposed is shown and copied as lsof wrote it: the composed form would name a
+// file that does not exist.
+TEST(LsofParsers, KeepDecomposedNamesExactly) {
+    const QString process = QString::fromUtf8("Cafe\xcc\x81 Sync");
+    const QString path = QString::fromUtf8("/home/ada/Re\xcc\x81sume\xcc\x81.txt");
+    const QByteArray proc = rec({"p5", "cCafe\xcc\x81 Sync"});
+
+    const std::vector<Conn> sockets =
+        ConnectionSnapshot::parse(proc + rec({"n10.0.0.1:5->e\xcc\x81.example:443", "TST=ESTABLISHED"}));
+    ASSERT_EQ(sockets.size(), 1u);
+    EXPECT_EQ(sockets[0].process.toUtf8(), process.toUtf8());
+    EXPECT_EQ(sockets[0].endpoint.toUtf8(), QByteArray("e\xcc\x81.example:443"));
+
+    const std::vector<Holder> holders = FileHolders::parse(proc + rec({"f3", "ar", "n/home/ada/Re\xcc\x81sume\xcc\x81.txt"}));
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_EQ(holders[0].process.toUtf8(), process.toUtf8());
+    EXPECT_EQ(holders[0].path.toUtf8(), path.toUtf8());
+}
+
+// Sorting and de-duplication still read names canonically: a decomposed "é" sorts as the composed
+// one (after "z"), and the two spellings of one path are one entry, shown as first read.
+TEST(LsofParsers, CompareNamesCanonically) {
+    const QByteArray proc = rec({"p5", "ced"});
+    const std::vector<Holder> holders = FileHolders::parse(
+        proc + rec({"ar", "n/e\xcc\x81"}) + rec({"ar", "n/z"}) + rec({"ar", "n/\xc3\xa9"}) + rec({"ar", "n/f"}));
+    ASSERT_EQ(holders.size(), 3u);
+    EXPECT_EQ(holders[0].path, "/f");
+    EXPECT_EQ(holders[1].path, "/z");
+    EXPECT_EQ(holders[2].path.toUtf8(), QByteArray("/e\xcc\x81"));
+}
+
 TEST(FileHolders, ArgumentsEndOptionsForFilesAndListDirectEntriesForFolders) {
     EXPECT_EQ(FileHolders::fileArguments("-rf"), (QStringList{"-F0pcfan", "--", "-rf"}));
     EXPECT_EQ(FileHolders::folderArguments("/a b"), (QStringList{"-F0pcfan", "+d", "/a b"}));

@@ -91,6 +91,32 @@ TEST(InspectorScreens, NetworkStates) {
     Theme::setAppearance(Appearance::light);
 }
 
+// Each tab with its content at the window's default size and at its minimum (630 × 400), where
+// whole addresses and paths must still show.
+TEST(InspectorScreens, TabsLightAndDark) {
+    const QString folder = "/home/ada/Projects/kestravine/src";
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        Theme::setAppearance(appearance);
+        const QString s = suffix(appearance);
+        Host host;
+        host.network.entries = dozen();
+        host.network.firewall = "/usr/share/applications/com.objective-see.lulu.app.desktop";
+        host.connections->refresh();
+        settle();
+        host.files.holders[folder] = {{"bash", 4410, folder, "Unspecified"},
+                                      {"clangd", 4480, folder + "/inspector/ConnectionsView.cpp", "Read"},
+                                      {"cc1plus", 4502, folder + "/inspector/InspectorTableView.o", "Write"},
+                                      {"vim", 4601, folder + "/history/HistoryView.cpp", "Read/write"}};
+        host.holders->inspect(folder);
+        settle();
+        host.save(0, "inspector-network-" + s + ".png");
+        host.save(1, "inspector-files-" + s + ".png");
+        host.save(0, "inspector-network-minimum-" + s + ".png", {630, 400});
+        host.save(1, "inspector-files-minimum-" + s + ".png", {630, 400});
+    }
+    Theme::setAppearance(Appearance::light);
+}
+
 TEST(InspectorScreens, OpenFilesStates) {
     const QString file = "/home/ada/Documents/Quarterly report (final).numbers";
     const QString folder = "/home/ada/Projects/kestravine/build/very/long/path/to/show/the/middle/being/shortened";

@@ -1,17 +1,14 @@
 // Renders the shell offscreen into KV_SCREENS_DIR: the status icon in each state on a light and a
-// dark menu bar (template images tinted as the tray tints them), and the Activity Inspector's tabs
-// in the light and the dark appearance.
+// dark menu bar (template images tinted as the tray tints them). The Activity Inspector's tabs are
+// rendered with their real content by InspectorScreens.
 #include "kit/Theme.h"
-#include "shell/InspectorWindow.h"
 #include "shell/SquareStatusIcon.h"
 #include "shell/StatusIcon.h"
 #include "shell/TrayStatusItem.h"
-#include "support/PlaceholderRoot.h"
 
 #include <QDir>
 #include <QIcon>
 #include <QPainter>
-#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -117,27 +114,6 @@ TEST(ShellScreens, TrayIconStatesAtEverySize) {
         p.end();
         EXPECT_TRUE(sheet.save(screensDir() + QStringLiteral("/tray-icon-%1.png").arg(appearance)));
     }
-}
-
-TEST(ShellScreens, InspectorTabsLightAndDark) {
-    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-        Theme::setAppearance(appearance);
-        InspectorWindow window(new PlaceholderRoot(QStringLiteral("Network")),
-                               new PlaceholderRoot(QStringLiteral("Open Files")));
-        window.resize(700, 480);
-        for (int tab = 0; tab < 2; ++tab) {
-            window.tabs()->setCurrentIndex(tab);
-            QImage image(window.size() * 2, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(2);
-            window.render(&image);
-            EXPECT_EQ(image.size(), QSize(1400, 960));
-            const QString file = screensDir() + QStringLiteral("/inspector-%1-%2.png")
-                                                    .arg(tab == 0 ? "network" : "files")
-                                                    .arg(appearance == Appearance::dark ? "dark" : "light");
-            EXPECT_TRUE(image.save(file)) << file.toStdString();
-        }
-    }
-    Theme::setAppearance(Appearance::light);
 }
 
 } // namespace

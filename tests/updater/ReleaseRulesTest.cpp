@@ -58,6 +58,9 @@ TEST(ReleaseManifest, AcceptsOnlyAnObjectWithAPlainVersionAndAPositiveIntegerSiz
         {R"([{"version":"1.2","bytes":1}])", std::nullopt},
         {R"("1.2")", std::nullopt},
         {"{\"version\":\"1.2\xff\",\"bytes\":1}", std::nullopt},                              // not UTF-8
+        {"\xEF\xBB\xBF{\"version\":\"1.2\",\"bytes\":1e3}", std::nullopt},                  // the check also after a byte-order mark
+        {"\xEF\xBB\xBF {\"version\":\"1.2\",\"bytes\":1.0}", std::nullopt},
+        {"\xEF\xBB\xBF{\"version\":\"1.2\",\"bytes\":12}", UM::Release{"1.2", 12}},          // a mark the parser skips
         {"", std::nullopt},
         {R"({"version":"1.2","bytes":1)", std::nullopt},
     };
