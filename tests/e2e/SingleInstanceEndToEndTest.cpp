@@ -3,6 +3,7 @@
 // connections, and what a killed save leaves behind.
 #include "shell/ReopenChannel.h"
 #include "support/DeepFolder.h"
+#include "support/SocketDir.h"
 #include "support/TempDir.h"
 
 #include <QDeadlineTimer>
@@ -145,7 +146,8 @@ TEST(SingleInstanceEndToEnd, WithoutAChannelASecondLaunchLeavesWithAMessageAndTh
 
 TEST(SingleInstanceEndToEnd, AKilledInstanceLeavesNothingThatBlocksOrPilesUp) {
     TempDir dir;
-    Home home(dir.path(), privateFolder(dir.file(QStringLiteral("run"))));
+    SocketDir sockets; // short, so the channel is a socket file however deep the checkout lies
+    Home home(dir.path(), privateFolder(sockets.file(QStringLiteral("run"))));
     const QByteArray address = home.channel();
     ASSERT_FALSE(address.startsWith('\0')) << "this case wants a socket file";
     QProcess first;

@@ -1,6 +1,7 @@
 #include "shell/ReopenChannel.h"
 
 #include "support/ManualClock.h"
+#include "support/SocketDir.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -118,7 +119,7 @@ TEST(ReopenChannel, OnlyTheExactRequestReopensAtAShortOrALongPath) {
 }
 
 TEST(ReopenChannel, ReplacesASocketLeftByADeadInstanceButNotALiveOne) {
-    TempDir dir;
+    SocketDir dir; // a socket file's path must fit its address however deep the checkout lies
     const QByteArray path = QFile::encodeName(dir.file(QStringLiteral("reopen.sock")));
     {
         // A bound socket file that nobody listens at any more.
@@ -139,7 +140,7 @@ TEST(ReopenChannel, ReplacesASocketLeftByADeadInstanceButNotALiveOne) {
 }
 
 TEST(ReopenChannel, IdleConnectionsAreDroppedAfterASecondAndFewAreHeldAtOnce) {
-    TempDir dir;
+    SocketDir dir; // a socket file's path must fit its address however deep the checkout lies
     const QByteArray address = QFile::encodeName(dir.file(QStringLiteral("reopen.sock")));
     ManualClock clock;
     ManualScheduler scheduler(clock);

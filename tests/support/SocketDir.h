@@ -9,6 +9,7 @@ namespace kv::test {
 class SocketDir {
 public:
     SocketDir() : dir_(QStringLiteral("/tmp/kv-sock-XXXXXX")) { dir_.setAutoRemove(true); }
+    QString path() const { return dir_.path(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
     bool isValid() const { return dir_.isValid(); }
 
