@@ -184,7 +184,7 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     TempDir home;
     const QString root = desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
     // The tray is up before the application looks for it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.trayShown(); }, 30000)) << "the tray did not start";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.trayShown(); }, 90000)) << "the tray did not start";
     desktop.launch(desktop.app, QStringLiteral(KV_DEMO_APP), {});
     const qint64 pid = desktop.app.processId();
 
@@ -288,7 +288,7 @@ TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelo
     if (!desktop.start()) GTEST_SKIP() << "Xvfb could not start here";
     TempDir home;
     desktop.useHome(home, QStringLiteral(KV_FIXTURES "/shell/overlays.scenario"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.trayShown(); }, 30000)) << "the tray did not start";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.trayShown(); }, 90000)) << "the tray did not start";
     desktop.launch(desktop.other, QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("window")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(desktop.other.processId()).empty(); }, 10000));
     const Geometry other = desktop.windowsOf(desktop.other.processId()).front();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,12 +139,17 @@ namespace {
 // long as it is open: the lock tells a start-up sweep that a live writer owns it. A name the sweep
 // removed between creation and locking is left for a fresh one.
 UniqueFd lockedTemporary(const QString& folder, const QString& name, QByteArray& temp) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    // A sweep runs once at start; the attempts only need to outlast it, also on a loaded machine where
+    // the writer may lose the processor between creating and locking.
+    for (int attempt = 0; attempt < 64; ++attempt) {
         temp = QFile::encodeName(folder + QStringLiteral("/.") + name) + ".XXXXXX";
         UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
         if (!fd) return fd;
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EWOULDBLOCK) continue; // a sweep is removing it
+            if (errno == EWOULDBLOCK) { // a sweep is removing it
+                ::sched_yield();
+                continue;
+            }
             return fd; // a file system without locks: no sweep can remove anything there either
         }
         struct stat st {};
