@@ -1,7 +1,6 @@
 #include "core/SystemSettingsPane.h"
 
 #include "platform/DesktopOpener.h"
-#include "platform/UrlHandlers.h"
 
 #include <QUrl>
 
@@ -22,7 +21,9 @@ QString SystemSettingsPane::identifier() const {
 
 QString SystemSettingsPane::link() const { return QStringLiteral("x-apple.systempreferences:") + identifier(); }
 
-bool SystemSettingsPane::canOpen() { return hasSchemeHandler(QStringLiteral("x-apple.systempreferences")); }
+bool SystemSettingsPane::canOpen() {
+    return DesktopOpener::system().canOpen(QUrl(QStringLiteral("x-apple.systempreferences:")));
+}
 
 void SystemSettingsPane::open() const { open(DesktopOpener::system()); }
 
