@@ -1,6 +1,7 @@
 // Any bytes as a history file. The strict check decides whether they are JSON at all; for those that
-// are, the entries are QJsonDocument's reading of them, and the file's own reading (and the direct
-// reader, whenever it reads them) must give exactly those. Whatever reads as a history, or as the
+// are, the entries are QJsonDocument's reading of them (strictjson::document, which keeps every
+// character), and the file's own reading (and the direct reader, whenever it reads them) must give
+// exactly those. Whatever reads as a history, or as the
 // state file, is written again by the direct writer and by the first encoder, which must agree byte
 // for byte, and the written history reads back to the same entries.
 #include "core/HistoryFiles.h"
@@ -17,17 +18,10 @@ using namespace kv;
 
 namespace {
 
-bool isJsonText(QByteArrayView bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-    return strictjson::isJsonText(bytes);
-}
-
 std::optional<QList<WatchEvent>> generalReading(const QByteArray& bytes) {
-    if (!isJsonText(bytes)) return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
-    return WatchEvent::fromJsonArray(doc.array());
+    const std::optional<QJsonDocument> doc = strictjson::document(bytes);
+    if (!doc || !doc->isArray()) return std::nullopt;
+    return WatchEvent::fromJsonArray(doc->array());
 }
 
 } // namespace
@@ -41,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (general) {
         const QByteArray written = HistoryFiles::encodeEvents(*general);
         if (written != reference::encodeEvents(*general)) std::abort();
-        // Read back exactly where the direct reader takes the text. (QJsonDocument, behind it for a
-        // number of 19 digits and the like, drops a U+FEFF that opens a string.)
-        if (const auto back = HistoryFiles::decodeEventsDirectly(written); back && back != general) std::abort();
+        // Read back exactly where the direct reader takes the text (the general way, behind it for a
+        // byte count of 19 digits and the like, reads numbers as doubles); read back at all elsewhere.
+        const auto back = HistoryFiles::decodeEventsDirectly(written);
+        if (back ? back != general : !HistoryFiles::decodeEvents(written)) std::abort();
     }
     if (const auto state = HistoryFiles::decodeState(bytes)) {
         if (HistoryFiles::encodeState(*state) != reference::encodeState(*state)) std::abort();

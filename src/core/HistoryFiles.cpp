@@ -81,30 +81,16 @@ std::optional<QList<WatchEvent>> HistoryFiles::decodeEventsDirectly(QByteArrayVi
     return events;
 }
 
-namespace {
-
-// Whether the file is a JSON text as a conforming decoder reads it. QJsonDocument is lenient (raw
-// control characters and unknown escapes in strings, numbers such as ".5"), so a damaged or
-// hand-edited file it reads would load with altered text instead of being kept as a recovery copy.
-// A leading byte order mark, which decoders may ignore, is ignored here too.
-bool isStrictJson(QByteArrayView bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-    return strictjson::isJsonText(bytes);
-}
-
-} // namespace
-
 std::optional<QList<WatchEvent>> HistoryFiles::decodeEvents(const QByteArray& bytes) {
     // The file as it is written is read directly; whatever the direct reader is unsure of (a
-    // hand-edited or damaged file) is read the general way once it passed the strict check, which
-    // gives the same entries for all the direct reader accepts (the direct reader is itself strict:
-    // it takes no text the strict check refuses).
+    // hand-edited or damaged file) is read the general way, which gives the same entries for all
+    // the direct reader accepts. The general way is strict too: QJsonDocument by itself is lenient
+    // (raw control characters and unknown escapes in strings, numbers such as ".5"), and a damaged
+    // file it read would load with altered text instead of being kept as a recovery copy.
     if (std::optional<QList<WatchEvent>> events = decodeEventsDirectly(bytes)) return events;
-    if (!isStrictJson(bytes)) return std::nullopt;
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
-    return WatchEvent::fromJsonArray(doc.array());
+    const std::optional<QJsonDocument> doc = strictjson::document(bytes);
+    if (!doc || !doc->isArray()) return std::nullopt;
+    return WatchEvent::fromJsonArray(doc->array());
 }
 
 QByteArray HistoryFiles::encodeState(const State& state) {
@@ -122,11 +108,9 @@ QByteArray HistoryFiles::encodeState(const State& state) {
 }
 
 std::optional<HistoryFiles::State> HistoryFiles::decodeState(const QByteArray& bytes) {
-    if (!isStrictJson(bytes)) return std::nullopt;
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    const QJsonObject o = doc.object();
+    const std::optional<QJsonDocument> doc = strictjson::document(bytes);
+    if (!doc || !doc->isObject()) return std::nullopt;
+    const QJsonObject o = doc->object();
     std::optional<QStringList> trusted = stringArray(o.value(QLatin1StringView("trusted")));
     std::optional<QStringList> seen = stringArray(o.value(QLatin1StringView("seen")));
     if (!trusted || !seen) return std::nullopt;

@@ -209,6 +209,19 @@ bool isJsonText(QByteArrayView text) {
     return r.value() && r.atEnd();
 }
 
+std::optional<QJsonDocument> document(QByteArrayView text) {
+    constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+    if (text.startsWith(kByteOrderMark)) text = text.sliced(kByteOrderMark.size());
+    if (!isJsonText(text)) return std::nullopt;
+    // In a JSON text these bytes can only stand in a string, where their escape means the same.
+    QByteArray bytes = text.toByteArray();
+    if (bytes.contains(kByteOrderMark)) bytes.replace(kByteOrderMark, QByteArrayView("\\ufeff"));
+    QJsonParseError error{};
+    QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) return std::nullopt;
+    return doc;
+}
+
 std::optional<QStringList> stringArray(QByteArrayView text) {
     Reader r(text);
     r.skipBlanks();

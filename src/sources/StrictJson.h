@@ -7,6 +7,7 @@
 // optional blanks around it, invalid UTF-8, unescaped control characters, unknown escapes, lone
 // surrogates (escaped or not), malformed numbers and nesting deeper than 512 levels.
 #include <QByteArrayView>
+#include <QJsonDocument>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,11 @@ namespace kv::strictjson {
 // below it accepts an escaped surrogate half without its other half, which the grammar allows and the
 // history writes for file names that are not UTF-8.
 bool isJsonText(QByteArrayView text);
+
+// `text` read by QJsonDocument when it is one JSON text (isJsonText), after a leading byte order mark;
+// nothing otherwise. Every character of its strings is kept: QJsonDocument alone drops a U+FEFF that
+// opens a string.
+std::optional<QJsonDocument> document(QByteArrayView text);
 
 // The elements of `text` when it is one JSON text whose value is an array of strings; nothing otherwise.
 std::optional<QStringList> stringArray(QByteArrayView text);

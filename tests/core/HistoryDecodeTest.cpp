@@ -137,6 +137,35 @@ TEST(HistoryDecodeTest, WhatTheDirectReaderLeavesIsReadTheGeneralWay) {
     }
 }
 
+// A U+FEFF is a character like any other inside a string, also where it opens one (QJsonDocument by
+// itself drops it there), whichever way the file is read.
+TEST(HistoryDecodeTest, AByteOrderMarkCharacterOpeningAStringIsKept) {
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray head = R"({"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","device":"usb","start":"2025-03-14T09:26:53Z",)"
+                            R"("whileAway":true,"firstTime":false,"title":")" + bom + R"(x","detail":")" + bom + "\"";
+    const QString expected = QChar(0xFEFF) + QStringLiteral("x");
+    const struct {
+        const char* what;
+        QByteArray text;
+        bool direct;
+    } cases[] = {
+        {"as written", "[" + head + "}]", true},
+        {"after a byte order mark", bom + "[" + head + "}]", false},
+        {"beside a member the direct reader leaves", "[" + head + R"(,"note":[1]})" + "]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HistoryFiles::decodeEventsDirectly(c.text).has_value(), c.direct);
+        const auto events = HistoryFiles::decodeEvents(c.text);
+        ASSERT_TRUE(events && events->size() == 1);
+        EXPECT_EQ(events->at(0).title, expected);
+        EXPECT_EQ(events->at(0).detail, QString(QChar(0xFEFF)));
+    }
+    const auto state = HistoryFiles::decodeState(R"({"trusted":[")" + bom + R"(com.example.app"],"seen":[]})");
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->trusted, QStringList{QChar(0xFEFF) + QStringLiteral("com.example.app")});
+}
+
 // What a conforming decoder rejects is a damaged file, also where QJsonDocument would read it (with
 // silently altered text): each kind of fault in a field the history reads and in a member it ignores.
 TEST(HistoryDecodeTest, TextAConformingDecoderRejectsIsDamaged) {
