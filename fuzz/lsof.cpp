@@ -1,11 +1,21 @@
 // Both parsers of lsof's field output on any bytes: sorted, without duplicates, never an entry
-// without a process, and every access mode one of the four texts.
+// without a process, and every access mode one of the four texts. Texts keep what lsof printed; they
+// sort by the code points of their canonical forms, and canonically equal ones are duplicates.
 #include "inspector/ConnectionSnapshot.h"
 #include "inspector/FileHolders.h"
+#include "inspector/LsofFields.h"
 #include "records/CodePointOrder.h"
 
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+int order(const QString& a, const QString& b) {
+    return kv::plainCodePointCompare(kv::lsof::canonical(a), kv::lsof::canonical(b));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kv;
@@ -18,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (i == 0) continue;
         const auto& p = connections[i - 1];
         if (p == e) std::abort();
-        int c = plainCodePointCompare(p.process, e.process);
+        int c = order(p.process, e.process);
         if (c == 0) c = p.pid < e.pid ? -1 : p.pid > e.pid ? 1 : 0;
-        if (c == 0) c = plainCodePointCompare(p.endpoint, e.endpoint);
-        if (c == 0) c = plainCodePointCompare(p.local, e.local);
-        if (c == 0) c = plainCodePointCompare(p.state, e.state);
+        if (c == 0) c = order(p.endpoint, e.endpoint);
+        if (c == 0) c = order(p.local, e.local);
+        if (c == 0) c = order(p.state, e.state);
         if (c >= 0) std::abort();
     }
 
@@ -36,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (i == 0) continue;
         const auto& p = holders[i - 1];
         if (p == e) std::abort();
-        int c = plainCodePointCompare(p.path, e.path);
-        if (c == 0) c = plainCodePointCompare(p.process, e.process);
+        int c = order(p.path, e.path);
+        if (c == 0) c = order(p.process, e.process);
         if (c == 0) c = p.pid < e.pid ? -1 : p.pid > e.pid ? 1 : 0;
-        if (c == 0) c = plainCodePointCompare(p.access, e.access);
+        if (c == 0) c = order(p.access, e.access);
         if (c >= 0) std::abort();
     }
     return 0;

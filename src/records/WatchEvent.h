@@ -5,6 +5,7 @@
 #include "records/Sensor.h"
 #include "platform/Date.h"
 #include "records/CaptureFile.h"
+#include "records/OptionalDate.h"
 #include "records/SharedOptional.h"
 
 #include <QJsonArray>
@@ -25,6 +26,9 @@ struct WatchEvent {
     QUuid id;
     std::optional<Sensor> sensor;
     std::optional<DeviceKind> device;
+    std::optional<bool> interrupted; // present and true only for an entry ended by an interruption
+    bool whileAway = false;
+    bool firstTime = false;
     // The texts are shared between copies of the entry, and between the entries of one loaded
     // history that repeat them (records/TextPool.h).
     SharedOptional<QString> bundleID;
@@ -32,10 +36,7 @@ struct WatchEvent {
     SharedOptional<QString> title;
     SharedOptional<QString> detail;
     Date start;
-    std::optional<Date> end;
-    bool whileAway = false;
-    bool firstTime = false;
-    std::optional<bool> interrupted; // present and true only for an entry ended by an interruption
+    OptionalDate end;
     // Shared between copies of the entry: most entries have none, and the record is large.
     SharedOptional<CaptureFile> captureFile;
 
