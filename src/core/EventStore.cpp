@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -134,6 +135,18 @@ void EventStore::insert(const WatchEvent& event) {
     events_.insert(at, event);
     emit eventsChanged(events_);
     markEventsDirty();
+}
+
+void EventStore::makeRoomForNewEntries(qsizetype count) {
+    if (count <= 0) return;
+    // Blanks put in at the front grow the list there (or take the room it has); taking them off again
+    // from the front leaves the room. An empty list grows at its end, so one blank first gives it a
+    // front to grow at.
+    const bool empty = events_.isEmpty();
+    if (empty) events_.append(WatchEvent{});
+    events_.insert(0, count, WatchEvent{});
+    events_.remove(0, count);
+    if (empty) events_.removeLast();
 }
 
 void EventStore::endEvent(const QUuid& id, Date at, bool interrupted) {
