@@ -7,6 +7,8 @@
 #include "core/EventStore.h"
 #include "records/WatchEvent.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 
 namespace kv {
@@ -62,7 +64,7 @@ void AppModel::updateSensorActivity(const Snapshot& snapshot, Date date) {
 void AppModel::begin(const Key& key, Date date) {
     const QString name = appName_(key.bundleID);
     const bool whileAway = isLocked_ && settings_.awayMode();
-    const bool firstTime = store_.markSeen(key.bundleID + u'|' + toString(key.sensor));
+    const bool firstTime = store_.markSeen(QString(key.bundleID % u'|' % toString(key.sensor)));
 
     WatchEvent event;
     event.id = QUuid::createUuid();
