@@ -1,6 +1,7 @@
 #include "core/EventStore.h"
 
 #include "records/CodePointOrder.h"
+#include "records/RoomAtFront.h"
 
 #include <QDir>
 
@@ -19,6 +20,9 @@ const QString kWriterName = QStringLiteral("app.kestravine.history");
 constexpr Micros kQuietDelay = seconds(0.75);
 constexpr Micros kLongestDelay = seconds(3.0);
 constexpr std::int64_t kMicrosPerDay = 86'400LL * 1'000'000LL;
+// New entries go to the front. The loaded list has room there for this many, so that they do not move
+// the whole history; the first past them does, once, and the list then keeps room in proportion.
+constexpr qsizetype kRoomForNewEntries = 4096;
 
 QStringList sorted(const QSet<QString>& set) {
     QStringList list(set.begin(), set.end());
@@ -29,15 +33,14 @@ QStringList sorted(const QSet<QString>& set) {
 
 // Latest start first; equal starts keep their order. A file as the store writes it is in this order
 // already, and then nothing moves; otherwise the entries move once, to their place.
-void sortNewestFirst(QList<WatchEvent>& events) {
+void sortNewestFirst(QList<WatchEvent>& events, qsizetype roomAtFront) {
     const auto later = [](const WatchEvent& a, const WatchEvent& b) { return a.start > b.start; };
     if (std::is_sorted(events.cbegin(), events.cend(), later)) return;
     std::vector<std::pair<Date, qsizetype>> order;
     order.reserve(std::size_t(events.size()));
     for (qsizetype i = 0; i < events.size(); ++i) order.emplace_back(events[i].start, i);
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    QList<WatchEvent> sorted;
-    sorted.reserve(events.size());
+    QList<WatchEvent> sorted = listWithRoomAtFront<WatchEvent>(roomAtFront, events.size());
     for (const auto& [start, i] : order) sorted.append(std::move(events[i]));
     events = std::move(sorted);
 }
@@ -76,14 +79,14 @@ void EventStore::load(std::optional<unsigned> owner) {
         }
     };
 
-    note(HistoryFiles::load(eventsPath_, owner, [this](const QByteArray& bytes) {
-        std::optional<QList<WatchEvent>> loaded = HistoryFiles::decodeEvents(bytes);
+    note(HistoryFiles::load(eventsPath_, owner, [this](QByteArrayView bytes) {
+        std::optional<QList<WatchEvent>> loaded = HistoryFiles::decodeEvents(bytes, kRoomForNewEntries);
         if (!loaded) return false;
-        sortNewestFirst(*loaded);
+        sortNewestFirst(*loaded, kRoomForNewEntries);
         events_ = std::move(*loaded);
         return true;
     }));
-    note(HistoryFiles::load(statePath_, owner, [this](const QByteArray& bytes) {
+    note(HistoryFiles::load(statePath_, owner, [this](QByteArrayView bytes) {
         std::optional<HistoryFiles::State> state = HistoryFiles::decodeState(bytes);
         if (!state) return false;
         trusted_ = QSet<QString>(state->trusted.begin(), state->trusted.end());
@@ -97,12 +100,6 @@ void EventStore::load(std::optional<unsigned> owner) {
         if (e.end) continue;
         e.end = e.start;
         e.interrupted = true;
-    }
-    // New entries go to the front. The loaded list has no room there, so the first of them would move
-    // the whole history; making that room now puts the move into the start-up instead.
-    if (!events_.isEmpty()) {
-        events_.prepend(WatchEvent{});
-        events_.removeFirst();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "records/EventText.h"
 #include "records/FlatJson.h"
+#include "records/RoomAtFront.h"
 #include "sources/StrictJson.h"
 #include "platform/linux/OwnerOnlyFiles.h"
 
@@ -65,14 +66,13 @@ QByteArray HistoryFiles::encodeEvents(const std::vector<HistoryPieces::Piece>& p
     return encodeEntries(lists, count);
 }
 
-std::optional<QList<WatchEvent>> HistoryFiles::decodeEventsDirectly(QByteArrayView bytes) {
-    QList<WatchEvent> events;
+std::optional<QList<WatchEvent>> HistoryFiles::decodeEventsDirectly(QByteArrayView bytes, qsizetype roomAtFront) {
     // Room for every entry at once: growing a list of 100 000 entries step by step moves each of
     // them several times. Even the shortest entry (its four required keys) takes over 100 bytes, so
     // this is room for more than the file can hold; what no entry fills is never touched, so it
     // takes address space only, not memory.
     constexpr qsizetype kShortestEntry = 100;
-    events.reserve(bytes.size() / kShortestEntry + 1);
+    QList<WatchEvent> events = listWithRoomAtFront<WatchEvent>(roomAtFront, bytes.size() / kShortestEntry + 1);
     json::FlatArrayReader reader;
     const bool ok = reader.read(bytes, [&](const json::FlatObject& o) {
         return WatchEvent::fromJson(o, events.emplace_back());
@@ -81,16 +81,20 @@ std::optional<QList<WatchEvent>> HistoryFiles::decodeEventsDirectly(QByteArrayVi
     return events;
 }
 
-std::optional<QList<WatchEvent>> HistoryFiles::decodeEvents(const QByteArray& bytes) {
+std::optional<QList<WatchEvent>> HistoryFiles::decodeEvents(QByteArrayView bytes, qsizetype roomAtFront) {
     // The file as it is written is read directly; whatever the direct reader is unsure of (a
     // hand-edited or damaged file) is read the general way, which gives the same entries for all
     // the direct reader accepts. The general way is strict too: QJsonDocument by itself is lenient
     // (raw control characters and unknown escapes in strings, numbers such as ".5"), and a damaged
     // file it read would load with altered text instead of being kept as a recovery copy.
-    if (std::optional<QList<WatchEvent>> events = decodeEventsDirectly(bytes)) return events;
+    if (std::optional<QList<WatchEvent>> events = decodeEventsDirectly(bytes, roomAtFront)) return events;
     const std::optional<QJsonDocument> doc = strictjson::document(bytes);
     if (!doc || !doc->isArray()) return std::nullopt;
-    return WatchEvent::fromJsonArray(doc->array());
+    std::optional<QList<WatchEvent>> events = WatchEvent::fromJsonArray(doc->array());
+    if (!events || roomAtFront == 0) return events;
+    QList<WatchEvent> roomy = listWithRoomAtFront<WatchEvent>(roomAtFront, events->size());
+    roomy.append(std::move(*events));
+    return roomy;
 }
 
 QByteArray HistoryFiles::encodeState(const State& state) {
@@ -107,7 +111,7 @@ QByteArray HistoryFiles::encodeState(const State& state) {
     return out.take();
 }
 
-std::optional<HistoryFiles::State> HistoryFiles::decodeState(const QByteArray& bytes) {
+std::optional<HistoryFiles::State> HistoryFiles::decodeState(QByteArrayView bytes) {
     const std::optional<QJsonDocument> doc = strictjson::document(bytes);
     if (!doc || !doc->isObject()) return std::nullopt;
     const QJsonObject o = doc->object();
@@ -122,10 +126,10 @@ bool HistoryFiles::secureFolder(const QString& folder, std::optional<unsigned> o
 }
 
 HistoryFiles::Load HistoryFiles::load(const QString& path, std::optional<unsigned> owner,
-                                      const std::function<bool(const QByteArray&)>& decode) {
-    const OwnedRead read = readOwnedFile(path, owner);
-    if (!read.bytes) return read.refusal == ReadRefusal::missing ? Load::absent : Load::unusable;
-    if (decode(*read.bytes)) return Load::loaded;
+                                      const std::function<bool(QByteArrayView)>& decode) {
+    const OwnedMap read = mapOwnedFile(path, owner);
+    if (!read.file) return read.refusal == ReadRefusal::missing ? Load::absent : Load::unusable;
+    if (decode(read.file->bytes())) return Load::loaded;
     // Moved, not copied: the damaged file is kept for the user and never read again.
     return moveAside(path) ? Load::recovered : Load::unusable;
 }

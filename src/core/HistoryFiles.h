@@ -30,15 +30,16 @@ public:
     static QByteArray encodeEvents(const QList<WatchEvent>& events);
     // The same text for the entries of `pieces`, in order.
     static QByteArray encodeEvents(const std::vector<HistoryPieces::Piece>& pieces);
-    // The whole array, or nothing when any part of it is not a valid history.
-    static std::optional<QList<WatchEvent>> decodeEvents(const QByteArray& bytes);
+    // The whole array, or nothing when any part of it is not a valid history. The list has room for
+    // `roomAtFront` more entries before its first (records/RoomAtFront.h).
+    static std::optional<QList<WatchEvent>> decodeEvents(QByteArrayView bytes, qsizetype roomAtFront = 0);
     // The fast path of decodeEvents: no value also for valid files outside the form the direct
     // reader takes (records/FlatJson.h); whenever it gives a value, it is decodeEvents' value.
-    static std::optional<QList<WatchEvent>> decodeEventsDirectly(QByteArrayView bytes);
+    static std::optional<QList<WatchEvent>> decodeEventsDirectly(QByteArrayView bytes, qsizetype roomAtFront = 0);
 
     // "state.json": {"trusted":[...],"seen":[...]}, both keys required on reading, other keys ignored.
     static QByteArray encodeState(const State& state);
-    static std::optional<State> decodeState(const QByteArray& bytes);
+    static std::optional<State> decodeState(QByteArrayView bytes);
 
     // Creates and secures the data folder: a directory of `owner` with mode 0700.
     static bool secureFolder(const QString& folder, std::optional<unsigned> owner);
@@ -52,7 +53,7 @@ public:
     // Reads `path` (checked on the open descriptor, never through a link) and hands the bytes to
     // `decode`, which answers whether they were a valid file.
     static Load load(const QString& path, std::optional<unsigned> owner,
-                     const std::function<bool(const QByteArray&)>& decode);
+                     const std::function<bool(QByteArrayView)>& decode);
 };
 
 } // namespace kv

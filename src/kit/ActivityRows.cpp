@@ -27,7 +27,7 @@ EventRow::EventRow(WatchEvent event, QWidget* parent) : QWidget(parent), event_(
 RecentRow::RecentRow(WatchEvent event, QWidget* parent) : EventRow(std::move(event), parent) {}
 
 QString RecentRow::displayName(const WatchEvent& e) {
-    for (const std::optional<QString>* field : {&e.appName, &e.title, &e.bundleID})
+    for (const SharedOptional<QString>* field : {&e.appName, &e.title, &e.bundleID})
         if (field->has_value()) return **field;
     return QStringLiteral("Unknown");
 }

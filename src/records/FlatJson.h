@@ -46,6 +46,10 @@ public:
     QString toString() const { return text_.toString(); }
     // The same text, shared with every equal text of the reading that was asked for this way.
     QString toSharedString() const { return pool_ ? pool_->get(text_) : toString(); }
+    // The same, as an optional text whose block is shared too.
+    SharedOptional<QString> toSharedText() const {
+        return pool_ ? pool_->getShared(text_) : SharedOptional<QString>(toString());
+    }
     // Valid while the reader is still on the record that holds the value.
     QStringView toStringView() const { return text_; }
     const FlatObject& toObject() const { return *object_; }

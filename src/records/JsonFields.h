@@ -4,6 +4,7 @@
 // A present value of the wrong JSON type or outside its allowed values is a failure, described in
 // *error (when given) by the key's name. Keys the record does not ask for are never looked at.
 #include "records/HistoryDate.h"
+#include "records/SharedOptional.h"
 #include "records/UuidText.h"
 
 #include <QJsonObject>
@@ -34,8 +35,9 @@ bool readRequired(const V& v, QLatin1StringView key, T& out, Convert convert, QS
     return true;
 }
 
-template <typename T, typename V, typename Convert>
-bool readOptional(const V& v, QLatin1StringView key, std::optional<T>& out, Convert convert, QString* error) {
+// Optional: std::optional<T> or SharedOptional<T>, whatever Convert answers.
+template <typename Optional, typename V, typename Convert>
+bool readOptional(const V& v, QLatin1StringView key, Optional& out, Convert convert, QString* error) {
     if (v.isUndefined() || v.isNull()) {
         out.reset();
         return true;
@@ -56,8 +58,8 @@ public:
     bool required(QLatin1StringView key, T& out, Convert convert, QString* error) {
         return readRequired(take(key), key, out, convert, error);
     }
-    template <typename T, typename Convert>
-    bool optional(QLatin1StringView key, std::optional<T>& out, Convert convert, QString* error) {
+    template <typename Optional, typename Convert>
+    bool optional(QLatin1StringView key, Optional& out, Convert convert, QString* error) {
         return readOptional(take(key), key, out, convert, error);
     }
 
@@ -95,6 +97,13 @@ inline constexpr auto asString = [](const auto& v) -> std::optional<QString> {
 inline constexpr auto asSharedString = [](const auto& v) -> std::optional<QString> {
     if (!v.isString()) return std::nullopt;
     if constexpr (requires { v.toSharedString(); }) return v.toSharedString();
+    else return v.toString();
+};
+
+// The same for an optional field held as a shared optional text: equal texts share one block.
+inline constexpr auto asSharedText = [](const auto& v) -> SharedOptional<QString> {
+    if (!v.isString()) return std::nullopt;
+    if constexpr (requires { v.toSharedText(); }) return v.toSharedText();
     else return v.toString();
 };
 

@@ -9,7 +9,7 @@
 
 namespace kv {
 
-enum class Sensor { mic, camera, location, screen };
+enum class Sensor : quint8 { mic, camera, location, screen };
 
 inline constexpr std::array<Sensor, 4> kAllSensors{Sensor::mic, Sensor::camera, Sensor::location, Sensor::screen};
 
@@ -20,7 +20,7 @@ QString fullName(Sensor s);
 // "Mic", "Camera", "Location", "Screen": the sensor's word in the history's chips, totals and export.
 QString shortName(Sensor s);
 
-enum class DeviceKind { lid, keyboard, pointer, powerIn, powerOut, usb, screenshot, screenRecordingFile };
+enum class DeviceKind : quint8 { lid, keyboard, pointer, powerIn, powerOut, usb, screenshot, screenRecordingFile };
 
 inline constexpr std::array<DeviceKind, 8> kAllDeviceKinds{
     DeviceKind::lid,      DeviceKind::keyboard, DeviceKind::pointer,    DeviceKind::powerIn,

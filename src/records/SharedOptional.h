@@ -1,12 +1,14 @@
 #pragma once
 // An optional value held in one shared, copy-on-write block: a pointer's size in the record that holds
 // it, and copies of that record share the block until one of them changes the value. It answers the
-// part of std::optional's interface the records use, so fields of rarely present, large values (a
-// history entry's capture file) keep their std::optional spelling at every use.
+// part of std::optional's interface the records use, so fields of rarely present or often repeated
+// values (a history entry's capture file, its names and titles) keep their std::optional spelling at
+// every use.
 #include <QSharedData>
 #include <QSharedDataPointer>
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace kv {
@@ -18,6 +20,13 @@ public:
     SharedOptional(std::nullopt_t) {}
     SharedOptional(const T& value) : d_(new Block(value)) {}
     SharedOptional(T&& value) : d_(new Block(std::move(value))) {}
+    // Anything a T is made from, as std::optional<T> takes it (a text from a string literal).
+    template <typename U>
+        requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, T>
+                 && !std::is_same_v<std::remove_cvref_t<U>, SharedOptional>
+                 && !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>
+                 && !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>)
+    SharedOptional(U&& value) : d_(new Block(T(std::forward<U>(value)))) {}
     SharedOptional(const std::optional<T>& value) {
         if (value) d_ = new Block(*value);
     }
@@ -45,7 +54,13 @@ public:
         return d_->value;
     }
 
+    template <typename U>
+    T value_or(U&& otherwise) const {
+        return d_ ? d_->value : static_cast<T>(std::forward<U>(otherwise));
+    }
+
     std::optional<T> toOptional() const { return d_ ? std::optional<T>(d_->value) : std::nullopt; }
+    operator std::optional<T>() const { return toOptional(); }
 
     friend bool operator==(const SharedOptional& a, const SharedOptional& b) {
         if (a.d_ == b.d_) return true;
@@ -53,6 +68,12 @@ public:
     }
     friend bool operator==(const SharedOptional& a, std::nullopt_t) { return !a.d_; }
     friend bool operator==(const SharedOptional& a, const T& b) { return a.d_ && a.d_->value == b; }
+    // A value compared with a string literal, as std::optional<T> compares it.
+    template <typename U>
+        requires((std::is_array_v<U> || std::is_pointer_v<U>) && std::is_constructible_v<T, const U&>)
+    friend bool operator==(const SharedOptional& a, const U& b) {
+        return a.d_ && a.d_->value == b;
+    }
     friend bool operator==(const SharedOptional& a, const std::optional<T>& b) {
         return b ? a == *b : !a.d_;
     }

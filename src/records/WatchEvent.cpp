@@ -15,7 +15,7 @@ constexpr QLatin1StringView id("id"), sensor("sensor"), device("device"), bundle
     interrupted("interrupted"), captureFile("captureFile");
 } // namespace keys
 
-void insertIf(QJsonObject& o, QLatin1StringView key, const std::optional<QString>& v) {
+void insertIf(QJsonObject& o, QLatin1StringView key, const SharedOptional<QString>& v) {
     if (v) o.insert(key, *v);
 }
 
@@ -63,13 +63,13 @@ bool readEntry(const Object& o, WatchEvent& e, QString* error) {
               r.required(keys::firstTime, e.firstTime, asBool, error) &&
               r.optional(keys::sensor, e.sensor, asName<sensorFromString>, error);
     const auto app = [&] {
-        return r.optional(keys::bundleID, e.bundleID, asSharedString, error) &&
-               r.optional(keys::appName, e.appName, asSharedString, error);
+        return r.optional(keys::bundleID, e.bundleID, asSharedText, error) &&
+               r.optional(keys::appName, e.appName, asSharedText, error);
     };
     const auto device = [&] {
         return r.optional(keys::device, e.device, asName<deviceKindFromString>, error) &&
-               r.optional(keys::title, e.title, asSharedString, error) &&
-               r.optional(keys::detail, e.detail, asSharedString, error);
+               r.optional(keys::title, e.title, asSharedText, error) &&
+               r.optional(keys::detail, e.detail, asSharedText, error);
     };
     std::optional<CaptureFile> captureFile;
     ok = ok && (e.sensor ? app() && device() : device() && app()) &&

@@ -25,10 +25,12 @@ struct WatchEvent {
     QUuid id;
     std::optional<Sensor> sensor;
     std::optional<DeviceKind> device;
-    std::optional<QString> bundleID;
-    std::optional<QString> appName;
-    std::optional<QString> title;
-    std::optional<QString> detail;
+    // The texts are shared between copies of the entry, and between the entries of one loaded
+    // history that repeat them (records/TextPool.h).
+    SharedOptional<QString> bundleID;
+    SharedOptional<QString> appName;
+    SharedOptional<QString> title;
+    SharedOptional<QString> detail;
     Date start;
     std::optional<Date> end;
     bool whileAway = false;

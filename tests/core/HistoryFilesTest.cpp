@@ -212,6 +212,41 @@ TEST_F(HistoryFilesTest, LoadingSortsNewestFirstStablyAndClosesOpenEntries) {
     EXPECT_EQ(HistoryFiles::decodeEvents(readBytes(file("events.json"))), store->events());
 }
 
+// However the history was read (as written, the general way, or needing its order mended), the first
+// new entries go in front of it without moving the loaded ones.
+TEST_F(HistoryFilesTest, ALoadedHistoryTakesNewEntriesInFrontWithoutMovingIt) {
+    auto entry = [](int i, const char* extra) {
+        return QByteArray(R"({"id":"00000000-0000-0000-0000-00000000000)") + QByteArray::number(i)
+             + R"(","start":"2025-03-14T0)" + QByteArray::number(i) + R"(:00:00Z","end":"2025-03-14T09:30:00Z",)"
+             + R"("whileAway":false,"firstTime":false)" + extra + "}";
+    };
+    const struct {
+        const char* what;
+        QByteArray text;
+    } files[] = {
+        {"as written", "[" + entry(3, "") + "," + entry(2, "") + "," + entry(1, "") + "]"},
+        {"the general way", "[" + entry(3, R"(,"note":[1])") + "," + entry(2, "") + "," + entry(1, "") + "]"},
+        {"out of order", "[" + entry(1, "") + "," + entry(3, "") + "," + entry(2, "") + "]"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        ASSERT_TRUE(writeBytes(file("events.json"), f.text));
+        auto store = open();
+        ASSERT_EQ(store->events().size(), 3);
+        const WatchEvent* const first = &store->events().first();
+        const WatchEvent* const last = &store->events().last();
+        for (int k = 0; k < 100; ++k) {
+            WatchEvent e;
+            e.id = QUuid::createUuid();
+            e.start = clock.now();
+            store->insert(e);
+        }
+        EXPECT_EQ(&store->events()[100], first);
+        EXPECT_EQ(&store->events().last(), last);
+        store.reset();
+    }
+}
+
 TEST_F(HistoryFilesTest, WrittenFilesAreCompactWithEscapedSlashes) {
     WatchEvent e = deviceEvent(0, "Screenshot saved");
     e.id = QUuid("{6b29fc40-ca47-1067-b31d-00dd010662da}");

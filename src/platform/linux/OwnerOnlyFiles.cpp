@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,59 +34,101 @@ bool narrowMode(int fd, const struct stat& st, mode_t mode) {
 
 } // namespace
 
-OwnedRead readOwnedFile(const QString& path, std::optional<unsigned> owner) {
-    OwnedRead r;
+namespace {
+
+// Opens `path` for reading as readOwnedFile describes; an invalid descriptor and the reason otherwise.
+UniqueFd openOwnedFile(const QString& path, std::optional<unsigned> owner, std::optional<ReadRefusal>& refusal) {
     const QByteArray native = QFile::encodeName(path);
     // O_PATH needs no read permission, so a file of ours with mode 0000 can still be checked and mended.
-    const int pfd = ::open(native.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (pfd < 0) {
-        r.refusal = errno == ENOENT ? ReadRefusal::missing
-                  : errno == ELOOP  ? ReadRefusal::notRegular
-                                    : ReadRefusal::unreadable;
-        return r;
+    const UniqueFd pfd(::open(native.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!pfd) {
+        refusal = errno == ENOENT ? ReadRefusal::missing
+                : errno == ELOOP  ? ReadRefusal::notRegular
+                                  : ReadRefusal::unreadable;
+        return {};
     }
     struct stat st {};
-    if (::fstat(pfd, &st) != 0) {
-        ::close(pfd);
-        r.refusal = ReadRefusal::unreadable;
-        return r;
+    if (::fstat(pfd.get(), &st) != 0) {
+        refusal = ReadRefusal::unreadable;
+        return {};
     }
     // A final symbolic link is opened as the link itself under O_PATH | O_NOFOLLOW.
     if (!S_ISREG(st.st_mode)) {
-        ::close(pfd);
-        r.refusal = ReadRefusal::notRegular;
-        return r;
+        refusal = ReadRefusal::notRegular;
+        return {};
     }
     if (st.st_uid != owner.value_or(::geteuid())) {
-        ::close(pfd);
-        r.refusal = ReadRefusal::notOwned;
-        return r;
+        refusal = ReadRefusal::notOwned;
+        return {};
     }
-    if (!narrowMode(pfd, st, 0600)) {
-        ::close(pfd);
-        r.refusal = ReadRefusal::unreadable;
-        return r;
+    if (!narrowMode(pfd.get(), st, 0600)) {
+        refusal = ReadRefusal::unreadable;
+        return {};
     }
     // Reopening through the descriptor's own link reads exactly the inode that was checked.
-    const int fd = ::open(fdPath(pfd).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    ::close(pfd);
-    if (fd < 0) {
-        r.refusal = ReadRefusal::unreadable;
-        return r;
-    }
+    UniqueFd fd(::open(fdPath(pfd.get()).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) refusal = ReadRefusal::unreadable;
+    return fd;
+}
+
+std::optional<QByteArray> readWhole(UniqueFd fd) {
     QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        r.refusal = ReadRefusal::unreadable;
-        return r;
-    }
+    if (!f.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return std::nullopt;
+    fd.release();
     QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        r.refusal = ReadRefusal::unreadable;
-        return r;
-    }
-    r.bytes = std::move(bytes);
+    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+OwnedRead readOwnedFile(const QString& path, std::optional<unsigned> owner) {
+    OwnedRead r;
+    UniqueFd fd = openOwnedFile(path, owner, r.refusal);
+    if (!fd) return r;
+    r.bytes = readWhole(std::move(fd));
+    if (!r.bytes) r.refusal = ReadRefusal::unreadable;
     return r;
+}
+
+OwnedMapping::OwnedMapping(OwnedMapping&& other) noexcept
+    : mapped_(std::exchange(other.mapped_, nullptr)), size_(std::exchange(other.size_, 0)),
+      copy_(std::move(other.copy_)) {}
+
+OwnedMapping::~OwnedMapping() {
+    if (mapped_) ::munmap(mapped_, std::size_t(size_));
+}
+
+QByteArrayView OwnedMapping::bytes() const {
+    if (mapped_) return QByteArrayView(static_cast<const char*>(mapped_), size_);
+    return copy_;
+}
+
+OwnedMap mapOwnedFile(const QString& path, std::optional<unsigned> owner) {
+    OwnedMap m;
+    UniqueFd fd = openOwnedFile(path, owner, m.refusal);
+    if (!fd) return m;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        m.refusal = ReadRefusal::unreadable;
+        return m;
+    }
+    // The pages are the page cache's own, mapped in one go: no copy, and no fresh memory to fault in
+    // page by page. An empty file, or one that cannot be mapped, is read the usual way.
+    if (st.st_size > 0) {
+        void* p = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
+        if (p != MAP_FAILED) {
+            m.file.emplace(p, qsizetype(st.st_size));
+            return m;
+        }
+    }
+    std::optional<QByteArray> bytes = readWhole(std::move(fd));
+    if (!bytes) {
+        m.refusal = ReadRefusal::unreadable;
+        return m;
+    }
+    m.file.emplace(std::move(*bytes));
+    return m;
 }
 
 bool secureOwnedFolder(const QString& folder, std::optional<unsigned> owner) {

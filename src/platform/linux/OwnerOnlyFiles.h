@@ -1,10 +1,12 @@
 #pragma once
 // Reading and writing the application's own files: owner-only, whole and atomic.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace kv {
 
@@ -21,6 +23,33 @@ struct OwnedRead {
 // cannot be set is unreadable). Reads it whole.
 OwnedRead readOwnedFile(const QString& path, std::optional<unsigned> owner = std::nullopt);
 inline std::optional<QByteArray> readOwnedRegularFile(const QString& path) { return readOwnedFile(path).bytes; }
+
+// A file opened and checked as readOwnedFile does, mapped read-only into memory rather than copied:
+// for the large files read once at start. The view holds until the mapping is destroyed. A writer that
+// shrinks the file in place meanwhile would make reading the lost pages fail; the application's own
+// writes replace files whole (writeOwnerOnlyFile), never in place.
+class OwnedMapping {
+public:
+    // Takes over the mapping of `size` bytes at `mapped`.
+    OwnedMapping(void* mapped, qsizetype size) : mapped_(mapped), size_(size) {}
+    // The file's bytes where it could not be mapped.
+    explicit OwnedMapping(QByteArray copy) : copy_(std::move(copy)) {}
+    OwnedMapping(OwnedMapping&& other) noexcept;
+    OwnedMapping& operator=(OwnedMapping&&) = delete;
+    ~OwnedMapping();
+
+    QByteArrayView bytes() const;
+
+private:
+    void* mapped_ = nullptr;
+    qsizetype size_ = 0;
+    QByteArray copy_;
+};
+struct OwnedMap {
+    std::optional<OwnedMapping> file;
+    std::optional<ReadRefusal> refusal; // set when file is empty
+};
+OwnedMap mapOwnedFile(const QString& path, std::optional<unsigned> owner = std::nullopt);
 
 // Creates the folder (and its parents) when missing and sets it to 0700.
 bool ensureOwnerOnlyFolder(const QString& folder);
