@@ -136,14 +136,14 @@ void EventStore::insert(const WatchEvent& event) {
 
 void EventStore::makeRoomForNewEntries(qsizetype count) {
     if (count <= 0) return;
-    // Blanks put in at the front grow the list there (or take the room it has); taking them off again
-    // from the front leaves the room. An empty list grows at its end, so one blank first gives it a
-    // front to grow at.
-    const bool empty = events_.isEmpty();
-    if (empty) events_.append(WatchEvent{});
+    if (events_.isEmpty()) {
+        events_ = listWithRoomAtFront<WatchEvent>(count, 0);
+        return;
+    }
+    // Blanks put in at the front grow the list there, or take the room it has; taking them off again
+    // from the front leaves the room.
     events_.insert(0, count, WatchEvent{});
     events_.remove(0, count);
-    if (empty) events_.removeLast();
 }
 
 void EventStore::endEvent(const QUuid& id, Date at, bool interrupted) {
