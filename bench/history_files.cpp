@@ -7,6 +7,7 @@
 
 #include "core/EventStore.h"
 #include "core/HistoryFiles.h"
+#include "core/HistoryPieces.h"
 #include "platform/Clock.h"
 #include "platform/QtScheduler.h"
 #include "platform/linux/OwnerOnlyFiles.h"
@@ -49,11 +50,35 @@ void BM_Encode(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The history as a save hands it to the writer thread.
+std::vector<HistoryPieces::Piece> savedPieces(const QList<WatchEvent>& events) {
+    HistoryPieces pieces;
+    pieces.assign(events);
+    return pieces.pieces();
+}
+
+// What a save encodes, part by part as the file takes it; here the parts go nowhere.
+bool encodeForSave(const std::vector<HistoryPieces::Piece>& pieces) {
+    return HistoryFiles::writeEvents(pieces, [](QByteArrayView part) {
+        benchmark::DoNotOptimize(part.data());
+        return true;
+    });
+}
+
+void BM_SaveEncode(benchmark::State& state) {
+    const auto pieces = savedPieces(history(int(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(encodeForSave(pieces));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A whole save as the writer thread makes it: encoding into the new file, syncing it, renaming it.
 void BM_Save(benchmark::State& state) {
-    const QList<WatchEvent> events = history(int(state.range(0)));
+    const auto pieces = savedPieces(history(int(state.range(0))));
     QTemporaryDir dir;
     const QString path = dir.filePath("events.json");
-    for (auto _ : state) benchmark::DoNotOptimize(writeOwnerOnlyFile(path, HistoryFiles::encodeEvents(events)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeOwnerOnlyFile(
+            path, [&](const ByteSink& out) { return HistoryFiles::writeEvents(pieces, out); }));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -128,6 +153,16 @@ void BM_EncodeVsToJson(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(doc.toJson(QJsonDocument::Compact)); });
 }
 
+// The save's encoding (as BM_SaveEncode) beside QJsonDocument's compact text of the same entries.
+void BM_SaveEncodeVsToJson(benchmark::State& state) {
+    const QList<WatchEvent> events = history(int(state.range(0)));
+    const auto pieces = savedPieces(events);
+    const QJsonDocument doc(WatchEvent::toJsonArray(events));
+    timeBeside(
+        state, "encode_ms", [&] { benchmark::DoNotOptimize(encodeForSave(pieces)); }, "toJson_ms",
+        [&] { benchmark::DoNotOptimize(doc.toJson(QJsonDocument::Compact)); });
+}
+
 // The whole start-up load (as BM_Load) beside reading the file's bytes and nothing else.
 void BM_LoadVsRead(benchmark::State& state) {
     ensureApp();
@@ -198,6 +233,8 @@ void BM_SaveCycleOnMainThread(benchmark::State& state) {
 
 BENCHMARK(BM_Encode)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeVsToJson)->Arg(10'000)->Arg(100'000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEncode)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEncodeVsToJson)->Arg(10'000)->Arg(100'000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonParseOnly)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);

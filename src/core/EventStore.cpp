@@ -256,8 +256,8 @@ void EventStore::flush(bool wait) {
     HistoryWriter::Job job;
     if (events) {
         Q_ASSERT(writerView().size() == events_.size());
-        job.push_back({eventsPath_, [pieces = writerView().pieces()]() -> std::optional<QByteArray> {
-                           return HistoryFiles::encodeEvents(pieces);
+        job.push_back({eventsPath_, {}, [pieces = writerView().pieces()](const ByteSink& out) {
+                           return HistoryFiles::writeEvents(pieces, out);
                        }});
     }
     if (state) {

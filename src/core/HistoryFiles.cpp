@@ -34,10 +34,9 @@ std::optional<QStringList> stringArray(const QJsonValue& v) {
 
 namespace {
 
-// Entry by entry straight into one buffer sized for the whole history.
+// Entry by entry into `out`.
 template <typename Lists>
-QByteArray encodeEntries(const Lists& lists, qsizetype count) {
-    json::TextWriter out(count * kTypicalEntryBytes + 2);
+void writeEntries(json::TextWriter& out, const Lists& lists) {
     out.raw('[');
     bool first = true;
     for (const QList<WatchEvent>& list : lists) {
@@ -48,22 +47,29 @@ QByteArray encodeEntries(const Lists& lists, qsizetype count) {
         }
     }
     out.raw(']');
-    return out.take();
 }
+
+// What a save holds of the text at once: large enough that writing it out costs few calls, small
+// enough that it stays in the caches and is the same memory at every save.
+constexpr qsizetype kSaveChunk = 256 * 1024;
 
 } // namespace
 
 QByteArray HistoryFiles::encodeEvents(const QList<WatchEvent>& events) {
-    return encodeEntries(std::array{std::cref(events)}, events.size());
+    // Straight into one buffer sized for the whole history.
+    json::TextWriter out(events.size() * kTypicalEntryBytes + 2);
+    writeEntries(out, std::array{std::cref(events)});
+    return out.take();
 }
 
-QByteArray HistoryFiles::encodeEvents(const std::vector<HistoryPieces::Piece>& pieces) {
-    qsizetype count = 0;
-    for (const HistoryPieces::Piece& piece : pieces) count += piece->size();
+bool HistoryFiles::writeEvents(const std::vector<HistoryPieces::Piece>& pieces,
+                               const std::function<bool(QByteArrayView)>& out) {
+    json::TextWriter writer(kSaveChunk, out);
     std::vector<std::reference_wrapper<const QList<WatchEvent>>> lists;
     lists.reserve(pieces.size());
     for (const HistoryPieces::Piece& piece : pieces) lists.push_back(std::cref(*piece));
-    return encodeEntries(lists, count);
+    writeEntries(writer, lists);
+    return writer.finish();
 }
 
 std::optional<QList<WatchEvent>> HistoryFiles::decodeEventsDirectly(QByteArrayView bytes, qsizetype roomAtFront) {

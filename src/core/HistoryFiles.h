@@ -28,8 +28,9 @@ public:
 
     // "events.json": one compact JSON array of entries, in the order given (records/EventText.h).
     static QByteArray encodeEvents(const QList<WatchEvent>& events);
-    // The same text for the entries of `pieces`, in order.
-    static QByteArray encodeEvents(const std::vector<HistoryPieces::Piece>& pieces);
+    // The same text for the entries of `pieces`, in order, handed to `out` a part at a time as it is
+    // made. False when `out` refused a part.
+    static bool writeEvents(const std::vector<HistoryPieces::Piece>& pieces, const std::function<bool(QByteArrayView)>& out);
     // The whole array, or nothing when any part of it is not a valid history. The list has room for
     // `roomAtFront` more entries before its first (records/RoomAtFront.h).
     static std::optional<QList<WatchEvent>> decodeEvents(QByteArrayView bytes, qsizetype roomAtFront = 0);

@@ -26,8 +26,14 @@ HistoryWriter::~HistoryWriter() {
 HistoryWriter::Outcome HistoryWriter::write(const Job& job) {
     Outcome out;
     for (const File& f : job) {
-        const std::optional<QByteArray> bytes = f.encode ? f.encode() : std::nullopt;
-        if (!bytes || !writeOwnerOnlyFile(f.path, *bytes)) {
+        bool ok = false;
+        if (f.stream) {
+            ok = writeOwnerOnlyFile(f.path, f.stream);
+        } else {
+            const std::optional<QByteArray> bytes = f.encode ? f.encode() : std::nullopt;
+            ok = bytes && writeOwnerOnlyFile(f.path, *bytes);
+        }
+        if (!ok) {
             out.failed = true;
             break;
         }

@@ -1,6 +1,8 @@
 #pragma once
 // The history's serial writer: one background thread that encodes and writes history files in the
 // order the jobs were handed over, and reports each job's outcome back on the owner's thread.
+#include "platform/linux/OwnerOnlyFiles.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -16,11 +18,13 @@ namespace kv {
 class HistoryWriter final : public QObject {
     Q_OBJECT
 public:
-    // One file of a job: where it goes and how its bytes are made. `encode` runs on the writer thread
-    // and owns copies only; no bytes (encoding failed) counts as a failed write.
+    // One file of a job: where it goes and how its bytes are made, on the writer thread, from copies
+    // only: `encode` makes them at once (no bytes, encoding failed, counts as a failed write), or else
+    // `stream` hands them to the file as it makes them (a large file; platform/linux/OwnerOnlyFiles.h).
     struct File {
         QString path;
         std::function<std::optional<QByteArray>()> encode;
+        ByteSource stream = {};
     };
     // The files of a job are written in order; the first failure stops the job.
     using Job = std::vector<File>;

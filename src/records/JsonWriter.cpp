@@ -45,9 +45,24 @@ bool isLowSurrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
 
 TextWriter::TextWriter(qsizetype expected) : buffer_(expected, Qt::Uninitialized) {}
 
+TextWriter::TextWriter(qsizetype chunk, Spill spill) : buffer_(chunk, Qt::Uninitialized), spill_(std::move(spill)) {}
+
 void TextWriter::grow(qsizetype n) {
+    if (spill_) {
+        // The same buffer again and again: no fresh memory for a long text.
+        if (used_ > 0 && !spillFailed_ && !spill_(QByteArrayView(buffer_.constData(), used_))) spillFailed_ = true;
+        used_ = 0;
+        if (buffer_.size() < n) buffer_.resize(n);
+        return;
+    }
     // Doubling keeps the copies few when the first guess was short.
     buffer_.resize(std::max(used_ + n, 2 * buffer_.size()));
+}
+
+bool TextWriter::finish() {
+    if (used_ > 0 && !spillFailed_ && !spill_(QByteArrayView(buffer_.constData(), used_))) spillFailed_ = true;
+    used_ = 0;
+    return !spillFailed_;
 }
 
 void TextWriter::string(QStringView text) {

@@ -11,13 +11,20 @@
 #include <QUuid>
 
 #include <cstring>
+#include <functional>
 
 namespace kv::json {
 
 class TextWriter {
 public:
+    // Where written text goes as it is made; false when it could not take it.
+    using Spill = std::function<bool(QByteArrayView)>;
+
     // `expected`: the room made at once; the buffer grows past it when needed.
     explicit TextWriter(qsizetype expected);
+    // Hands the text to `spill` whenever about `chunk` bytes are pending, so that the buffer stays
+    // that small however long the text; finish() hands over the rest.
+    TextWriter(qsizetype chunk, Spill spill);
 
     // Text that needs no escaping: punctuation, member names.
     void raw(char c) {
@@ -41,6 +48,9 @@ public:
 
     // The text written; the writer is empty afterwards.
     QByteArray take();
+    // For a writer that spills: hands over what is pending. False when any spill failed (whatever
+    // was written after that went nowhere).
+    bool finish();
 
 private:
     // A place for `n` more bytes after the text written so far.
@@ -52,6 +62,8 @@ private:
 
     QByteArray buffer_;
     qsizetype used_ = 0;
+    Spill spill_;
+    bool spillFailed_ = false;
 };
 
 } // namespace kv::json

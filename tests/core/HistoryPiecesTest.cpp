@@ -18,6 +18,18 @@ WatchEvent entry(int n) {
     return e;
 }
 
+// The text a save writes for `pieces`, collected part by part.
+QByteArray written(const std::vector<HistoryPieces::Piece>& pieces, int* parts = nullptr) {
+    QByteArray text;
+    const bool ok = HistoryFiles::writeEvents(pieces, [&](QByteArrayView part) {
+        text += part;
+        if (parts) ++*parts;
+        return true;
+    });
+    EXPECT_TRUE(ok);
+    return text;
+}
+
 TEST(HistoryPieces, FollowsEveryChangeOfTheListItMirrors) {
     std::mt19937 random(7);
     QList<WatchEvent> list;
@@ -47,7 +59,7 @@ TEST(HistoryPieces, FollowsEveryChangeOfTheListItMirrors) {
         ASSERT_EQ(pieces.size(), list.size()) << "step " << step;
     }
     EXPECT_EQ(pieces.toList(), list);
-    EXPECT_EQ(HistoryFiles::encodeEvents(pieces.pieces()), HistoryFiles::encodeEvents(list));
+    EXPECT_EQ(written(pieces.pieces()), HistoryFiles::encodeEvents(list));
 }
 
 TEST(HistoryPieces, ASnapshotKeepsWhatItHeldWhenTaken) {
@@ -55,7 +67,7 @@ TEST(HistoryPieces, ASnapshotKeepsWhatItHeldWhenTaken) {
     HistoryPieces pieces;
     pieces.assign(list);
     const std::vector<HistoryPieces::Piece> snapshot = pieces.pieces();
-    const QByteArray before = HistoryFiles::encodeEvents(snapshot);
+    const QByteArray before = written(snapshot);
 
     pieces.insert(0, entry(4));
     WatchEvent ended = list[1];
@@ -63,19 +75,39 @@ TEST(HistoryPieces, ASnapshotKeepsWhatItHeldWhenTaken) {
     pieces.replace(2, ended);
     pieces.removeIf([&](const WatchEvent& e) { return e.id == list[2].id; });
 
-    EXPECT_EQ(HistoryFiles::encodeEvents(snapshot), before);
-    EXPECT_EQ(HistoryFiles::encodeEvents(snapshot), HistoryFiles::encodeEvents(list));
+    EXPECT_EQ(written(snapshot), before);
+    EXPECT_EQ(written(snapshot), HistoryFiles::encodeEvents(list));
     EXPECT_EQ(pieces.size(), 3);
 }
 
 TEST(HistoryPieces, AnEmptyHistoryEncodesAsAnEmptyArray) {
     HistoryPieces pieces;
     pieces.assign({});
-    EXPECT_EQ(HistoryFiles::encodeEvents(pieces.pieces()), QByteArray("[]"));
+    EXPECT_EQ(written(pieces.pieces()), QByteArray("[]"));
     pieces.insert(0, entry(1));
     pieces.removeIf([](const WatchEvent&) { return true; });
     EXPECT_EQ(pieces.size(), 0);
-    EXPECT_EQ(HistoryFiles::encodeEvents(pieces.pieces()), QByteArray("[]"));
+    EXPECT_EQ(written(pieces.pieces()), QByteArray("[]"));
+}
+
+// A long history is written in parts, whose text together is the whole history's; a part the file
+// refuses fails the save.
+TEST(HistoryPieces, ALongHistoryIsWrittenInPartsAndARefusedPartFailsIt) {
+    QList<WatchEvent> list;
+    for (int i = 0; i < 3000; ++i) {
+        WatchEvent e = entry(i);
+        if (i == 1500) e.detail = QString(300'000, QChar(0x1F)); // one text longer than a part, escaped
+        list.append(e);
+    }
+    HistoryPieces pieces;
+    pieces.assign(list);
+    int parts = 0;
+    EXPECT_EQ(written(pieces.pieces(), &parts), HistoryFiles::encodeEvents(list));
+    EXPECT_GE(parts, 3);
+
+    int offered = 0;
+    EXPECT_FALSE(HistoryFiles::writeEvents(pieces.pieces(), [&](QByteArrayView) { return ++offered < 2; }));
+    EXPECT_EQ(offered, 2) << "nothing more is offered once a part was refused";
 }
 
 } // namespace

@@ -53,7 +53,12 @@ void expectSameText(const QList<WatchEvent>& events) {
     ASSERT_EQ(direct, reference);
     HistoryPieces pieces;
     pieces.assign(events);
-    EXPECT_EQ(HistoryFiles::encodeEvents(pieces.pieces()), reference);
+    QByteArray saved;
+    EXPECT_TRUE(HistoryFiles::writeEvents(pieces.pieces(), [&](QByteArrayView part) {
+        saved += part;
+        return true;
+    }));
+    EXPECT_EQ(saved, reference);
 }
 
 TEST(HistoryTextTest, MixedHistoryAndEveryFieldMatchTheFirstEncoder) {

@@ -204,7 +204,8 @@ TEST(ReopenChannel, RequestFromAnotherUserIsRefusedAndNoLaunchTalksToAnotherUser
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr;
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), fill(path, addr)) != 0) ::_exit(3);
-        if (::write(fd, "reopen", 6) != 6) ::_exit(4);
+        // The listener may refuse the connection before the words are out; that is no failure here.
+        (void)::send(fd, "reopen", 6, MSG_NOSIGNAL);
         ::close(fd);
         // Then it takes an abstract name first and waits there.
         const int squat = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -218,11 +219,13 @@ TEST(ReopenChannel, RequestFromAnotherUserIsRefusedAndNoLaunchTalksToAnotherUser
     EXPECT_TRUE(reopenFromAnotherThread(path));
     EXPECT_EQ(reopened, 1);
     // A launch does not hand its request to a listener of another user.
+    int childStatus = -1;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const int fd = connectTo(squatted);
         if (fd >= 0) ::close(fd);
         return fd >= 0;
-    }, 10000));
+    }, 10000)) << "the other user's process ended with status "
+               << (::waitpid(child, &childStatus, WNOHANG) == child ? childStatus : -1);
     EXPECT_FALSE(ReopenChannel::sendReopen(squatted, 2000));
     ::kill(child, SIGKILL);
     int status = 0;

@@ -205,6 +205,10 @@ UniqueFd lockedTemporary(const QString& folder, const QString& name, QByteArray&
 } // namespace
 
 bool writeOwnerOnlyFile(const QString& path, const QByteArray& bytes) {
+    return writeOwnerOnlyFile(path, [&bytes](const ByteSink& out) { return out(bytes); });
+}
+
+bool writeOwnerOnlyFile(const QString& path, const ByteSource& produce) {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     if (!QFileInfo::exists(folder) && !ensureOwnerOnlyFolder(folder)) return false;
@@ -214,8 +218,10 @@ bool writeOwnerOnlyFile(const QString& path, const QByteArray& bytes) {
     // in place of the good one.
     UniqueFd fd = lockedTemporary(folder, info.fileName(), temp);
     if (!fd) return false;
-    bool ok = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), bytes.constData(), bytes.size())
-           && ::fdatasync(fd.get()) == 0;
+    const int out = fd.get();
+    bool ok = ::fchmod(out, 0600) == 0
+           && produce([out](QByteArrayView bytes) { return writeAll(out, bytes.data(), bytes.size()); })
+           && ::fdatasync(out) == 0;
     // Renamed while still locked, so no sweep takes the new file for a leftover.
     if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
         ::unlink(temp.constData());

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -65,6 +66,13 @@ bool secureOwnedFolder(const QString& folder, std::optional<unsigned> owner = st
 // when the folder cannot be synced after it, as the new file may then not survive a crash.
 // The temporary file is locked while it is written, until it has its name.
 bool writeOwnerOnlyFile(const QString& path, const QByteArray& bytes);
+
+// The same for a file whose bytes are made as they are written: `produce` hands them, piece by piece,
+// to the sink it is given (which answers false once a write failed) and answers whether it made the
+// whole file. A large file is then never held whole in memory.
+using ByteSink = std::function<bool(QByteArrayView)>;
+using ByteSource = std::function<bool(const ByteSink&)>;
+bool writeOwnerOnlyFile(const QString& path, const ByteSource& produce);
 
 // Removes what writers of the files `names` in `folder` left when they were killed mid-write: their
 // temporary files (".<name>.XXXXXX"), when they are regular files of the effective user that no live
