@@ -1,5 +1,7 @@
 // Latency inside the activity model from one snapshot of 1 000 new (sensor, app) keys to its alerts:
-// sessions begun in key order, history events inserted, pills timed and alerts raised.
+// sessions begun in key order, history events inserted, pills timed and alerts raised. Besides the
+// time to the first alert it counts the page faults the snapshot takes: on a virtual machine each
+// costs microseconds, so fresh memory touched per snapshot shows there first.
 #include "IdleScheduler.h"
 #include "../tests/core/ModelFakes.h"
 
@@ -11,6 +13,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +25,12 @@ namespace {
 using namespace kv;
 
 using bench::IdleScheduler;
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 QSet<SensorLogMonitor::Key> keys(int count) {
     QSet<SensorLogMonitor::Key> out;
@@ -41,6 +51,7 @@ void SnapshotToAlerts(benchmark::State& state) {
     AppSettings settings(defaults);
     test::CallLog log;
     double firstAlertSeconds = 0;
+    double faults = 0;
 
     for (auto _ : state) {
         state.PauseTiming();
@@ -58,10 +69,13 @@ void SnapshotToAlerts(benchmark::State& state) {
         model.start();
         state.ResumeTiming();
 
+        const long faultsBefore = minorFaults();
         began = std::chrono::steady_clock::now();
         sensors->onSnapshot(snapshot, Clock::system().now());
+        const long faultsAfter = minorFaults();
 
         state.PauseTiming();
+        faults += double(faultsAfter - faultsBefore);
         if (alerts != snapshot.keys().size()) state.SkipWithError("not every key raised an alert");
         firstAlertSeconds += std::chrono::duration<double>(first - began).count();
         model.shutdown();
@@ -69,8 +83,16 @@ void SnapshotToAlerts(benchmark::State& state) {
     }
     state.counters["firstAlert_us"] =
         benchmark::Counter(firstAlertSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["pageFaults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+}
+
+// The part of the time to the first alert that goes into putting the snapshot's keys in order.
+void OrderedKeys(benchmark::State& state) {
+    const auto snapshot = SensorLogMonitor::Snapshot::activity(keys(int(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(snapshot.orderedKeys());
 }
 
 } // namespace
 
 BENCHMARK(SnapshotToAlerts)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OrderedKeys)->Arg(1000)->Unit(benchmark::kMicrosecond);

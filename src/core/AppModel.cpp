@@ -193,6 +193,11 @@ void AppModel::appendActive(ActiveUse use) {
     emit activeChanged(active_);
 }
 
+void AppModel::reserveActive(qsizetype more) {
+    active_.reserve(active_.size() + more);
+    liveKeys_.reserve(liveKeys_.size() + more);
+}
+
 void AppModel::removeActive(qsizetype index) {
     liveKeys_.remove(active_.at(index).key);
     active_.removeAt(index);

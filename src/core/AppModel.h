@@ -242,6 +242,8 @@ private:
 
     void setMonitorStatus(MonitorStatus status);
     void appendActive(ActiveUse use);
+    // Room for `more` sessions to be appended.
+    void reserveActive(qsizetype more);
     void removeActive(qsizetype index);
     void clearActive();
     void setHiddenPillSessions(QSet<QUuid> hidden);

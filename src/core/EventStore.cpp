@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -131,6 +132,18 @@ void EventStore::insert(const WatchEvent& event) {
     events_.insert(at, event);
     emit eventsChanged(events_);
     markEventsDirty();
+}
+
+void EventStore::makeRoomForNewEntries(qsizetype count) {
+    if (count <= 0) return;
+    if (events_.isEmpty()) {
+        events_ = listWithRoomAtFront<WatchEvent>(count, 0);
+        return;
+    }
+    // Blanks put in at the front grow the list there, or take the room it has; taking them off again
+    // from the front leaves the room.
+    events_.insert(0, count, WatchEvent{});
+    events_.remove(0, count);
 }
 
 void EventStore::endEvent(const QUuid& id, Date at, bool interrupted) {

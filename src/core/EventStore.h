@@ -54,6 +54,9 @@ public:
 
     // The history.
     void insert(const WatchEvent& event);
+    // Room for `count` more entries at the front, where new entries go, made in one step: a burst of
+    // inserts then neither moves the list nor grows it bit by bit. Changes nothing that can be seen.
+    void makeRoomForNewEntries(qsizetype count);
     void endEvent(const QUuid& id, Date at, bool interrupted);
     void remove(const QSet<QUuid>& ids);
     void clear();

@@ -7,6 +7,10 @@
 #include "core/EventStore.h"
 #include "records/WatchEvent.h"
 
+#include <QStringBuilder>
+
+#include <algorithm>
+
 namespace kv {
 
 void AppModel::handleSnapshot(const Snapshot& snapshot, Date date) {
@@ -18,14 +22,24 @@ void AppModel::updateSensorActivity(const Snapshot& snapshot, Date date) {
     const MonitorStatus previous = monitorStatus_;
     setMonitorStatus(MonitorStatus::reporting);
 
+    const QList<Key> keys = snapshot.orderedKeys();
+    // Room for every session the snapshot begins, made at once: a burst of new uses then grows
+    // neither the live sessions nor the history one entry at a time. The history's room is made
+    // once the first session has begun: making it writes the memory, which the first alert need
+    // not wait for.
+    qsizetype toBegin = std::count_if(keys.cbegin(), keys.cend(), [this](const Key& key) { return !liveKeys_.contains(key); });
+    if (toBegin > 0) reserveActive(toBegin);
+
     bool began = false;
-    for (const Key& key : snapshot.orderedKeys()) {
+    for (const Key& key : keys) {
         if (auto pending = pendingEnds_.find(key); pending != pendingEnds_.end()) {
             scheduler_.cancel(pending->work);
             pendingEnds_.erase(pending);
         }
         if (!liveKeys_.contains(key)) {
             begin(key, date);
+            --toBegin;
+            if (!began && toBegin > 0) store_.makeRoomForNewEntries(toBegin);
             began = true;
         }
     }
@@ -50,7 +64,7 @@ void AppModel::updateSensorActivity(const Snapshot& snapshot, Date date) {
 void AppModel::begin(const Key& key, Date date) {
     const QString name = appName_(key.bundleID);
     const bool whileAway = isLocked_ && settings_.awayMode();
-    const bool firstTime = store_.markSeen(key.bundleID + u'|' + toString(key.sensor));
+    const bool firstTime = store_.markSeen(QString(key.bundleID % u'|' % toString(key.sensor)));
 
     WatchEvent event;
     event.id = QUuid::createUuid();

@@ -1,6 +1,8 @@
 #include "records/CodePointOrder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace kv {
 
@@ -19,10 +21,22 @@ char16_t codePointRank(char16_t u) {
 } // namespace
 
 int plainCodePointCompare(QStringView a, QStringView b) {
-    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    if (ia == a.end()) return ib == b.end() ? 0 : -1;
-    if (ib == b.end()) return 1;
-    return codePointRank(ia->unicode()) < codePointRank(ib->unicode()) ? -1 : 1;
+    // The first unit that differs, found four units at a time: sorted texts often share long
+    // beginnings (the same sensor, the same vendor's prefix).
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    for (; i + 4 <= common; i += 4) {
+        std::uint64_t wa = 0;
+        std::uint64_t wb = 0;
+        std::memcpy(&wa, pa + i, sizeof wa);
+        std::memcpy(&wb, pb + i, sizeof wb);
+        if (wa != wb) break;
+    }
+    while (i < common && pa[i] == pb[i]) ++i;
+    if (i == common) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return codePointRank(pa[i]) < codePointRank(pb[i]) ? -1 : 1;
 }
 
 int codePointCompare(const QString& a, const QString& b) { return plainCodePointCompare(nfc(a), nfc(b)); }

@@ -6,6 +6,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace kv {
@@ -45,14 +46,34 @@ size_t qHash(const SensorLogMonitor::Key& key, size_t seed) {
 }
 
 QList<SensorLogMonitor::Key> SensorLogMonitor::Snapshot::orderedKeys() const {
-    // operator< in one pass: each key's text form is made once, not at every comparison.
-    std::vector<std::pair<QString, const Key*>> byText;
-    byText.reserve(std::size_t(keys_.size()));
-    for (const Key& key : keys_) byText.emplace_back(key.id(), &key);
-    std::sort(byText.begin(), byText.end(), [](const auto& a, const auto& b) { return codePointLess(a.first, b.first); });
+    // operator< without making the text forms. No sensor's raw value is the beginning of another's,
+    // so two text forms differ first within their sensor parts when the sensors differ; with the same
+    // sensor they differ first within their identifiers, whose NFC forms then decide ("|" neither
+    // composes nor reorders with what follows it). Each identifier is brought to NFC once.
+    static const std::array<int, kAllSensors.size()> rank = [] {
+        std::array<Sensor, kAllSensors.size()> sensors = kAllSensors;
+        std::sort(sensors.begin(), sensors.end(),
+                  [](Sensor a, Sensor b) { return plainCodePointCompare(toString(a), toString(b)) < 0; });
+        std::array<int, kAllSensors.size()> out{};
+        for (std::size_t i = 0; i < sensors.size(); ++i) out[std::size_t(sensors[i])] = int(i);
+        return out;
+    }();
+    struct Entry {
+        int sensorRank;
+        QString bundleNFC;
+        const Key* key;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(std::size_t(keys_.size()));
+    for (const Key& key : keys_)
+        entries.push_back({rank[std::size_t(key.sensor)], key.bundleID.normalized(QString::NormalizationForm_C), &key});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.sensorRank != b.sensorRank) return a.sensorRank < b.sensorRank;
+        return plainCodePointCompare(a.bundleNFC, b.bundleNFC) < 0;
+    });
     QList<Key> out;
     out.reserve(keys_.size());
-    for (const auto& [text, key] : byText) out.append(*key);
+    for (const Entry& entry : entries) out.append(*entry.key);
     return out;
 }
 

@@ -208,6 +208,76 @@ TEST_F(SensorSessionsTest, PauseWithNothingLiveAndTheSameStatusStaysQuiet) {
     EXPECT_EQ(hiddenAssignments, 1);
 }
 
+// A burst of new uses in one snapshot, on top of a history and of live and ended sessions: every
+// new session begins in key order, the alerts follow that order and the alert rules, and the history
+// holds the new entries in front of the older ones, the last begun first.
+TEST_F(SensorSessionsTest, BurstOfNewUsesKeepsKeyOrderInSessionsAlertsAndHistory) {
+    const auto app = [](int i) { return QStringLiteral("app.%1").arg(i, 4, 10, QChar(u'0')); };
+    settings.setAlertLocation(false);
+    store->mute(app(7));
+    report({Key{Sensor::camera, app(100)}, Key{Sensor::mic, app(5)}});
+    sched.advance(1.0);
+    report({Key{Sensor::camera, app(100)}});
+    sched.advance(3.0); // the microphone session of app 5 has ended
+    ASSERT_EQ(activeIDs(), QStringList{"camera|" + app(100)});
+    QList<QUuid> history;
+    for (const WatchEvent& e : store->events()) history.append(e.id);
+    ASSERT_EQ(history.size(), 2);
+
+    for (const int apps : {150, 300}) {
+        sched.advance(5.0);
+        const Date burst = clock.now();
+        const qsizetype liveBefore = model->active().size();
+        QSet<Key> keys;
+        for (int i = apps - 1; i >= 0; --i)
+            for (Sensor sensor : kAllSensors) keys.insert(Key{sensor, app(i)});
+        QList<Key> ordered(keys.begin(), keys.end());
+        std::sort(ordered.begin(), ordered.end());
+        alerts.clear();
+        activeChanges = 0;
+        feed->onSnapshot(Snapshot::activity(keys), burst);
+
+        QList<Key> begun;
+        for (const Key& k : ordered)
+            if (!std::any_of(model->active().cbegin(), model->active().cbegin() + liveBefore,
+                             [&](const auto& u) { return u.key == k; }))
+                begun.append(k);
+        ASSERT_EQ(model->active().size(), liveBefore + begun.size());
+        EXPECT_EQ(activeChanges, begun.size());
+
+        std::vector<std::pair<Sensor, QString>> expectedAlerts, gotAlerts;
+        for (const Key& k : begun)
+            if (k.sensor != Sensor::location && k.bundleID != app(7)) expectedAlerts.emplace_back(k.sensor, k.bundleID);
+        for (const SensorAlert& a : alerts) {
+            ASSERT_EQ(a.sensors.size(), 1u);
+            gotAlerts.emplace_back(a.sensors[0], *a.bundleID);
+            EXPECT_EQ(a.date, burst);
+            // Only the microphone of app 5 was used before.
+            EXPECT_EQ(a.firstTime, !(a.sensors[0] == Sensor::mic && *a.bundleID == app(5))) << a.bundleID->toStdString();
+        }
+        EXPECT_EQ(gotAlerts, expectedAlerts);
+
+        QList<QUuid> expectedHistory;
+        for (qsizetype i = 0; i < begun.size(); ++i) {
+            const auto& use = model->active()[liveBefore + i];
+            ASSERT_EQ(use.key, begun[i]);
+            EXPECT_EQ(use.start, burst);
+            expectedHistory.prepend(use.eventID);
+            const WatchEvent* e = event(use.eventID);
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->sensor, use.key.sensor);
+            EXPECT_EQ(e->bundleID, use.key.bundleID);
+            EXPECT_EQ(e->start, burst);
+            EXPECT_FALSE(e->end);
+        }
+        expectedHistory.append(history);
+        QList<QUuid> got;
+        for (const WatchEvent& e : store->events()) got.append(e.id);
+        EXPECT_EQ(got, expectedHistory);
+        history = got;
+    }
+}
+
 struct AlertCase {
     const char* name;
     bool alertsOn;

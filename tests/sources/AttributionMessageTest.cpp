@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace kv;
@@ -142,6 +143,29 @@ TEST(AttributionMessage, TextFormAndItsCodePointOrder) {
     for (const Key& k : s.orderedKeys()) ids << k.id();
     EXPECT_EQ(ids, (QStringList{"camera|z", "location|System Services", "mic|Z", "mic|" + fullwidthA,
                                 "mic|" + emoji, "screen|a"}));
+}
+
+// The ordered keys follow operator< (the text forms' NFC code points) also where identifiers mix
+// decomposed and composed letters, leading combining marks, surrogate pairs, units above the
+// surrogates and prefixes of one another.
+TEST(AttributionMessage, OrderedKeysFollowTheTextFormOrder) {
+    const std::vector<QStringView> firsts = {u"a", u"A", u"com.a", u"com.a.b", u"com.", u"e\u0301", u"\u00e9", u"\u0301x",
+                                u"\uFF21", u"\U0001F600", u"z\U0001F600", u"|", u"a|b", u"System Services", u"~"};
+    const std::vector<QStringView> seconds = {u"", u"x", u"\u0327"};
+    QSet<Key> keys;
+    for (Sensor sensor : kAllSensors) {
+        for (QStringView first : firsts) {
+            for (QStringView second : seconds) keys.insert(Key{sensor, first.toString() + second.toString()});
+        }
+    }
+    QList<Key> expected(keys.begin(), keys.end());
+    std::sort(expected.begin(), expected.end());
+    const QList<Key> ordered = Snapshot::activity(keys).orderedKeys();
+    ASSERT_EQ(ordered.size(), expected.size());
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        EXPECT_EQ(ordered[i].sensor, expected[i].sensor) << i;
+        EXPECT_EQ(ordered[i].bundleID, expected[i].bundleID) << i;
+    }
 }
 
 TEST(AttributionMessage, SnapshotEquality) {
