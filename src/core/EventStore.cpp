@@ -142,8 +142,12 @@ void EventStore::makeRoomForNewEntries(qsizetype count) {
     }
     // Blanks put in at the front grow the list there, or take the room it has; taking them off again
     // from the front leaves the room.
+    const WatchEvent* const first = events_.constData();
     events_.insert(0, count, WatchEvent{});
     events_.remove(0, count);
+    // The entries are the same, but where they were too little room, they moved: whatever points into
+    // the list hears of it as of any change.
+    if (events_.constData() != first) emit eventsChanged(events_);
 }
 
 void EventStore::endEvent(const QUuid& id, Date at, bool interrupted) {

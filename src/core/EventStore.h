@@ -55,7 +55,8 @@ public:
     // The history.
     void insert(const WatchEvent& event);
     // Room for `count` more entries at the front, where new entries go, made in one step: a burst of
-    // inserts then neither moves the list nor grows it bit by bit. Changes nothing that can be seen.
+    // inserts then neither moves the list nor grows it bit by bit. Changes no entry; when the entries
+    // had to move for it, eventsChanged tells those who point into the list.
     void makeRoomForNewEntries(qsizetype count);
     void endEvent(const QUuid& id, Date at, bool interrupted);
     void remove(const QSet<QUuid>& ids);

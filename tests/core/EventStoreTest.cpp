@@ -51,6 +51,34 @@ TEST_F(EventStoreTest, InsertKeepsNewestFirstAndPutsEqualStartsBeforeOlderInsert
     EXPECT_EQ(changed.last().at(0).value<QList<WatchEvent>>(), store->events());
 }
 
+// Room made for a burst changes no entry and schedules no save; only when the entries had to move
+// for it are those pointing into the list told.
+TEST_F(EventStoreTest, RoomForABurstChangesNoEntryAndTellsOnlyWhenTheEntriesMoved) {
+    auto store = open();
+    for (int i = 0; i < 3; ++i) store->insert(deviceEvent(10 + i, "x"));
+    store->flush(true);
+    // Nothing here holds a copy of the list (a copy would make every change copy it).
+    const QByteArray before = HistoryFiles::encodeEvents(QList<WatchEvent>(store->events().begin(), store->events().end()));
+    int changed = 0;
+    QObject::connect(store.get(), &EventStore::eventsChanged, [&] { ++changed; });
+    const std::size_t pending = sched.pendingCount();
+
+    store->makeRoomForNewEntries(1);
+    const WatchEvent* const first = &store->events().first();
+    const int told = changed;
+    store->makeRoomForNewEntries(1); // the room is there already: nothing moves
+    EXPECT_EQ(&store->events().first(), first);
+    EXPECT_EQ(changed, told);
+    store->makeRoomForNewEntries(100'000); // far more than there is room for: the entries move
+    EXPECT_NE(&store->events().first(), first);
+    EXPECT_EQ(changed, told + 1);
+    EXPECT_EQ(HistoryFiles::encodeEvents(QList<WatchEvent>(store->events().begin(), store->events().end())), before);
+    EXPECT_EQ(sched.pendingCount(), pending) << "nothing to save";
+    const WatchEvent* const moved = &store->events().first();
+    store->insert(deviceEvent(99, "new"));
+    EXPECT_EQ(&store->events()[1], moved) << "and the burst then finds its room";
+}
+
 TEST_F(EventStoreTest, EndEventClampsToStartSetsOrClearsInterruptedAndIgnoresUnknownIds) {
     auto store = open();
     WatchEvent live = liveSession(100);
