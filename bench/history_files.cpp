@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <malloc.h>
 #include <map>
 
 namespace {
@@ -94,13 +95,17 @@ void BM_Decode(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The whole start-up load: folder checks, reading, decoding, sorting.
+// The whole start-up load: folder checks, reading, decoding, sorting. What the previous store freed
+// goes back to the system first, so that each load, like the one at start, writes fresh memory.
 void BM_Load(benchmark::State& state) {
     ensureApp();
     QTemporaryDir dir;
     writeOwnerOnlyFile(dir.filePath("events.json"), encoded(int(state.range(0))));
     QtScheduler scheduler;
     for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
         EventStore store(dir.path(), Clock::system(), scheduler);
         benchmark::DoNotOptimize(store.events().size());
     }

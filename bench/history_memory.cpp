@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 namespace {
 
 using namespace kv;
@@ -36,6 +38,8 @@ void BM_LoadedStoreResident(benchmark::State& state) {
         // Written from a child scope: the entries made for the file are gone before measuring.
         writeOwnerOnlyFile(dir.filePath("events.json"), HistoryFiles::encodeEvents(bench::busyHistory(n)));
     }
+    // What they freed goes back to the system, so that the store's memory is not counted as reused.
+    malloc_trim(0);
     QtScheduler scheduler;
     double gained = 0, process = 0;
     for (auto _ : state) {
