@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
     QApplication app(argc, argv);
+    // Carets do not blink: what a shot of a window shows must not depend on when it was taken.
+    QApplication::setCursorFlashTime(0);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }
