@@ -3,6 +3,8 @@
 #include "core/HistoryFiles.h"
 #include "core/HistoryPieces.h"
 
+#include "HistoryTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -16,18 +18,6 @@ WatchEvent entry(int n) {
     e.start = Date(std::chrono::seconds(1'741'944'413 + n));
     e.title = QStringLiteral("entry %1").arg(n);
     return e;
-}
-
-// The text a save writes for `pieces`, collected part by part.
-QByteArray written(const std::vector<HistoryPieces::Piece>& pieces, int* parts = nullptr) {
-    QByteArray text;
-    const bool ok = HistoryFiles::writeEvents(pieces, [&](QByteArrayView part) {
-        text += part;
-        if (parts) ++*parts;
-        return true;
-    });
-    EXPECT_TRUE(ok);
-    return text;
 }
 
 TEST(HistoryPieces, FollowsEveryChangeOfTheListItMirrors) {
@@ -59,7 +49,7 @@ TEST(HistoryPieces, FollowsEveryChangeOfTheListItMirrors) {
         ASSERT_EQ(pieces.size(), list.size()) << "step " << step;
     }
     EXPECT_EQ(pieces.toList(), list);
-    EXPECT_EQ(written(pieces.pieces()), HistoryFiles::encodeEvents(list));
+    EXPECT_EQ(test::savedText(pieces.pieces()), HistoryFiles::encodeEvents(list));
 }
 
 TEST(HistoryPieces, ASnapshotKeepsWhatItHeldWhenTaken) {
@@ -67,7 +57,7 @@ TEST(HistoryPieces, ASnapshotKeepsWhatItHeldWhenTaken) {
     HistoryPieces pieces;
     pieces.assign(list);
     const std::vector<HistoryPieces::Piece> snapshot = pieces.pieces();
-    const QByteArray before = written(snapshot);
+    const QByteArray before = test::savedText(snapshot);
 
     pieces.insert(0, entry(4));
     WatchEvent ended = list[1];
@@ -75,19 +65,19 @@ TEST(HistoryPieces, ASnapshotKeepsWhatItHeldWhenTaken) {
     pieces.replace(2, ended);
     pieces.removeIf([&](const WatchEvent& e) { return e.id == list[2].id; });
 
-    EXPECT_EQ(written(snapshot), before);
-    EXPECT_EQ(written(snapshot), HistoryFiles::encodeEvents(list));
+    EXPECT_EQ(test::savedText(snapshot), before);
+    EXPECT_EQ(test::savedText(snapshot), HistoryFiles::encodeEvents(list));
     EXPECT_EQ(pieces.size(), 3);
 }
 
 TEST(HistoryPieces, AnEmptyHistoryEncodesAsAnEmptyArray) {
     HistoryPieces pieces;
     pieces.assign({});
-    EXPECT_EQ(written(pieces.pieces()), QByteArray("[]"));
+    EXPECT_EQ(test::savedText(pieces.pieces()), QByteArray("[]"));
     pieces.insert(0, entry(1));
     pieces.removeIf([](const WatchEvent&) { return true; });
     EXPECT_EQ(pieces.size(), 0);
-    EXPECT_EQ(written(pieces.pieces()), QByteArray("[]"));
+    EXPECT_EQ(test::savedText(pieces.pieces()), QByteArray("[]"));
 }
 
 // A long history is written in parts, whose text together is the whole history's; a part the file
@@ -102,7 +92,7 @@ TEST(HistoryPieces, ALongHistoryIsWrittenInPartsAndARefusedPartFailsIt) {
     HistoryPieces pieces;
     pieces.assign(list);
     int parts = 0;
-    EXPECT_EQ(written(pieces.pieces(), &parts), HistoryFiles::encodeEvents(list));
+    EXPECT_EQ(test::savedText(pieces.pieces(), &parts), HistoryFiles::encodeEvents(list));
     EXPECT_GE(parts, 3);
 
     int offered = 0;

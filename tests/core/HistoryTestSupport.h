@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the history tests: entries with whole-second dates, files with given
-// bytes and modes, and bounded waiting for the writer thread's reports.
+// bytes and modes, the text of a save, and bounded waiting for the writer thread's reports.
 #include "core/EventStore.h"
 
 #include <QFile>
@@ -26,6 +26,17 @@ inline WatchEvent deviceEvent(double startOffset, const QString& title = QString
     e.end = e.start;
     e.whileAway = true;
     return e;
+}
+
+// The text a save writes for `pieces`, collected part by part; `parts` counts the parts.
+inline QByteArray savedText(const std::vector<HistoryPieces::Piece>& pieces, int* parts = nullptr) {
+    QByteArray text;
+    const bool ok = HistoryFiles::writeEvents(pieces, [&](QByteArrayView part) {
+        text += part;
+        if (parts) ++*parts;
+        return true;
+    });
+    return ok ? text : QByteArray();
 }
 
 // A live sensor session (no end).

@@ -2,6 +2,8 @@
 // (support/ReferenceHistoryText.h): the benchmarks' mixed history, every history fixture, every UTF-16
 // unit and the ends of every number and date.
 #include "core/HistoryFiles.h"
+
+#include "HistoryTestSupport.h"
 #include "records/HistoryDate.h"
 #include "support/ReferenceHistoryText.h"
 
@@ -53,12 +55,7 @@ void expectSameText(const QList<WatchEvent>& events) {
     ASSERT_EQ(direct, reference);
     HistoryPieces pieces;
     pieces.assign(events);
-    QByteArray saved;
-    EXPECT_TRUE(HistoryFiles::writeEvents(pieces.pieces(), [&](QByteArrayView part) {
-        saved += part;
-        return true;
-    }));
-    EXPECT_EQ(saved, reference);
+    EXPECT_EQ(test::savedText(pieces.pieces()), reference);
 }
 
 TEST(HistoryTextTest, MixedHistoryAndEveryFieldMatchTheFirstEncoder) {
