@@ -260,14 +260,14 @@ void EventStore::flush(bool wait) {
     HistoryWriter::Job job;
     if (events) {
         Q_ASSERT(writerView().size() == events_.size());
-        job.push_back({eventsPath_, {}, [pieces = writerView().pieces()](const ByteSink& out) {
+        job.push_back({eventsPath_, [pieces = writerView().pieces()](const ByteSink& out) {
                            return HistoryFiles::writeEvents(pieces, out);
                        }});
     }
     if (state) {
         HistoryFiles::State copy{sorted(trusted_), sorted(seen_)};
-        job.push_back({statePath_, [copy = std::move(copy)]() -> std::optional<QByteArray> {
-                           return HistoryFiles::encodeState(copy);
+        job.push_back({statePath_, [copy = std::move(copy)](const ByteSink& out) {
+                           return out(HistoryFiles::encodeState(copy));
                        }});
     }
     auto report = [this, events, state](const HistoryWriter::Outcome& o) { onWritten(events, state, o); };

@@ -26,14 +26,7 @@ HistoryWriter::~HistoryWriter() {
 HistoryWriter::Outcome HistoryWriter::write(const Job& job) {
     Outcome out;
     for (const File& f : job) {
-        bool ok = false;
-        if (f.stream) {
-            ok = writeOwnerOnlyFile(f.path, f.stream);
-        } else {
-            const std::optional<QByteArray> bytes = f.encode ? f.encode() : std::nullopt;
-            ok = bytes && writeOwnerOnlyFile(f.path, *bytes);
-        }
-        if (!ok) {
+        if (!f.write || !writeOwnerOnlyFile(f.path, f.write)) {
             out.failed = true;
             break;
         }

@@ -3,14 +3,12 @@
 // order the jobs were handed over, and reports each job's outcome back on the owner's thread.
 #include "platform/linux/OwnerOnlyFiles.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QThread>
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace kv {
@@ -19,12 +17,11 @@ class HistoryWriter final : public QObject {
     Q_OBJECT
 public:
     // One file of a job: where it goes and how its bytes are made, on the writer thread, from copies
-    // only: `encode` makes them at once (no bytes, encoding failed, counts as a failed write), or else
-    // `stream` hands them to the file as it makes them (a large file; platform/linux/OwnerOnlyFiles.h).
+    // only. `write` hands them to the file as it makes them (platform/linux/OwnerOnlyFiles.h); a
+    // write that answers false (encoding failed) counts as a failed write.
     struct File {
         QString path;
-        std::function<std::optional<QByteArray>()> encode;
-        ByteSource stream = {};
+        ByteSource write;
     };
     // The files of a job are written in order; the first failure stops the job.
     using Job = std::vector<File>;

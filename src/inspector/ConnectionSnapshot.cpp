@@ -79,11 +79,11 @@ std::vector<ConnectionSnapshot::Entry> ConnectionSnapshot::parse(QByteArrayView 
                        lsof::canonical(e.state)};
         },
         [](const Key& a, const Key& b) {
-            if (int c = lsof::compareText(a.process, b.process)) return c < 0;
+            if (int c = plainCodePointCompare(a.process, b.process)) return c < 0;
             if (a.pid != b.pid) return a.pid < b.pid;
-            if (int c = lsof::compareText(a.endpoint, b.endpoint)) return c < 0;
-            if (int c = lsof::compareText(a.local, b.local)) return c < 0;
-            return lsof::compareText(a.state, b.state) < 0;
+            if (int c = plainCodePointCompare(a.endpoint, b.endpoint)) return c < 0;
+            if (int c = plainCodePointCompare(a.local, b.local)) return c < 0;
+            return plainCodePointCompare(a.state, b.state) < 0;
         });
     return entries;
 }

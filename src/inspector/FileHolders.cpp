@@ -95,10 +95,10 @@ std::vector<FileHolders::Entry> FileHolders::parse(QByteArrayView bytes) {
         entries,
         [](const Entry& e) { return Key{lsof::canonical(e.path), lsof::canonical(e.process), e.pid, e.access}; },
         [](const Key& a, const Key& b) {
-            if (int c = lsof::compareText(a.path, b.path)) return c < 0;
-            if (int c = lsof::compareText(a.process, b.process)) return c < 0;
+            if (int c = plainCodePointCompare(a.path, b.path)) return c < 0;
+            if (int c = plainCodePointCompare(a.process, b.process)) return c < 0;
             if (a.pid != b.pid) return a.pid < b.pid;
-            return lsof::compareText(a.access, b.access) < 0;
+            return plainCodePointCompare(a.access, b.access) < 0;
         });
     return entries;
 }

@@ -92,7 +92,4 @@ void sortUnique(std::vector<Entry>& entries, KeyOf keyOf, Less less) {
     entries = std::move(kept);
 }
 
-// Plain code-point order of two texts, quick for the shared copies of one carried command.
-int compareText(const QString& a, const QString& b);
-
 } // namespace kv::lsof

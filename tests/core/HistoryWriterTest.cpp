@@ -19,14 +19,14 @@ TEST(HistoryWriter, WithoutItsThreadJobsAreWrittenByTheCallerAndReported) {
     HistoryWriter writer(QStringLiteral("test.history"), nullptr, [](QThread&) {}); // never started
     std::vector<HistoryWriter::Outcome> reports;
     const auto report = [&](const HistoryWriter::Outcome& o) { reports.push_back(o); };
-    const auto bytes = [](const char* text) { return [text]() -> std::optional<QByteArray> { return QByteArray(text); }; };
+    const auto bytes = [](const char* text) { return [text](const ByteSink& out) { return out(text); }; };
 
     writer.submitAndWait({{dir.file("events.json"), bytes("[1]")}, {dir.file("state.json"), bytes("{}")}}, report);
     EXPECT_EQ(readBytes(dir.file("events.json")), QByteArray("[1]"));
     EXPECT_EQ(readBytes(dir.file("state.json")), QByteArray("{}"));
 
     writer.submit({{dir.file("events.json"), bytes("[2]")},
-                   {dir.file("state.json"), [] { return std::optional<QByteArray>(); }}}, // encoding fails
+                   {dir.file("state.json"), [](const ByteSink&) { return false; }}}, // encoding fails
                   report);
     EXPECT_EQ(readBytes(dir.file("events.json")), QByteArray("[2]")) << "written before submit returns";
     EXPECT_TRUE(reports.empty()) << "reports arrive queued, as from the thread";
