@@ -71,7 +71,7 @@ QMenu* HistoryView::menuFor(int row, QWidget* parent) {
                 const QUrl location = *url;
                 menu->addAction(PlatformWords::showInFolder(), menu, [viewer, location] { viewer->showItem(location); });
             }
-            menu->addAction(QStringLiteral("Copy bundle ID"), menu, [id] { copyText(id); });
+            menu->addAction(PlatformWords::copyAppId(), menu, [id] { copyText(id); });
         }
     }
     if (menu->actions().isEmpty()) {

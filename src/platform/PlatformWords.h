@@ -33,6 +33,9 @@ QString awayModeTip();
 // The file manager.
 QString showInFolder();
 
+// The row menu item that copies an application's identifier.
+QString copyAppId();
+
 // The update texts.
 QString updateMissingApp();
 QString updateSignatureFailed();

@@ -212,11 +212,11 @@ TEST_F(HistoryRowMenu, ItemsFollowTheEventAndTheMutedApps) {
     EXPECT_EQ(view->menuFor(rowOf(*view, nobody.id)), nullptr);
     EXPECT_EQ(view->menuFor(0), nullptr); // the day header
     EXPECT_EQ(texts(menuOf(system)), QStringList({"Mute alerts for System Services"}));
-    EXPECT_EQ(texts(menuOf(installed)), QStringList({"Mute alerts for Notes", "Ask Notes to quit", "Show in Folder", "Copy bundle ID"}));
-    EXPECT_EQ(texts(menuOf(missing)), QStringList({"Mute alerts for Gone", "Ask Gone to quit", "Copy bundle ID"}));
+    EXPECT_EQ(texts(menuOf(installed)), QStringList({"Mute alerts for Notes", "Ask Notes to quit", "Show in Folder", "Copy app ID"}));
+    EXPECT_EQ(texts(menuOf(missing)), QStringList({"Mute alerts for Gone", "Ask Gone to quit", "Copy app ID"}));
     EXPECT_EQ(texts(menuOf(shot)), QStringList({"Copy file location"}));
     EXPECT_EQ(texts(menuOf(muted)),
-              QStringList({"Unmute alerts for Quiet title", "Ask Quiet title to quit", "Copy bundle ID"}));
+              QStringList({"Unmute alerts for Quiet title", "Ask Quiet title to quit", "Copy app ID"}));
 
     action(menuOf(installed), "Show in Folder")->trigger();
     ASSERT_EQ(viewer.shown.size(), 1);
@@ -224,7 +224,7 @@ TEST_F(HistoryRowMenu, ItemsFollowTheEventAndTheMutedApps) {
 
     action(menuOf(shot), "Copy file location")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("/home/u/Shot.png"));
-    action(menuOf(installed), "Copy bundle ID")->trigger();
+    action(menuOf(installed), "Copy app ID")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("org.example.Notes"));
 }
 

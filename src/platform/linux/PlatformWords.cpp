@@ -28,6 +28,8 @@ QString awayModeTip() { return QStringLiteral("Track enabled activity while the 
 
 QString showInFolder() { return QStringLiteral("Show in Folder"); }
 
+QString copyAppId() { return QStringLiteral("Copy app ID"); }
+
 QString updateMissingApp() { return QStringLiteral("The downloaded release archive did not contain Kestravine.app."); }
 QString updateSignatureFailed() { return QStringLiteral("The downloaded release failed the Ed25519 signature check of its checksum list."); }
 QString manualInstallOpened() { return QStringLiteral("Opened the release — copy Kestravine.app over the installed one"); }
