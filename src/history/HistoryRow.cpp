@@ -38,11 +38,18 @@ qreal kindWidth(const WatchEvent& e) {
 }
 
 // A Qt date-time format cut into its pieces: runs of one ASCII letter (fields such as "dddd" or
-// "MMM"; letters Qt does not know stay as they are), quoted literals, and the other text between.
+// "MMM"; letters Qt does not know stay as they are), quoted literals, list commas (the marks that part
+// the groups of a long form: "Friday, 14 March 2025"), and the other text between.
 struct FormatPiece {
+    enum class Kind { field, quoted, comma, text };
     QString text;
-    bool field = false;
+    Kind kind = Kind::text;
 };
+using Kind = FormatPiece::Kind;
+
+bool isListComma(QChar c) {
+    return c == u',' || c == QChar(0x060C) || c == QChar(0x1363) || c == QChar(0x2E41) || c == QChar(0xFF0C) || c == QChar(0x3001);
+}
 
 QList<FormatPiece> formatPieces(const QString& format) {
     QList<FormatPiece> out;
@@ -57,46 +64,95 @@ QList<FormatPiece> formatPieces(const QString& format) {
                 if (format[j] == u'\'' && j + 1 < format.size() && format[j + 1] == u'\'') j += 2;
                 else if (format[j++] == u'\'') break;
             }
-            out.append({format.sliced(i, j - i), false});
+            out.append({format.sliced(i, j - i), Kind::quoted});
         } else if (isAsciiLetter(c)) {
             while (j < format.size() && format[j] == c) ++j;
-            out.append({format.sliced(i, j - i), true});
+            out.append({format.sliced(i, j - i), Kind::field});
+        } else if (isListComma(c)) {
+            out.append({QString(c), Kind::comma});
         } else {
-            while (j < format.size() && format[j] != u'\'' && !isAsciiLetter(format[j])) ++j;
-            out.append({format.sliced(i, j - i), false});
+            while (j < format.size() && format[j] != u'\'' && !isAsciiLetter(format[j]) && !isListComma(format[j])) ++j;
+            out.append({format.sliced(i, j - i), Kind::text});
         }
         i = j;
     }
     return out;
 }
 
-// Only spaces and punctuation: the text that parts two fields.
-bool isSeparator(const FormatPiece& p) {
-    if (p.field || p.text.startsWith(u'\'')) return false;
-    return std::all_of(p.text.cbegin(), p.text.cend(), [](QChar c) { return c.isSpace() || c.isPunct(); });
+bool isOpeningBracket(QChar c) { return c == u'(' || c == u'[' || c == QChar(0xFF08); }
+
+// Drops blanks and opening brackets from the end of the text pieces before `end`, and pieces that are
+// left empty: what stood between the last field kept and a field taken away after it.
+void trimBefore(QList<FormatPiece>& pieces, qsizetype end) {
+    while (end > 0 && pieces[end - 1].kind == Kind::text) {
+        QString& t = pieces[end - 1].text;
+        while (!t.isEmpty() && (t.back().isSpace() || isOpeningBracket(t.back()))) t.chop(1);
+        if (!t.isEmpty()) return;
+        pieces.remove(--end);
+    }
 }
 
-// `format` without its fields of `letter` at least `minRun` long, each with the separator that
-// parted it from its neighbour (the one after it, or before it at the end).
+// Drops blanks from the start of the first piece.
+void trimFront(QList<FormatPiece>& pieces) {
+    while (!pieces.isEmpty() && pieces.front().kind == Kind::text) {
+        QString& t = pieces.front().text;
+        while (!t.isEmpty() && t.front().isSpace()) t.remove(0, 1);
+        if (!t.isEmpty()) return;
+        pieces.removeFirst();
+    }
+}
+
+// `format` without its fields of `letter` at least `minRun` long, with what belongs to them:
+// - a field that is alone in its group between list commas goes with the group and one comma
+//   ("dddd, d MMMM" → "d MMMM"; "yyyy. MMMM d., dddd" → "yyyy. MMMM d.");
+// - a group's first field goes with the text up to the next field ("dddd d. MMMM" → "d. MMMM");
+// - a group's last field goes with the text after it ("H:mm:ss (t)" → "H:mm:ss", "d, dddd 'гараг'"),
+//   and the blanks and opening brackets before it;
+// - a field between two others goes with the separator after it.
+// A full month name becomes the abbreviated one.
 QString withoutField(const QString& format, QChar letter, qsizetype minRun) {
     QList<FormatPiece> pieces = formatPieces(format);
+    const auto matches = [&](const FormatPiece& p) {
+        return p.kind == Kind::field && p.text[0] == letter && p.text.size() >= minRun;
+    };
     for (qsizetype k = 0; k < pieces.size();) {
-        const FormatPiece& p = pieces[k];
-        if (!p.field || p.text[0] != letter || p.text.size() < minRun) {
+        if (!matches(pieces[k])) {
             ++k;
             continue;
         }
-        if (k + 1 < pieces.size() && isSeparator(pieces[k + 1])) {
+        qsizetype first = k, last = k; // the group: pieces between the list commas around the field
+        while (first > 0 && pieces[first - 1].kind != Kind::comma) --first;
+        while (last + 1 < pieces.size() && pieces[last + 1].kind != Kind::comma) ++last;
+        qsizetype before = k, after = k; // the nearest other fields of the group
+        while (before > first && pieces[before - 1].kind != Kind::field) --before;
+        while (after < last && pieces[after + 1].kind != Kind::field) ++after;
+        const bool fieldBefore = before > first, fieldAfter = after < last;
+        if (!fieldBefore && !fieldAfter) {
+            if (first > 0) {
+                pieces.remove(first - 1, last - first + 2);
+                trimBefore(pieces, first - 1);
+                k = first - 1;
+            } else {
+                pieces.remove(0, std::min(last + 2, pieces.size()));
+                trimFront(pieces);
+                k = 0;
+            }
+        } else if (!fieldBefore) {
+            pieces.remove(k, after - k + 1); // up to the next field
+        } else if (!fieldAfter) {
+            pieces.remove(k, last - k + 1);
+            trimBefore(pieces, k);
+            k = std::min(k, pieces.size());
+        } else if (pieces[k + 1].kind == Kind::text && std::all_of(pieces[k + 1].text.cbegin(), pieces[k + 1].text.cend(),
+                                                                   [](QChar c) { return c.isSpace() || c.isPunct(); })) {
             pieces.remove(k, 2);
-        } else if (k + 1 == pieces.size() && k > 0 && isSeparator(pieces[k - 1])) {
-            pieces.remove(k - 1, 2);
-            --k;
         } else {
             pieces.remove(k);
         }
+        k = std::max<qsizetype>(0, std::min(k, pieces.size()));
     }
     QString out;
-    for (const FormatPiece& p : pieces) out += p.field && p.text == QStringLiteral("MMMM") ? QStringLiteral("MMM") : p.text;
+    for (const FormatPiece& p : pieces) out += p.kind == Kind::field && p.text == QStringLiteral("MMMM") ? QStringLiteral("MMM") : p.text;
     return out;
 }
 

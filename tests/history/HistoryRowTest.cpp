@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace kv;
@@ -123,6 +124,11 @@ TEST(HistoryRowText, CreationTimeTakesTheLocalesOwnForms) {
         {QLocale(QLocale::English, QLocale::UnitedStates), "MMM d, yyyy", "h:mm:ss AP", "Mar 14, 2025, 8:31:02 AM"},
         {QLocale(QLocale::German, QLocale::Germany), "d. MMM yyyy", "HH:mm:ss", "14. M\u00E4rz 2025, 08:31:02"},
         {QLocale(QLocale::English, QLocale::UnitedKingdom), "d MMM yyyy", "HH:mm:ss", "14 Mar 2025, 08:31:02"},
+        // The zone in brackets goes with its brackets; the day keeps its period; no blank is left behind.
+        {QLocale(QLocale::Spanish, QLocale::Spain), "d 'de' MMM 'de' yyyy", "H:mm:ss", "14 de mar de 2025, 8:31:02"},
+        {QLocale(QLocale::Hungarian, QLocale::Hungary), "yyyy. MMM d.", "H:mm:ss", "2025. m\u00E1rc. 14., 8:31:02"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "yyyy\u5E74M\u6708d\u65E5", "H\u6642mm\u5206ss\u79D2",
+         "2025\u5E743\u670814\u65E5, 8\u664231\u520602\u79D2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
@@ -130,6 +136,31 @@ TEST(HistoryRowText, CreationTimeTakesTheLocalesOwnForms) {
         EXPECT_EQ(HistoryRow::standardTimePattern(c.locale), c.time);
         const DateFormatter date(HistoryRow::fileDatePattern(c.locale), c.locale, QTimeZone::utc());
         EXPECT_EQ(date.format(created), c.line);
+    }
+}
+
+// In every locale Qt knows, the creation time loses the weekday and the time zone with what belongs to
+// them, and nothing else: no bracket left open, no blank doubled, left at an end or put before a comma,
+// and the day keeps its own mark ("14." in German, "14." before the comma in Hungarian).
+TEST(HistoryRowText, CreationTimeReadsCleanlyInEveryLocale) {
+    const Date created = HistoryViewFixture::at(14, 8, 31, 2); // a Friday
+    const QRegularExpression dayMark(QStringLiteral("(?<![d'])dd?([.\\-])"));
+    const QList<QLocale> locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(locales.size(), 100);
+    for (const QLocale& locale : locales) {
+        const QString date = HistoryRow::abbreviatedDatePattern(locale);
+        const QString text = DateFormatter(HistoryRow::fileDatePattern(locale), locale, QTimeZone::utc()).format(created);
+        SCOPED_TRACE(locale.name().toStdString() + ": " + locale.dateFormat(QLocale::LongFormat).toStdString() + " / " +
+                     locale.timeFormat(QLocale::LongFormat).toStdString() + " -> " + text.toStdString());
+        EXPECT_EQ(text.count(u'('), text.count(u')'));
+        EXPECT_EQ(text.count(u'['), text.count(u']'));
+        EXPECT_FALSE(text.contains(QStringLiteral("  ")));
+        EXPECT_EQ(text, text.trimmed());
+        EXPECT_FALSE(text.contains(QStringLiteral(" ,")));
+        EXPECT_FALSE(text.contains(QStringLiteral("UTC")));
+        const QString weekday = locale.dayName(Qt::Friday);
+        if (weekday.size() >= 3) EXPECT_FALSE(text.contains(weekday, Qt::CaseInsensitive));
+        if (const auto m = dayMark.match(locale.dateFormat(QLocale::LongFormat)); m.hasMatch()) EXPECT_TRUE(date.contains(m.captured(0)));
     }
 }
 
