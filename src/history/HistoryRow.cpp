@@ -9,6 +9,7 @@
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
 #include "records/ByteCount.h"
+#include "records/FileTypeName.h"
 
 #include <QPainter>
 
@@ -200,7 +201,7 @@ QList<BadgeKind> HistoryRow::badges(const WatchEvent& e, const QSet<QString>& tr
 
 QString HistoryRow::fileLine(const CaptureFile& file, const DateFormatter& fileDate) {
     const QString created = file.createdAt ? fileDate.format(*file.createdAt) : kUnknownCreation;
-    return shown(QStringList{created, shown(file.fileType), formatByteCount(file.byteCount), shown(file.shownEvidence())}.join(kSeparator));
+    return shown(QStringList{created, shown(shownFileType(file)), formatByteCount(file.byteCount), shown(file.shownEvidence())}.join(kSeparator));
 }
 
 QString HistoryRow::fileTooltip(const CaptureFile& file) {

@@ -3,8 +3,12 @@
 #include "platform/PlatformWords.h"
 #include "records/HistoryDate.h"
 #include "records/EnumNames.h"
+#include "records/FileTypeName.h"
 #include "records/FlatJson.h"
 #include "records/JsonFields.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
 
 #include <array>
 #include <utility>
@@ -91,6 +95,23 @@ QString CaptureFile::fileTypeFor(QStringView extension) {
     for (const auto& [ext, type] : kFileTypes)
         if (ext == key) return QString::fromUtf16(type.data(), qsizetype(type.size()));
     return lower;
+}
+
+QString shownFileType(const CaptureFile& file) {
+    QString extension;
+    for (const auto& [ext, type] : kFileTypes) {
+        if (QStringView(file.fileType) == QStringView(type.data(), qsizetype(type.size()))) {
+            extension = QString::fromUtf16(ext.data(), qsizetype(ext.size()));
+            break;
+        }
+    }
+    static const QMimeDatabase db;
+    for (const QString& candidate : {extension, file.fileType, QFileInfo(file.path).suffix()}) {
+        if (candidate.isEmpty()) continue;
+        const QMimeType mime = db.mimeTypeForFile(QStringLiteral("file.") + candidate, QMimeDatabase::MatchExtension);
+        if (mime.isValid() && !mime.isDefault()) return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+    return file.fileType;
 }
 
 QJsonObject CaptureFile::toJson() const {

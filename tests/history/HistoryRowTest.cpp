@@ -98,7 +98,7 @@ TEST(HistoryRowText, LinesBadgesAndTheCaptureFile) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const DateFormatter date(HistoryRow::fileDatePattern(english), english, QTimeZone::utc());
     EXPECT_EQ(HistoryRow::fileLine(*shot.captureFile, date),
-              QStringLiteral("Mar 5, 2025, 2:07:09 PM \u00B7 public.png \u00B7 246 KB \u00B7 Screen capture tag"));
+              QStringLiteral("Mar 5, 2025, 2:07:09 PM \u00B7 PNG image \u00B7 246 KB \u00B7 Screen capture tag"));
     EXPECT_EQ(HistoryRow::fileTooltip(*shot.captureFile), QStringLiteral("/home/u/Shot.png"));
     shot.captureFile->createdAt.reset();
     shot.captureFile->previousPath = "/home/u/Desktop/Shot.png";

@@ -1,6 +1,8 @@
 #include "records/CaptureFile.h"
+#include "records/FileTypeName.h"
 
 #include <QJsonDocument>
+#include <QMimeDatabase>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -91,6 +93,37 @@ TEST(CaptureFile, FileTypeFromTheExtensionTableOrTheExtensionItself) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CaptureFile::fileTypeFor(QString::fromLatin1(c.ext)), QString::fromLatin1(c.type)) << c.ext;
+}
+
+// A view names the type as this desktop does; the stored identifier stays as it is.
+TEST(CaptureFile, ShownFileTypeIsTheDesktopsNameOfTheType) {
+    const QMimeDatabase db;
+    struct Case {
+        const char* stored;
+        const char* path;
+        const char* mime; // the type shown, or nothing when the stored text is shown
+    };
+    const Case cases[] = {
+        {"public.png", "/home/u/Shot", "image/png"}, // the identifier decides, not the path
+        {"public.jpeg", "/home/u/a.png", "image/jpeg"},
+        {"com.apple.quicktime-movie", "/home/u/a.mov", "video/quicktime"},
+        {"org.webmproject.webm", "/home/u/a.webm", "video/webm"},
+        {"org.matroska.mkv", "/home/u/a.mkv", "video/x-matroska"},
+        {"public.tiff", "/home/u/a.tif", "image/tiff"},
+        {"public.unheard-of", "/home/u/Screenshot.webp", "image/webp"}, // an identifier from elsewhere: the path
+        {"svg", "/home/u/a.svg", "image/svg+xml"},                      // an extension outside the table
+        {"zzq", "/home/u/a.zzq", nullptr},
+        {"", "/home/u/Screenshot", nullptr},
+    };
+    for (const Case& c : cases) {
+        CaptureFile f = shot();
+        f.fileType = QString::fromLatin1(c.stored);
+        f.path = QString::fromLatin1(c.path);
+        const QString expected = c.mime ? db.mimeTypeForName(QString::fromLatin1(c.mime)).comment() : f.fileType;
+        EXPECT_FALSE(c.mime && expected.isEmpty()) << c.mime;
+        EXPECT_EQ(shownFileType(f), expected) << c.stored;
+        EXPECT_EQ(f.toJson().value("fileType").toString(), f.fileType);
+    }
 }
 
 TEST(CaptureFile, MinimalRecordWritesExactlySixKeysAndReadsBackEqual) {
