@@ -9,6 +9,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -38,11 +40,20 @@ QString withoutAppSuffix(QString name) {
     return name;
 }
 
-// The last dot-separated piece, first letter of each word upper-case and the rest lower-case. A
-// word is a run of letters, so a letter after a digit or a dash starts one ("3dviewer" → "3Dviewer").
+// Whether an identifier reads as reverse-DNS ("org.gnome.Nautilus"): three or more pieces, the last one
+// holding a letter. Desktop-entry and sandbox identifiers have that form; a program known only by its
+// executable ("gst-launch-1.0", "python3.11", "soffice.bin", "pacat") does not.
+bool isReverseDns(const QStringList& pieces) {
+    return pieces.size() >= 3 && std::any_of(pieces.last().cbegin(), pieces.last().cend(), [](QChar c) { return c.isLetter(); });
+}
+
+// The fallback name. A reverse-DNS identifier gives its last dot-separated piece, first letter of each
+// word upper-case and the rest lower-case; a word is a run of letters, so a letter after a digit or a
+// dash starts one ("3dviewer" → "3Dviewer"). Any other identifier is a program's own name, dots
+// included, and is shown as it is.
 QString fallbackName(const QString& bundleID) {
     const QStringList pieces = bundleID.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    if (pieces.isEmpty()) return bundleID;
+    if (!isReverseDns(pieces)) return bundleID;
     QString out = pieces.last().toLower();
     bool wordStart = true;
     for (QChar& c : out) {

@@ -75,7 +75,7 @@ TEST_F(AppInfoTest, NamesFromDesktopEntriesAndFallbacks) {
         {"org.ex.Notes", "Notes", true},            // ".app" dropped
         {"org.ex.Editor", "My Editor", true},       // string escapes decoded, used unchanged
         {"vendor-tool", "Vendor Tool", true},       // a subfolder becomes part of the identifier
-        {"tool", "Tool", false},
+        {"tool", "tool", false},                    // a program's own name is shown as it is
         {"org.ex.Dup", "Home Dup", true},           // the data home comes first
         {"org.ex.Gone", "Gone", false},             // deleted by the user: masks the system entry
         {"org.ex.Link", "Link", false},             // not an application
@@ -89,6 +89,12 @@ TEST_F(AppInfoTest, NamesFromDesktopEntriesAndFallbacks) {
         {"...", "...", false},
         {"../applications/org.ex.Notes", "Notes", false}, // an identifier is never a path
         {"org.ex.Notes.desktop", "Desktop", false},
+        // Programs known only by their executable keep their whole name, dots included.
+        {"gst-launch-1.0", "gst-launch-1.0", false},
+        {"python3.11", "python3.11", false},
+        {"soffice.bin", "soffice.bin", false},
+        {"libreoffice-7.5.1", "libreoffice-7.5.1", false},
+        {"org.example.Sandboxed", "Sandboxed", false},
         {"System Services", "System Services", false},
     };
     for (const auto& c : cases) {
