@@ -24,6 +24,7 @@ namespace {
 
 const QString kTool = QStringLiteral(KV_LOG_PROGRAM);
 const QString kPortal = QStringLiteral(KV_BUILD_DIR "/helpers/portal_stand_in");
+const QString kSandboxed = QStringLiteral(KV_BUILD_DIR "/helpers/sandboxed");
 constexpr int kWaitMs = 20000;
 
 QString identityOf(qint64 pid) {
@@ -131,6 +132,43 @@ TEST_F(PipeWireDesktop, TwoRecordersThroughThePulseServerAreTwoEntriesAndAMonito
     PipeWireServer::end(*other);
     EXPECT_TRUE(waitForSet({})) << shown();
     EXPECT_EQ(monitor->state(), QProcess::Running); // still recording the output, unreported
+}
+
+// A recorder in a sandbox states its pid inside the sandbox, a number that on the host belongs to some
+// other process; one that states a pid outright may name any process. Neither is named after that
+// process: the sandboxed one by the application id the Pulse server read from its /.flatpak-info, the
+// other by the program it is.
+TEST_F(PipeWireDesktop, RecordersThatStateAnotherProcessAreNotNamedAfterIt) {
+    ASSERT_TRUE(soundDevices());
+    startTool();
+    ASSERT_TRUE(waitForSet({}));
+
+    // Another program of ours, whose pid the second recorder states.
+    QProcess* bystander = keep(server.spawn(QStringLiteral("sleep"), {QStringLiteral("600")}));
+    ASSERT_EQ(identityOf(bystander->processId()), QStringLiteral("sleep"));
+    QProcessEnvironment env = server.environment();
+    env.insert(QStringLiteral("PULSE_PROP"), QStringLiteral("application.process.id=%1").arg(bystander->processId()));
+    auto misstating = std::make_unique<QProcess>();
+    misstating->setProcessEnvironment(env);
+    misstating->start(QStringLiteral("pacat"), {QStringLiteral("--record"), QStringLiteral("--device=mic0"), QStringLiteral("/dev/null")});
+    ASSERT_TRUE(misstating->waitForStarted());
+    QProcess* recorder = keep(std::move(misstating));
+    EXPECT_TRUE(waitForSet({"mic|pacat"})) << shown();
+    PipeWireServer::end(*recorder);
+    EXPECT_TRUE(waitForSet({})) << shown();
+
+    QProcess* sandboxed = keep(server.spawn(kSandboxed, {QStringLiteral("org.example.Sandboxed"), QStringLiteral("pacat"), QStringLiteral("--record"),
+                                                         QStringLiteral("--device=mic0"), QStringLiteral("/dev/null")}));
+    QTest::qWaitFor([&] {
+        readLines();
+        return (latest && !latest->isEmpty()) || sandboxed->state() != QProcess::Running;
+    }, kWaitMs);
+    if (sandboxed->state() != QProcess::Running && sandboxed->exitCode() == 77)
+        GTEST_SKIP() << "no pid and mount namespace can be made here (the sandbox needs root)";
+    ASSERT_EQ(sandboxed->state(), QProcess::Running);
+    EXPECT_TRUE(waitForSet({"mic|org.example.Sandboxed"})) << shown();
+    PipeWireServer::end(*sandboxed);
+    EXPECT_TRUE(waitForSet({})) << shown();
 }
 
 TEST_F(PipeWireDesktop, TheFirstLineHoldsWhatIsAlreadyInUse) {

@@ -1,9 +1,11 @@
 // The attribution rule for server clients and the shapes of screen casts and cameras, as tables of the
 // properties the servers show (measured on PipeWire 0.3.65 with WirePlumber 0.4).
+#include "platform/linux/ProcessIdentity.h"
 #include "platform/linux/sensorlog/ClientAttribution.h"
 #include "platform/linux/sensorlog/VideoGraph.h"
 
 #include <QHash>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -26,20 +28,52 @@ TEST(ClientAttribution, TrustsOnlyWhatTheServerSetForTheClient) {
         {"portal with app id", {{"pipewire.access", "portal"}, {"pipewire.access.portal.app_id", "org.example.App"},
                                 {"pipewire.sec.pid", "100"}, {"application.process.id", "200"}}, {"org.example.App", 0}},
         {"portal, unsandboxed", {{"pipewire.access", "portal"}, {"pipewire.access.portal.app_id", ""},
-                                 {"pipewire.sec.pid", "100"}, {"application.process.id", "200"}}, {{}, 200}},
+                                 {"pipewire.sec.pid", "100"}, {"application.process.id", "200"},
+                                 {"application.process.binary", "viewer"}}, {{}, 200, true, "viewer"}},
         {"forged app id on a plain client", {{"pipewire.access", "unrestricted"}, {"pipewire.access.portal.app_id", "org.example.Forged"},
                                              {"pipewire.sec.pid", "300"}, {"application.process.id", "400"}}, {{}, 300}},
-        {"pipewire-pulse client", {{"client.api", "pipewire-pulse"}, {"pipewire.sec.pid", "50"}, {"application.process.id", "500"}},
-         {{}, 500}},
+        {"pipewire-pulse client", {{"client.api", "pipewire-pulse"}, {"pipewire.sec.pid", "50"}, {"application.process.id", "500"},
+                                   {"application.process.binary", "pacat"}}, {{}, 500, true, "pacat"}},
+        // What pipewire-pulse shows for a client whose /.flatpak-info it read: the pid is the sandbox's.
+        {"sandboxed pipewire-pulse client", {{"pipewire.access", "flatpak"}, {"pipewire.client.access", "flatpak"},
+                                             {"pipewire.access.portal.app_id", "org.example.Sandboxed"},
+                                             {"client.api", "pipewire-pulse"}, {"pipewire.sec.pid", "50"},
+                                             {"application.process.id", "15"}, {"application.process.binary", "pacat"}},
+         {"org.example.Sandboxed", 0}},
+        {"sandboxed pipewire-pulse client without app id", {{"pipewire.access", "flatpak"}, {"client.api", "pipewire-pulse"},
+                                                            {"pipewire.sec.pid", "50"}, {"application.process.id", "15"}}, {}},
+        {"sandboxed native client without app id", {{"pipewire.access", "flatpak"}, {"pipewire.sec.pid", "310"},
+                                                    {"application.process.id", "15"}}, {{}, 310}},
         {"direct client", {{"pipewire.access", "unrestricted"}, {"pipewire.sec.pid", "600"}, {"application.process.id", "601"}},
          {{}, 600}},
-        {"PulseAudio client (no socket pid)", {{"application.process.id", "700"}}, {{}, 700}},
+        {"PulseAudio client (no socket pid)", {{"application.process.id", "700"}}, {{}, 700, true, ""}},
         {"unreadable socket pid is not replaced by a claim", {{"pipewire.sec.pid", "x"}, {"application.process.id", "800"}}, {{}, 0}},
-        {"claims with blanks or signs", {{"client.api", "pipewire-pulse"}, {"application.process.id", " 900"}}, {{}, 0}},
-        {"negative claim", {{"client.api", "pipewire-pulse"}, {"application.process.id", "-5"}}, {{}, 0}},
-        {"nothing", {}, {{}, 0}},
+        {"claims with blanks or signs", {{"client.api", "pipewire-pulse"}, {"application.process.id", " 900"}}, {}},
+        {"negative claim", {{"client.api", "pipewire-pulse"}, {"application.process.id", "-5"}}, {}},
+        {"nothing", {}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(attribute(c.props), c.expected) << c.what;
+}
+
+// A stated pid is any process's number to the one who states it: it names only a process that runs the
+// executable the client named, and otherwise the client goes by what it calls itself.
+TEST(ClientAttribution, AStatedPidNamesOnlyAProcessRunningTheNamedExecutable) {
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    const qint64 pid = sleeper.processId();
+    const QString proc = QStringLiteral("/proc");
+    const auto identity = identifyProcess(proc, pid_t(pid), DesktopExecIndex::shared());
+    ASSERT_TRUE(identity);
+    ASSERT_EQ(identity->executable, "sleep");
+    const SensorUser byProcess{identity->appId, identity->appId};
+    EXPECT_EQ(sensorUserOf({{}, pid, true, "sleep"}, proc, "recorder"), byProcess);
+    EXPECT_EQ(sensorUserOf({{}, pid, true, "pacat"}, proc, "pacat"), (SensorUser{{}, "pacat"}));
+    EXPECT_EQ(sensorUserOf({{}, pid, true, ""}, proc, "Recorder"), (SensorUser{{}, "Recorder"}));
+    EXPECT_EQ(sensorUserOf({{}, pid, false, ""}, proc, "recorder"), byProcess); // a socket pid
+    EXPECT_EQ(sensorUserOf({"org.example.App", 0}, proc, "recorder"), (SensorUser{"org.example.App", "org.example.App"}));
+    sleeper.kill();
+    sleeper.waitForFinished();
 }
 
 TEST(VideoGraph, ScreenCastsAndCamerasByShape) {

@@ -234,16 +234,16 @@ std::optional<ProcessIdentity> identifyProcess(const QString& procRoot, pid_t pi
     if (executable.endsWith(QStringLiteral(" (deleted)"))) executable.chop(10);
     QString executableName = baseName(executable);
     if (executableName.isEmpty()) executableName = commandName(readBounded(dir + QStringLiteral("/stat"), kSmallFile));
-    const ProcessIdentity byExecutable{executableName, ProcessIdentity::Source::executable, std::nullopt, {}};
+    const ProcessIdentity byExecutable{executableName, ProcessIdentity::Source::executable, std::nullopt, {}, executableName};
     if (!ownedByCurrentUser(status)) return byExecutable;
 
     const QString flatpak = appIdFromFlatpakInfo(readBounded(dir + QStringLiteral("/root/.flatpak-info"), kSmallFile));
-    if (!flatpak.isEmpty()) return ProcessIdentity{flatpak, ProcessIdentity::Source::flatpak, std::nullopt, {}};
+    if (!flatpak.isEmpty()) return ProcessIdentity{flatpak, ProcessIdentity::Source::flatpak, std::nullopt, {}, executableName};
 
     const CgroupApp unit = appFromCgroup(readBounded(dir + QStringLiteral("/cgroup"), kSmallFile));
     if (!unit.appId.isEmpty())
         return ProcessIdentity{unit.appId, unit.snap ? ProcessIdentity::Source::snap : ProcessIdentity::Source::unit,
-                               std::nullopt, unit.unit};
+                               std::nullopt, unit.unit, executableName};
 
     // A desktop launcher names the entry it started in the environment of that one process; children
     // inherit the variables but not the pid.
@@ -257,13 +257,13 @@ std::optional<ProcessIdentity> identifyProcess(const QString& procRoot, pid_t pi
         QString base = baseName(file);
         if (base.endsWith(QStringLiteral(".desktop")) && base.size() > 8) {
             base.chop(8);
-            return ProcessIdentity{base, ProcessIdentity::Source::launcher, file, {}};
+            return ProcessIdentity{base, ProcessIdentity::Source::launcher, file, {}, executableName};
         }
     }
 
     if (!executable.isEmpty())
         if (const auto entry = index.lookup(executable))
-            return ProcessIdentity{*entry, ProcessIdentity::Source::desktopExec, std::nullopt, {}};
+            return ProcessIdentity{*entry, ProcessIdentity::Source::desktopExec, std::nullopt, {}, executableName};
     return byExecutable;
 }
 

@@ -23,6 +23,9 @@ struct ProcessIdentity {
     // For an identifier taken from the cgroup (`unit`, `snap`): the cgroup path of that unit, up to and
     // including it, which every process of one running instance shares. Empty otherwise.
     QString unit;
+    // The base name of the process's executable (its command name where the executable is unreadable),
+    // whatever the identifier came from.
+    QString executable;
 
     // Whether the identity names an application (a bare executable name does not).
     bool isApplication() const { return source != Source::executable; }

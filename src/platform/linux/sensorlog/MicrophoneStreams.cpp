@@ -136,9 +136,10 @@ void MicrophoneStreams::onOutput(pa_context*, const pa_source_output_info* info,
     s.fromMonitor = self->monitors_.contains(info->source);
     s.peakDetect = (info->resample_method && std::strcmp(info->resample_method, "peaks") == 0)
         || prop(info->proplist, "stream.monitor") == u"true";
-    s.client = self->clients_.value(info->client);
+    const auto client = self->clients_.constFind(info->client);
     // A client the server no longer lists: the stream's own claim.
-    if (!s.client.isKnown()) s.client.pid = pidOf(prop(info->proplist, PA_PROP_APPLICATION_PROCESS_ID));
+    s.client = client != self->clients_.constEnd() ? *client
+                                                  : statedBy([p = info->proplist](const char* key) { return prop(p, key); });
     s.binary = prop(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY);
     s.name = prop(info->proplist, PA_PROP_APPLICATION_NAME);
     self->streams_.append(s);
