@@ -4,6 +4,7 @@
 #include "platform/Date.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +53,10 @@ public:
     // tree in progress then returns at once instead of holding up the source's thread.
     void setInterruptFlag(std::shared_ptr<const std::atomic<bool>> flag) { interrupt_ = std::move(flag); }
     bool interrupted() const { return interrupt_ && interrupt_->load(std::memory_order_relaxed); }
+
+    // Folders of the tree the source could not watch because the system's limit on watches was
+    // reached: changes in them go unseen. Read on the source's thread.
+    virtual std::size_t unwatchedFolders() const { return 0; }
 
     // The platform's source.
     static std::unique_ptr<FileEventSource> create();

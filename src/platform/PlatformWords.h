@@ -6,6 +6,8 @@
 // never come from here.
 #include <QString>
 
+#include <cstddef>
+
 namespace kv::PlatformWords {
 
 // The sensor feed's state.
@@ -17,6 +19,7 @@ QString reportsSource();    // the Permissions tab's line on where live activity
 
 // Failures the system reported.
 QString captureGap();       // file events were lost
+QString captureWatchLimit(std::size_t unwatchedFolders); // the system's watch limit left folders unwatched
 QString quitDeclined();
 QString connectionsFailed();
 QString loginItemFailed();

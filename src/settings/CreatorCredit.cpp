@@ -8,11 +8,11 @@
 #include "kit/Symbol.h"
 #include "kit/Theme.h"
 #include "platform/Clock.h"
+#include "platform/DesktopOpener.h"
 #include "settings/SettingsSurface.h"
 #include "updater/UpdateManager.h"
 
 #include <QConicalGradient>
-#include <QDesktopServices>
 #include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -64,12 +64,12 @@ CreditFrame CreditFrame::at(double t, bool reduceMotion) {
 }
 
 CreatorCredit::CreatorCredit(PanelViewport* viewport, QWidget* parent) : QAbstractButton(parent), viewport_(viewport) {
-    setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setToolTip(helpText());
+    refreshLink();
     setAccessibleName(accessibleLabel());
-    connect(this, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(website()); });
+    // Silent where no browser is installed: the desktop opener hands the link on only where one is.
+    connect(this, &QAbstractButton::clicked, this, [] { DesktopOpener::system().open(website()); });
     if (viewport) connect(viewport, &PanelViewport::isVisibleChanged, this, [this] { refresh(); });
     connect(&MotionNotifier::instance(), &MotionNotifier::reduceMotionChanged, this, [this] { refresh(); });
 }
@@ -159,7 +159,16 @@ void CreatorCredit::refresh() {
 
 void CreatorCredit::showEvent(QShowEvent* event) {
     QAbstractButton::showEvent(event);
+    refreshLink();
     refresh();
+}
+
+void CreatorCredit::refreshLink() {
+    // A browser may have been installed or removed since the card was last shown.
+    const bool link = DesktopOpener::system().canOpen(website());
+    if (link) setCursor(Qt::PointingHandCursor);
+    else unsetCursor();
+    setToolTip(link ? helpText() : QString());
 }
 
 void CreatorCredit::hideEvent(QHideEvent* event) {

@@ -1,7 +1,7 @@
 #pragma once
 // The author's credit at the foot of the General section: a card with a living monogram, the
 // shimmering name, the installed version and a pill naming the web site. A click anywhere on it opens
-// the site. It animates on a 50 ms timeline only while its panel is shown and Reduce Motion is off;
+// the site, where the desktop has a browser for it. It animates on a 50 ms timeline only while its panel is shown and Reduce Motion is off;
 // paused, it is drawn at t = 0.
 // Holds `CreatorCredit` and `CreditFrame`, its animation values at one moment.
 #include "platform/Scheduler.h"
@@ -76,6 +76,8 @@ protected:
 private:
     static bool reduceMotionOn();
     void refresh();
+    // The card is a link (hand cursor, help text) only where the desktop can open the site.
+    void refreshLink();
     void setHovered(bool hovered);
     void paintMonogram(QPainter& painter, const QRectF& frame, double pulse, double h) const;
     void paintPill(QPainter& painter, const QRectF& frame, double h) const;

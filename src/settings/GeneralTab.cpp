@@ -167,17 +167,23 @@ QWidget* GeneralTab::buildHistoryCard() {
     reset_ = maintenanceButton(QStringLiteral("Reset Alerts…"), QStringLiteral("arrow.counterclockwise"), Tone::neutral,
                                buttons);
     quit_ = maintenanceButton(QStringLiteral("Quit"), QStringLiteral("power"), Tone::danger, buttons);
-    grid->addWidget(dataFolder_, 0, 0);
-    grid->addWidget(reconnect_, 0, 1);
-    grid->addWidget(reset_, 1, 0);
-    grid->addWidget(quit_, 1, 1);
+    // Nothing on this desktop would open the folder: the button is left out and the others fill the
+    // grid row by row as before.
+    const QUrl dataFolder = QUrl::fromLocalFile(context_.store.directory());
+    dataFolder_->setVisible(DesktopOpener::system().canOpen(dataFolder));
+    int cell = 0;
+    for (SettingsPillButton* b : {dataFolder_, reconnect_, reset_, quit_}) {
+        if (b->isHidden()) continue;
+        grid->addWidget(b, cell / 2, cell % 2);
+        ++cell;
+    }
     for (QWidget* b : {static_cast<QWidget*>(dataFolder_), static_cast<QWidget*>(reconnect_),
                        static_cast<QWidget*>(reset_), static_cast<QWidget*>(quit_)})
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     rows->addWidget(buttons);
 
     connect(dataFolder_, &QAbstractButton::clicked, this,
-            [this] { DesktopOpener::system().open(QUrl::fromLocalFile(context_.store.directory())); });
+            [dataFolder] { DesktopOpener::system().open(dataFolder); });
     connect(reconnect_, &QAbstractButton::clicked, this, [this] { context_.model.reconnectSensors(); });
     // Only asks: the panel's confirmation does the reset.
     connect(reset_, &QAbstractButton::clicked, this, [this] { context_.state.setConfirmReset(true); });

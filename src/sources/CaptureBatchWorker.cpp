@@ -53,10 +53,11 @@ bool isPermissionError(int err) { return err == EACCES || err == EPERM; }
 } // namespace
 
 CaptureBatchWorker::CaptureBatchWorker(std::string root, const QList<WatchEvent>& recentHistory, Deliver deliver,
-                                       const Clock& clock, CaptureFileReads reads)
+                                       const Clock& clock, CaptureFileReads reads,
+                                       CaptureNameRule names)
     : root_(std::move(root)), rootPrefix_(root_ == "/" ? "/" : root_ + "/"), rootFd_(openRootFolder(root_)),
       clock_(clock), started_(clock.now()),
-      deliver_(std::move(deliver)), reads_(std::move(reads)) {
+      deliver_(std::move(deliver)), reads_(std::move(reads)), names_(std::move(names)) {
     // Oldest first, so that the newest event of a path is the one that stays.
     for (auto it = recentHistory.crbegin(); it != recentHistory.crend(); ++it) {
         if (!it->captureFile) continue;
@@ -135,7 +136,8 @@ void CaptureBatchWorker::process(const FileEventBatch& batch) {
             return;
         }
         if (f & F::mustScanSubDirs) {
-            problem_ = Problem::dropped;
+            // While folders are left unwatched, a gap is that limit's doing; otherwise events were lost.
+            problem_ = unwatched_ ? Problem(Problem::watchLimit, unwatched_) : Problem(Problem::dropped);
             scan(p, true);
         }
         if (f & F::itemIsSymlink) continue;
@@ -173,6 +175,11 @@ void CaptureBatchWorker::process(const FileEventBatch& batch) {
         }
         const bool exists = inspect(p, change, ext, atomicSave);
         if (!exists && (f & kGone)) vanished.emplace_back(p, (f & F::itemRemoved) ? Change::deleted : Change::renamed);
+    }
+
+    if (unwatched_ != reportedUnwatched_) {
+        reportedUnwatched_ = unwatched_;
+        if (unwatched_) problem_ = Problem(Problem::watchLimit, unwatched_);
     }
 
     for (const auto& [q, c] : vanished) {
@@ -327,6 +334,10 @@ bool CaptureBatchWorker::inspect(const std::string& p, Change c, const QString& 
     if (!tag) return true;
 
     const QString name = decoded(p);
+    // Named like the system's screen recordings, or like the desktop tools' screencasts.
+    const auto recordingName = [&] {
+        return CaptureClassifier::isRecognizableRecordingName(name) || names_.isScreencastName(name);
+    };
     CaptureFile record;
     if (r && r->identity == st->identity) {
         record.kind = r->file.kind;
@@ -334,10 +345,10 @@ bool CaptureBatchWorker::inspect(const std::string& p, Change c, const QString& 
     } else if (*tag) {
         record.kind = cls == Class::movie ? CaptureFile::Kind::recording : CaptureFile::Kind::screenshot;
         record.evidence = CaptureFile::kTagEvidence;
-    } else if (cls == Class::movie && CaptureClassifier::isRecognizableRecordingName(name) && st->size > 0) {
+    } else if (cls == Class::movie && recordingName() && st->size > 0) {
         record.kind = CaptureFile::Kind::recording;
         record.evidence = CaptureFile::kNameEvidence;
-    } else if (cls == Class::image && CaptureClassifier::isRecognizableScreenshotName(name) && st->size > 0) {
+    } else if (names_.isScreenshotName(name) && st->size > 0) {
         record.kind = CaptureFile::Kind::screenshot;
         record.evidence = CaptureFile::kScreenshotNameEvidence;
     } else {
@@ -345,8 +356,7 @@ bool CaptureBatchWorker::inspect(const std::string& p, Change c, const QString& 
             known_.erase(p);
             throttled_.erase(p);
         }
-        const bool candidate = cls == Class::image ||
-                               (cls == Class::movie && CaptureClassifier::isRecognizableRecordingName(name));
+        const bool candidate = cls == Class::image || (cls == Class::movie && recordingName());
         if (c == Change::created && candidate && pendingCreates_.size() < kMaxPending)
             pendingCreates_[p] = clock_.now();
         return true;

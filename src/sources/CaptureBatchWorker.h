@@ -10,6 +10,7 @@
 #include "platform/UniqueFd.h"
 #include "records/CaptureFile.h"
 #include "sources/CaptureFileMonitor.h"
+#include "sources/CaptureNameRule.h"
 
 #include <QList>
 #include <QString>
@@ -51,9 +52,13 @@ public:
 
     // `root` is the resolved folder path.
     CaptureBatchWorker(std::string root, const QList<WatchEvent>& recentHistory, Deliver deliver,
-                       const Clock& clock = Clock::system(), CaptureFileReads reads = {});
+                       const Clock& clock = Clock::system(), CaptureFileReads reads = {},
+                       CaptureNameRule names = CaptureNameRule());
 
     void process(const FileEventBatch& batch);
+    // How many folders the file events cannot cover because the watch limit was reached, as the
+    // source last counted; a change is reported with the next batch.
+    void setUnwatchedFolders(std::size_t count) { unwatched_ = count; }
     void discoverTopLevelFolders();
 
     // A growing recording whose record was held back by the 4 s throttle is recorded once more when
@@ -99,6 +104,7 @@ private:
     const Date started_;
     const Deliver deliver_;
     const CaptureFileReads reads_;
+    const CaptureNameRule names_;
     std::unordered_map<std::string, Known> known_;
     std::unordered_map<std::string, Access> reportedAccess_;
     AccessMap changedAccess_;
@@ -106,6 +112,8 @@ private:
     std::optional<Problem> problem_;
     std::unordered_map<std::string, Date> pendingCreates_;
     std::unordered_map<std::string, Date> throttled_; // path -> end of its throttle window
+    std::size_t unwatched_ = 0;
+    std::size_t reportedUnwatched_ = 0;
 };
 
 } // namespace kv

@@ -43,8 +43,11 @@ CaptureClassifier::ExtensionClass CaptureClassifier::classOf(QStringView ext) {
 QString CaptureClassifier::normalizedBaseName(QStringView path) {
     const QStringView name = lastComponent(path);
     const qsizetype dot = name.lastIndexOf(u'.');
-    const QString base = (dot <= 0 ? name : name.left(dot)).toString().toLower();
+    return normalized(dot <= 0 ? name : name.left(dot));
+}
 
+QString CaptureClassifier::normalized(QStringView text) {
+    const QString base = text.toString().toLower();
     QString normal;
     normal.reserve(base.size());
     bool inRun = false;
@@ -63,10 +66,6 @@ QString CaptureClassifier::normalizedBaseName(QStringView path) {
 
 bool CaptureClassifier::isRecognizableRecordingName(QStringView path) {
     return startsWithWord(normalizedBaseName(path), recordingPrefixes);
-}
-
-bool CaptureClassifier::isRecognizableScreenshotName(QStringView path) {
-    return startsWithWord(normalizedBaseName(path), screenshotPrefixes);
 }
 
 bool CaptureClassifier::isFresh(std::optional<Date> birth, Date started, Date now) {

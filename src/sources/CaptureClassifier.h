@@ -1,8 +1,7 @@
 #pragma once
 // The fixed rules that tell a capture file by its name and times: extension classes, the
-// recognizable recording name and freshness.
+// recognizable recording name and freshness. The desktop tools' own names are CaptureNameRule's.
 #include "platform/Date.h"
-#include "platform/DesktopCaptureNames.h"
 
 #include <QString>
 #include <QStringView>
@@ -18,9 +17,8 @@ struct CaptureClassifier {
     static constexpr std::array<const char16_t*, 11> images{u"png", u"jpg",  u"jpeg", u"heic", u"heif", u"tiff",
                                                             u"tif", u"pdf",  u"gif",  u"webp", u"bmp"};
     static constexpr std::array<const char16_t*, 6> movies{u"mov", u"mp4", u"m4v", u"webm", u"mkv", u"avi"};
-    static constexpr std::array<const char16_t*, 5> recordingPrefixes{
-        u"screen recording", u"screenrecording", u"screen capture", u"screencapture", DesktopCaptureNames::screencasts[0]};
-    static constexpr auto screenshotPrefixes = DesktopCaptureNames::screenshots;
+    static constexpr std::array<const char16_t*, 4> recordingPrefixes{u"screen recording", u"screenrecording",
+                                                                       u"screen capture", u"screencapture"};
 
     // How long after its birth a file still counts as just saved.
     static constexpr Micros freshness = Micros(30'000'000);
@@ -32,12 +30,11 @@ struct CaptureClassifier {
     // Named like the system's screen recordings: "Screen Recording 2025-03-14 at 09.26.53.mov",
     // "screen_recording.mp4", "ScreenCapture.mov"; not "My Screen Recording.mov".
     static bool isRecognizableRecordingName(QStringView path);
-    // Named like a screenshot of the desktop's own tool: "Screenshot from 2026-12-16 21-46-43.png",
-    // "Screenshot_20261216_214643.png"; not "my screenshot.png" or "screenshots.png".
-    static bool isRecognizableScreenshotName(QStringView path);
     // The base name (before the last ".") lower-cased, each run of "_", "-" and " " made one blank,
     // a leading run dropped and a trailing blank removed: the form both name rules compare.
     static QString normalizedBaseName(QStringView path);
+    // Any text in that form.
+    static QString normalized(QStringView text);
     // Born since the watch started and less than 30 s ago (a birth in the future counts as fresh).
     static bool isFresh(std::optional<Date> birth, Date started, Date now);
 };

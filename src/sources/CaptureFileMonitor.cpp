@@ -43,19 +43,22 @@ QString toString(CaptureFileMonitor::Access a) {
 }
 
 QString toString(CaptureFileMonitor::Problem p) {
-    switch (p) {
+    switch (p.kind) {
     case CaptureFileMonitor::Problem::rootMoved:
         return QStringLiteral("The watched folder moved or disappeared. Restart coverage.");
     case CaptureFileMonitor::Problem::dropped:
         return PlatformWords::captureGap();
     case CaptureFileMonitor::Problem::scanLimit:
         return QStringLiteral("A folder rescan reached its limit. Some existing files may be missing.");
+    case CaptureFileMonitor::Problem::watchLimit:
+        return PlatformWords::captureWatchLimit(p.unwatchedFolders);
     }
     return {};
 }
 
 CaptureFileMonitor::CaptureFileMonitor(const Clock& clock, Micros latency, SourceFactory sources, QObject* parent)
     : QObject(parent), clock_(clock), latency_(latency), sources_(std::move(sources)),
+      names_(DesktopCaptureNames::installed()),
       generation_(QUuid::createUuid()) {
     queue_ = new CaptureMonitorQueue(clock_);
     queue_->moveToThread(&thread_);
@@ -91,7 +94,8 @@ bool CaptureFileMonitor::start(const QUrl& root, const QList<WatchEvent>& recent
             },
             Qt::QueuedConnection);
     };
-    auto worker = std::make_shared<CaptureBatchWorker>(resolved, recentHistory, std::move(deliver), clock_);
+    auto worker = std::make_shared<CaptureBatchWorker>(resolved, recentHistory, std::move(deliver), clock_,
+                                                       CaptureFileReads{}, names_);
     std::shared_ptr<FileEventSource> source = sources_ ? sources_() : nullptr;
     if (!source) return false;
     if (!source->start(resolved)) {

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/FileEventSource.h"
 #include "records/CaptureFile.h"
+#include "sources/CaptureNameRule.h"
 
 #include <QList>
 #include <QMap>
@@ -28,7 +29,14 @@ class CaptureFileMonitor final : public QObject {
     Q_OBJECT
 public:
     enum class Access { unchecked, readable, inaccessible, missing };
-    enum class Problem { rootMoved, dropped, scanLimit };
+    struct Problem {
+        enum Kind { rootMoved, dropped, scanLimit, watchLimit };
+        Problem(Kind k, std::size_t unwatched = 0) : kind(k), unwatchedFolders(unwatched) {}
+        Kind kind;
+        // With `watchLimit`: the folders left unwatched.
+        std::size_t unwatchedFolders = 0;
+        bool operator==(const Problem&) const = default;
+    };
     using AccessMap = QMap<QString, Access>;
     // The only way results leave the monitor thread: records, folder states, the batch's problem.
     using Deliver = std::function<void(QList<CaptureFile>, AccessMap, std::optional<Problem>)>;
@@ -50,6 +58,10 @@ public:
     // Probes one folder on the monitor thread and reports it through `onAccess`.
     void checkAccess(const QString& path);
 
+    // The desktop tools' names a watch takes captures by: by default those installed for the user's
+    // languages, looked up once here, on the thread that makes the monitor. Used from the next start.
+    void setCaptureNames(const DesktopCaptureNames& names) { names_ = CaptureNameRule(names); }
+
     bool isRunning() const { return running_; }
     QUuid generation() const { return generation_; }
 
@@ -61,6 +73,7 @@ private:
     const Clock& clock_;
     Micros latency_;
     SourceFactory sources_;
+    CaptureNameRule names_;
     QThread thread_;
     CaptureMonitorQueue* queue_ = nullptr; // lives on thread_
     QUuid generation_;

@@ -24,7 +24,9 @@ void CaptureMonitorQueue::begin(std::shared_ptr<FileEventSource> source, std::sh
     source_ = std::move(source);
     worker_ = std::move(worker);
     CaptureBatchWorker* w = worker_.get();
-    source_->run(latency, [this, w](FileEventBatch batch) {
+    const FileEventSource* s = source_.get();
+    source_->run(latency, [this, w, s](FileEventBatch batch) {
+        w->setUnwatchedFolders(s->unwatchedFolders());
         w->process(batch);
         armWake();
     });

@@ -1,4 +1,5 @@
 #include "platform/linux/DBusFileViewer.h"
+#include "platform/DesktopOpener.h"
 #include "support/PrivateDBus.h"
 
 #include <QDBusMessage>
@@ -82,4 +83,22 @@ TEST(FileViewer, OnlyLocalFilesAreShown) {
     EXPECT_TRUE(opened.isEmpty());
     viewer.showItem(QUrl::fromLocalFile(QStringLiteral("/opt/a/b.desktop")));
     EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(QStringLiteral("/opt/a"))}));
+}
+
+// Without a file manager on the bus, the folder goes to the desktop opener, which hands it on only
+// where an application opens folders.
+TEST(FileViewer, TheFolderFallbackGoesThroughTheDesktopOpener) {
+    QList<QUrl> opened;
+    bool folders = false;
+    DesktopOpener::setSystemProbe({[] { return true; }, [&folders](const QString& type) {
+                                       return folders && type == QStringLiteral("inode/directory");
+                                   },
+                                   [&opened](const QUrl& url) { opened << url; }});
+    DBusFileViewer viewer(QDBusConnection(QStringLiteral("not connected")));
+    viewer.showItem(QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/notes.desktop")));
+    EXPECT_TRUE(opened.isEmpty()) << "nothing opens folders here";
+    folders = true;
+    viewer.showItem(QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/notes.desktop")));
+    EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(QStringLiteral("/usr/share/applications"))}));
+    DesktopOpener::setSystemProbe(DesktopOpener::standard());
 }

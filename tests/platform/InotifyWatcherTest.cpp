@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/inotify.h>
 #include <sys/mount.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -332,11 +334,40 @@ TEST_F(WatchedTree, WithinTheBudgetShallowFoldersComeFirstAndTheGapIsReportedOnc
     const FileEventBatch first = budgeted.takeBatch();
     EXPECT_TRUE(byPath(first).count(at("Shots/x.png")));
     EXPECT_EQ(mustScans(first), std::vector<std::string>{at("a/b/c")}) << "the first folder left out";
+    EXPECT_EQ(budgeted.unwatchedFolders(), 3u) << "a/b/c and the two below it";
 
     overflow(root);
     const FileEventBatch again = budgeted.takeBatch();
     EXPECT_EQ(mustScans(again), std::vector<std::string>{root}) << "the gap is not reported again";
     EXPECT_EQ(budgeted.watchCount(), 4u);
+    EXPECT_EQ(budgeted.unwatchedFolders(), 3u) << "counted afresh by the walk after the overflow";
+}
+
+// The system's limit is machine-wide: the watch calls fail with its ENOSPC once the root (watched
+// again by the walk) and three folders are watched.
+TEST_F(WatchedTree, TheWatchLimitMetMidWalkGivesBackHalfAndCountsEveryFolderLeftOut) {
+    for (const char* dir : {"a/b/1", "a/b/2", "c/3", "c/4/5"}) fs::create_directories(at(dir));
+    InotifyWatcher limited;
+    ASSERT_TRUE(limited.start(root));
+    int calls = 0;
+    limited.setAddWatch([&calls](int fd, const char* path, std::uint32_t mask) {
+        if (++calls > 4) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::inotify_add_watch(fd, path, mask);
+    });
+    limited.watchTree();
+    const std::size_t folders = 8; // a, a/b, a/b/1, a/b/2, c, c/3, c/4, c/4/5
+    EXPECT_EQ(limited.watchCount(), 2u) << "the root and one of the three watched: half of what it held";
+    EXPECT_EQ(limited.unwatchedFolders(), folders - (limited.watchCount() - 1));
+    EXPECT_EQ(mustScans(limited.takeBatch()).size(), 1u) << "the gap, reported once";
+
+    // A new folder met past the limit adds to the count.
+    fs::create_directories(at("new"));
+    const std::size_t before = limited.unwatchedFolders();
+    limited.takeBatch();
+    EXPECT_EQ(limited.unwatchedFolders(), before + 1);
 }
 
 TEST_F(WatchedTree, OtherFileSystemsMountedInTheTreeAreNotWalked) {

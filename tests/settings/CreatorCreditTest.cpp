@@ -71,6 +71,31 @@ TEST(CreatorCredit, TextsAndLink) {
     EXPECT_EQ(catcher.opened, (QStringList{site, site}));
 }
 
+// Where no browser is installed the card is no link, and a click neither opens nor reports anything.
+TEST(CreatorCredit, IsALinkOnlyWhereTheDesktopCanOpenTheSite) {
+    QList<QUrl> opened;
+    bool browser = false;
+    DesktopOpener::setSystemProbe({[] { return true; }, [&browser](const QString&) { return browser; },
+                                   [&opened](const QUrl& url) { opened << url; }});
+    SettingsRig rig;
+    CreatorCredit credit(&rig.viewport);
+    credit.resize(credit.sizeHint().expandedTo(QSize(500, 0)));
+    credit.show();
+    EXPECT_TRUE(credit.toolTip().isEmpty());
+    EXPECT_NE(credit.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(&credit, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(opened.isEmpty());
+
+    browser = true; // installed meanwhile: the card is a link the next time it is shown
+    credit.hide();
+    credit.show();
+    EXPECT_EQ(credit.toolTip(), CreatorCredit::helpText());
+    EXPECT_EQ(credit.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(&credit, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(opened, QList<QUrl>{CreatorCredit::website()});
+    DesktopOpener::setSystemProbe(DesktopOpener::standard());
+}
+
 TEST(CreatorCredit, TicksTwentyTimesASecondOnlyWhileShownAndMoving) {
     SettingsRig rig;
     rig.clock.advance(seconds(1000.3));

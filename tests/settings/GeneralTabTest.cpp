@@ -113,6 +113,20 @@ TEST_F(GeneralTabTest, TheLoginItemsPillShowsOnlyWhereSomethingOpensIt) {
     EXPECT_EQ(panes.opened.front(), SystemSettingsPane::loginItems.link());
 }
 
+TEST_F(GeneralTabTest, DataFolderShowsOnlyWhereSomethingOpensFolders) {
+    {
+        test::SchemeHandlerApps none;
+        make();
+        EXPECT_TRUE(tab->dataFolderButton()->isHidden());
+        // The other three fill the grid row by row: Reconnect takes the first cell.
+        EXPECT_EQ(tab->reconnectButton()->x(), tab->quitButton()->x());
+        EXPECT_LT(tab->reconnectButton()->x(), tab->resetButton()->x());
+    }
+    test::SchemeHandlerApps folders(QStringLiteral("inode/directory"));
+    make();
+    EXPECT_FALSE(tab->dataFolderButton()->isHidden());
+}
+
 TEST_F(GeneralTabTest, ReconnectEndsLiveUsesAsInterruptedAndRestartsTheFeed) {
     make();
     rig.doubles.feed->onSnapshot(AppModel::Snapshot::activity({AppModel::Key{Sensor::mic, "com.example.rec"}}),

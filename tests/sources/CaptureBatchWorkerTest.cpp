@@ -87,6 +87,30 @@ TEST_F(CaptureWorkerTest, AGapRescanLooksAtRecentEntriesAndStopsAtItsLimit) {
     EXPECT_EQ(deliveries.back().problem, Problem::scanLimit);
 }
 
+TEST_F(CaptureWorkerTest, FoldersLeftUnwatchedByTheWatchLimitAreReportedAsSuchWithTheirCount) {
+    writeFile(at("deep/Screenshot from 2026-12-17 06-07-12.png"), "pixels");
+    worker->setUnwatchedFolders(37);
+    run({{at("deep"), F::mustScanSubDirs}});
+    ASSERT_EQ(deliveries.size(), 1u);
+    ASSERT_TRUE(deliveries[0].problem);
+    EXPECT_EQ(*deliveries[0].problem, Problem(Problem::watchLimit, 37));
+    EXPECT_EQ(deliveries[0].files.size(), 1) << "what is there now is still found by the rescan";
+    const QString text = toString(*deliveries[0].problem);
+    EXPECT_TRUE(text.contains(QStringLiteral("37 folders are not watched"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("fs.inotify.max_user_watches"))) << text.toStdString();
+    EXPECT_TRUE(toString(Problem(Problem::watchLimit, 1)).contains(QStringLiteral("1 folder is not watched")));
+
+    // A later count (new folders met past the limit) is reported with the next batch; the same count is not.
+    worker->setUnwatchedFolders(40);
+    run({{at("unrelated.txt"), kCreated}});
+    ASSERT_EQ(deliveries.size(), 2u);
+    EXPECT_EQ(deliveries[1].problem, Problem(Problem::watchLimit, 40));
+    writeFile(at("Screenshot from 2026-12-17 06-07-13.png"), "pixels");
+    run({{at("Screenshot from 2026-12-17 06-07-13.png"), kCreated}});
+    ASSERT_EQ(deliveries.size(), 3u);
+    EXPECT_FALSE(deliveries[2].problem);
+}
+
 TEST_F(CaptureWorkerTest, KnownFilesAndFolderStatesStayWithinTheirLimits) {
     QList<WatchEvent> history;
     for (int i = 0; i < 4097; ++i) // newest first: entry 4096 is the oldest

@@ -35,29 +35,9 @@ TEST(CaptureClassifier, RecognizableRecordingNames) {
         {"screen.recording.mov", false},
         {"holiday.mov", false},
         {".screen recording", false}, // the only dot leads: the base keeps it
-        {"Screencast from 2026-12-16 21-46-43.webm", true}, // GNOME Shell
-        {"Screencast_20261216_214643.webm", true},          // KDE Spectacle
-        {"screencasts.webm", false},
-        {"Screenshot from 2026-12-16 21-46-43.webm", false},
+        {"Screencast from 2026-12-16 21-46-43.webm", false}, // the desktop tools' names are the name rule's
     };
     for (auto [name, ok] : cases) EXPECT_EQ(C::isRecognizableRecordingName(QString::fromUtf8(name)), ok) << name;
-}
-
-TEST(CaptureClassifier, RecognizableScreenshotNamesOfTheDesktopTools) {
-    const std::pair<const char*, bool> cases[] = {
-        {"/home/ann/Pictures/Screenshots/Screenshot from 2026-12-16 21-46-43.png", true}, // GNOME
-        {"Screenshot_20261216_214643.png", true},                                         // KDE Spectacle
-        {"Screenshot_2026-12-16_21-46-43.jpg", true},                                     // Xfce
-        {"screenshot.png", true},
-        {"--Screenshot--.png", true},
-        {"my screenshot.png", false},
-        {"screenshots.png", false},
-        {"screenshot2.png", false},
-        {"Screen Shot 2025-03-14 at 09.26.53.png", false},
-        {"Bildschirmfoto vom 2026-12-16 21-46-43.png", false}, // translated names are not known
-        {"Screencast from 2026-12-16 21-46-43.png", false},
-    };
-    for (auto [name, ok] : cases) EXPECT_EQ(C::isRecognizableScreenshotName(QString::fromUtf8(name)), ok) << name;
 }
 
 TEST(CaptureClassifier, Freshness) {

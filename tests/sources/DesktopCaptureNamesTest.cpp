@@ -26,6 +26,8 @@ struct DesktopNamesTest : ::testing::Test {
         fs::create_directories(at("Pictures"));
         fs::create_directories(at("Videos"));
         int discovered = 0;
+        // Whatever languages the machine running the test has: the English names.
+        monitor.setCaptureNames(DesktopCaptureNames::english());
         monitor.onEvents = [this](const QList<CaptureFile>& f) { files += f; };
         monitor.onAccess = [&discovered](const QString&, CaptureFileMonitor::Access) { ++discovered; };
         ASSERT_TRUE(monitor.start(QUrl::fromLocalFile(QString::fromStdString(root)), {}));
@@ -48,7 +50,8 @@ TEST_F(DesktopNamesTest, DefaultNamesOfTheDesktopToolsAreRecordedAndLookalikesAr
     // Written first, so that their batches are handled before the last file that is waited for.
     const char* ignored[] = {"Pictures/Screenshots/my screenshot.png", "Pictures/screenshots.png",
                              "Pictures/Bildschirmfoto vom 2026-12-16 21-46-43.png", "Videos/holiday.webm",
-                             "Pictures/Screenshot from 2026-12-16 21-46-43.txt"};
+                             "Pictures/Screenshot from 2026-12-16 21-46-43.txt", "Documents/Screenshot of invoice.pdf",
+                             "Videos/Screencast from 2026-12-16 21-46-43.mov"};
     for (const char* name : ignored) writeFile(at(name), "content");
     fs::create_directories(at("Pictures/Screenshot"));              // a folder by that name
     writeFile(at("Pictures/Screenshot from 2026-12-16 21-46-50.png"), ""); // nothing in it yet

@@ -1,6 +1,7 @@
 #pragma once
 // The XDG application folders pointed at a temporary folder for one test, holding an application
-// that opens links of one scheme, or none.
+// that opens links of one scheme (or, given a MIME type such as "inode/directory", files of that
+// type), or none.
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -12,6 +13,7 @@ namespace kv::test {
 class SchemeHandlerApps {
 public:
     // No scheme: no application opens anything.
+    // A scheme ("https") or a MIME type ("inode/directory").
     explicit SchemeHandlerApps(const QString& scheme = {})
         : dataHome_("XDG_DATA_HOME", QFile::encodeName(dir_.file(QStringLiteral("home")))),
           dataDirs_("XDG_DATA_DIRS", QFile::encodeName(dir_.file(QStringLiteral("system")))) {
@@ -19,8 +21,9 @@ public:
         QDir().mkpath(dir_.file(QStringLiteral("home/applications")));
         QFile entry(dir_.file(QStringLiteral("home/applications/handler.desktop")));
         if (!entry.open(QIODevice::WriteOnly)) return;
-        entry.write("[Desktop Entry]\nType=Application\nName=Handler\nExec=true %u\nMimeType=x-scheme-handler/" +
-                    scheme.toUtf8() + ";\n");
+        const QString type = scheme.contains(u'/') ? scheme : QStringLiteral("x-scheme-handler/") + scheme;
+        entry.write("[Desktop Entry]\nType=Application\nName=Handler\nExec=true %u\nMimeType=" + type.toUtf8() +
+                    ";\n");
     }
 
 private:

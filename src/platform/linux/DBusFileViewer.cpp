@@ -1,9 +1,10 @@
 #include "platform/linux/DBusFileViewer.h"
 
+#include "platform/DesktopOpener.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -11,7 +12,8 @@ namespace kv {
 
 DBusFileViewer::DBusFileViewer(QDBusConnection bus, OpenFolder openFolder, QObject* parent)
     : QObject(parent), bus_(std::move(bus)), openFolder_(std::move(openFolder)) {
-    if (!openFolder_) openFolder_ = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
+    // Through the desktop opener: nothing happens, silently, where no file manager is installed.
+    if (!openFolder_) openFolder_ = [](const QUrl& folder) { DesktopOpener::system().open(folder); };
 }
 
 QUrl DBusFileViewer::folderOf(const QUrl& url) {

@@ -1,7 +1,8 @@
 #pragma once
 // The file manager through the freedesktop file-manager interface (org.freedesktop.FileManager1
 // ShowItems) on the session bus. The call is asynchronous; when no file manager answers it, the
-// file's folder is opened instead (by default through QDesktopServices).
+// file's folder is opened instead (by default through the desktop opener, which does nothing where no
+// application opens folders).
 #include "platform/FileViewer.h"
 
 #include <QDBusConnection>

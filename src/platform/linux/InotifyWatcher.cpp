@@ -42,6 +42,21 @@ bool harmlessWatchFailure(int err) {
     return err == ENOENT || err == ENOTDIR || err == ELOOP || err == EACCES || err == EPERM;
 }
 
+// Calls `f(name, isDir)` for each entry of an open folder but "." and "..".
+template <typename F>
+void forEachEntry(DIR* d, F f) {
+    while (const dirent* entry = ::readdir(d)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isDir = ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        f(name, isDir);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<FileEventSource> FileEventSource::create() { return std::make_unique<InotifyWatcher>(); }
@@ -149,11 +164,13 @@ InotifyWatcher::Added InotifyWatcher::addWatch(const std::string& dir, int dirFd
     const std::size_t budget = budget_.value_or(SIZE_MAX);
     const bool full = sweeping_ ? marked_ >= budget : watches_.size() >= budget && !wds_.count(dir);
     if (full) return Added::overBudget;
-    const int wd = ::inotify_add_watch(fd_, descriptorPath(dirFd).c_str(), kTreeMask);
+    const std::string target = descriptorPath(dirFd);
+    const int wd = addWatch_ ? addWatch_(fd_, target.c_str(), kTreeMask)
+                             : ::inotify_add_watch(fd_, target.c_str(), kTreeMask);
     if (wd < 0) {
         if (errno == ENOSPC) {
             // The limit itself: lower than it read (a parent namespace's), or others took watches since.
-            shrinkBudget();
+            unwatched_ += shrinkBudget();
             return Added::overBudget;
         }
         // Out of memory: changes below this folder would go unseen, so it must be rescanned.
@@ -178,7 +195,8 @@ InotifyWatcher::Added InotifyWatcher::addWatch(const std::string& dir, int dirFd
 
 // What this watcher holds is all the limit left: it keeps half and hands the rest back, deepest
 // folders first, so that other programs can still watch what they need.
-void InotifyWatcher::shrinkBudget() {
+std::size_t InotifyWatcher::shrinkBudget() {
+    const std::size_t held = watches_.size();
     const std::size_t keep = std::max<std::size_t>(1, watches_.size() / 2);
     budget_ = keep;
     std::vector<std::pair<std::size_t, int>> byDepth; // (depth, watch)
@@ -191,14 +209,18 @@ void InotifyWatcher::shrinkBudget() {
         ::inotify_rm_watch(fd_, wd);
     }
     marked_ = std::min(marked_, watches_.size());
+    return held - watches_.size();
 }
 
 void InotifyWatcher::walk(const std::string& top, bool reportContents) {
     if (fd_ < 0) return;
     const bool outermost = !walking_;
     walking_ = true;
+    // A walk of the whole tree counts what is left unwatched afresh.
+    if (top == root_) unwatched_ = 0;
     std::deque<std::string> queue{top};
     std::size_t sinceRead = 0;
+    bool counting = false; // past the budget: the rest of the tree is only counted
     while (!queue.empty() && !interrupted()) {
         if (outermost && ++sinceRead == kDrainEvery) {
             sinceRead = 0;
@@ -210,29 +232,27 @@ void InotifyWatcher::walk(const std::string& top, bool reportContents) {
         // Gone, swapped for a link, unreadable, or another file system mounted here: nothing to watch.
         UniqueFd folder = openBeneath(rootFd_.get(), relativeTo(root_, dir), O_RDONLY);
         if (!folder || mountOf(folder.get()) != rootMount_) continue;
-        const Added added = addWatch(dir, folder.get());
-        if (added == Added::overBudget) {
-            // The shallowest folder left unwatched stands for the gap, reported once.
-            if (!gapReported_) note(dir, FileEventFlag::mustScanSubDirs, true);
-            gapReported_ = true;
-            break;
+        if (!counting) {
+            const Added added = addWatch(dir, folder.get());
+            if (added == Added::skipped) continue;
+            if (added == Added::overBudget) {
+                // The shallowest folder left unwatched stands for the gap, reported once; the walk goes
+                // on only to count the folders left out, so that the user learns how far the limit
+                // falls short.
+                if (!gapReported_) note(dir, FileEventFlag::mustScanSubDirs, true);
+                gapReported_ = true;
+                counting = true;
+            }
         }
-        if (added == Added::skipped) continue;
+        if (counting) ++unwatched_;
         DIR* d = ::fdopendir(folder.get());
         if (!d) continue;
         folder.release();
-        while (const dirent* entry = ::readdir(d)) {
-            const char* name = entry->d_name;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        forEachEntry(d, [&](const char* name, bool isDir) {
             const std::string child = childPath(dir, name);
-            bool isDir = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN) {
-                struct stat st {};
-                isDir = ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-            }
-            if (reportContents) note(child, FileEventFlag::itemCreated, isDir);
+            if (reportContents && !counting) note(child, FileEventFlag::itemCreated, isDir);
             if (isDir) queue.push_back(child);
-        }
+        });
         ::closedir(d);
     }
     if (outermost) walking_ = false;

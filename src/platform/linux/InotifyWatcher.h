@@ -7,8 +7,8 @@
 // watch is put on the opened folder itself, so a folder swapped for a link mid-walk leads nowhere.
 // The walk stays on the root's file system and within a watch budget (half of what the per-user
 // limit of this process's user namespace leaves; halved again, deepest folders dropped, when adding
-// a watch still meets the limit): shallow folders are watched first, and the first folder left out is reported once
-// as a must-scan. After an overflow the tree is walked again, once per batch and outside the read
+// a watch still meets the limit): shallow folders are watched first, the first folder left out is reported once
+// as a must-scan, and the folders left out are counted. After an overflow the tree is walked again, once per batch and outside the read
 // loop; watches the walk does not meet belong to folders that left and are removed. A long walk
 // reads the queue every few hundred folders and delivers the batches that fall due meanwhile.
 #include "platform/FileEventSource.h"
@@ -19,6 +19,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,13 @@ public:
     // The most folder watches to hold; by default half of what the per-user limit leaves at the first walk,
     // and half of what it holds once the limit is met.
     void setWatchBudget(std::size_t budget) { budget_ = budget; }
+    // The folders of the tree on the root's file system left without a watch by the budget, counted
+    // by each walk of the whole tree and added to by later walks of new folders.
+    std::size_t unwatchedFolders() const override { return unwatched_; }
+    // Stands in for inotify_add_watch (tests give it the limit's ENOSPC, which the real limit gives
+    // only machine-wide).
+    using AddWatch = std::function<int(int fd, const char* path, std::uint32_t mask)>;
+    void setAddWatch(AddWatch addWatch) { addWatch_ = std::move(addWatch); }
     // Folders a walk handles between two reads of the event queue, so the queue does not overflow meanwhile.
     static constexpr std::size_t kDrainEvery = 256;
 
@@ -76,7 +84,8 @@ private:
     // Watches `top` and every folder below it; with `reportContents`, every entry found is noted as created.
     void walk(const std::string& top, bool reportContents);
     Added addWatch(const std::string& dir, int dirFd);
-    void shrinkBudget();
+    // Returns how many watches it gave back.
+    std::size_t shrinkBudget();
     void rewalk();
     bool rootIsTheSame() const;
     void renameSubtree(const std::string& from, const std::string& to);
@@ -114,6 +123,8 @@ private:
     bool taking_ = false;     // a batch is being made: walks started meanwhile deliver nothing
     bool rewalkWanted_ = false;
     bool gapReported_ = false;
+    std::size_t unwatched_ = 0;
+    AddWatch addWatch_;
 
     Micros latency_{0};
     BatchHandler onBatch_;

@@ -15,6 +15,14 @@ QString reportsSource() { return QStringLiteral(
     "devices and the location service."); }
 
 QString captureGap() { return QStringLiteral("The system reported a gap. Some file changes may be missing."); }
+QString captureWatchLimit(std::size_t unwatchedFolders) {
+    const QString folders = unwatchedFolders == 1 ? QStringLiteral("1 folder is")
+                                                  : QStringLiteral("%1 folders are").arg(unwatchedFolders);
+    return QStringLiteral("The system’s limit on watched folders was reached: %1 not watched, and captures saved "
+                          "there are missed. Raise fs.inotify.max_user_watches (for example, sudo sysctl "
+                          "fs.inotify.max_user_watches=524288, and a line in /etc/sysctl.d to keep it), then choose "
+                          "Restart Capture Monitoring.").arg(folders);
+}
 QString quitDeclined() { return QStringLiteral("The system declined at least one quit request. Check the app directly."); }
 QString connectionsFailed() { return QStringLiteral("The system could not return the connection list."); }
 QString loginItemFailed() { return QStringLiteral("The system could not change the login item. Check your desktop’s autostart settings."); }
