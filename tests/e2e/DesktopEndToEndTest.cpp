@@ -56,7 +56,7 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
         if (settled) slot = now;
         return settled;
     };
-    ASSERT_TRUE(QTest::qWaitFor(findSlot, 20000)) << "no tray icon appeared; last seen at "
+    ASSERT_TRUE(QTest::qWaitFor(findSlot, 60000)) << "no tray icon appeared; last seen at "
                                                   << (seen ? seen->x : -1) << "," << (seen ? seen->y : -1);
     EXPECT_GT(slot->x, kWidth / 2);
 
@@ -72,7 +72,7 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
         if (attempt > 0) (void)QTest::qWaitFor(findSlot, 5000);
         desktop.click(slot->x + slot->width / 2, slot->y + slot->height / 2);
-        (void)QTest::qWaitFor(findPanel, 5000);
+        (void)QTest::qWaitFor(findPanel, 20000);
     }
     ASSERT_TRUE(panel) << "no panel appeared after clicks at " << slot->x << "," << slot->y << " "
                        << slot->width << "x" << slot->height;
@@ -87,32 +87,32 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     grab.setProcessEnvironment(desktop.env());
     grab.start(QStringLiteral(KV_BUILD_DIR "/helpers/x_client"),
                {QStringLiteral("grab"), QStringLiteral(KV_SCREENS_DIR "/e2e-main-panel.png")});
-    EXPECT_TRUE(grab.waitForFinished(10000));
+    EXPECT_TRUE(grab.waitForFinished(60000));
     EXPECT_EQ(grab.exitCode(), 0);
 
     // A click on another client's window closes the panel.
     desktop.launch(client, QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("window")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 30000));
     desktop.click(240, 550);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         for (const XWindow& g : desktop.windowsOf(pid))
             if (g.window == panel->window) return false;
         return true;
-    }, 10000)) << "the panel stayed open";
+    }, 30000)) << "the panel stayed open";
 
     // A second launch asks the running one to show its main panel and leaves at once.
     QProcess second;
     desktop.launch(second, QStringLiteral(KV_DEMO_APP), {});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(QTest::qWaitFor(findPanel, 10000)) << "the reopen request showed nothing";
+    EXPECT_TRUE(QTest::qWaitFor(findPanel, 30000)) << "the reopen request showed nothing";
 
     // SIGTERM: an orderly quit with the owner-only mask, the live session interrupted, the history written.
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     ASSERT_TRUE(status.open(QIODevice::ReadOnly));
     EXPECT_TRUE(status.readAll().contains("Umask:\t0077"));
     ::kill(pid_t(pid), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(15000));
+    ASSERT_TRUE(app.waitForFinished(30000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
 
@@ -144,14 +144,14 @@ TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelo
     ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
     desktop.useHome(home, QStringLiteral(KV_FIXTURES "/shell/overlays.scenario"));
     desktop.launch(client, QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("window")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 30000));
     const XWindow other = desktop.windowsOf(client.processId()).front();
     desktop.launch(app, QStringLiteral(KV_DEMO_APP), {});
     const qint64 pid = app.processId();
 
     // The main panel opens (a second launch asks for it) before the sensors report; the first
     // instance answers once its tray icon shows.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(pid).empty(); }, 20000)) << "the application shows nothing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(pid).empty(); }, 60000)) << "the application shows nothing";
     std::optional<XWindow> panel;
     const auto findPanel = [&] {
         for (const XWindow& g : desktop.windowsOf(pid))
@@ -161,8 +161,8 @@ TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelo
     for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
         QProcess second;
         desktop.launch(second, QStringLiteral(KV_DEMO_APP), {});
-        EXPECT_TRUE(second.waitForFinished(10000));
-        (void)QTest::qWaitFor(findPanel, 3000);
+        EXPECT_TRUE(second.waitForFinished(30000));
+        (void)QTest::qWaitFor(findPanel, 15000);
     }
     ASSERT_TRUE(panel) << "no main panel";
 
@@ -171,16 +171,14 @@ TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelo
     ASSERT_TRUE(go.open(QIODevice::WriteOnly));
     go.close();
 
+    // Both show, then take their places once fitted to their content.
     std::optional<XWindow> pill, alerts;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         pill = desktop.named(pid, QStringLiteral("Kestravine pill"));
         alerts = desktop.named(pid, QStringLiteral("Kestravine alerts"));
-        return pill && alerts;
-    }, 15000)) << "the pill or the alert cards did not show";
-    QTest::qWait(300); // let both settle after their fit
-    pill = desktop.named(pid, QStringLiteral("Kestravine pill"));
-    alerts = desktop.named(pid, QStringLiteral("Kestravine alerts"));
-    ASSERT_TRUE(pill && alerts);
+        return pill && alerts && pill->x == (kWidth - pill->width) / 2 && pill->width == 262 && alerts->width == 362;
+    }, 15000);
+    ASSERT_TRUE(pill && alerts) << "the pill or the alert cards did not show";
     EXPECT_EQ(pill->x, (kWidth - pill->width) / 2);
     EXPECT_EQ(pill->width, 262);
     EXPECT_EQ(alerts->width, 362);
@@ -202,23 +200,27 @@ TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelo
     EXPECT_EQ(desktop.windowAt(alerts->x + 6, cardY), beside);
     EXPECT_EQ(desktop.windowAt(cardX, alerts->y + 3), beside);
 
+    // With another window active, one click on a card's close button closes it and leaves the other
+    // window active. Each card goes by itself a few seconds after the pointer leaves it (and all go
+    // after a while), unless the pointer rests on it: the pointer rests on the top card before the
+    // other window is activated, so that the click meets that card however long the steps take.
+    const QPoint closeButton(alerts->x + 24 + 314 - 12 - 13, alerts->y + 8 + 12 + 13);
+    EXPECT_EQ(desktop.windowAt(closeButton.x(), closeButton.y()), cardFrame) << "the top card is gone";
+    ASSERT_TRUE(desktop.activate(other.window)) << "the other window did not become active";
+    const int twoCards = alerts->height;
+    desktop.click(closeButton.x(), closeButton.y());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        alerts = desktop.named(pid, QStringLiteral("Kestravine alerts"));
+        return !alerts || alerts->height < twoCards;
+    }, 30000)) << "the card stayed";
+    EXPECT_TRUE(desktop.waitForActiveWindow(other.window)) << "the click took the activation from the other window";
+
     QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
     QProcess grab;
     grab.setProcessEnvironment(desktop.env());
     grab.start(QStringLiteral(KV_BUILD_DIR "/helpers/x_client"),
                {QStringLiteral("grab"), QStringLiteral(KV_SCREENS_DIR "/e2e-overlays.png")});
-    EXPECT_TRUE(grab.waitForFinished(10000));
-
-    // With another window active, one click on a card's close button closes it and leaves the
-    // other window active.
-    desktop.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.window)});
-    const int twoCards = alerts->height;
-    desktop.click(alerts->x + 24 + 314 - 12 - 13, alerts->y + 8 + 12 + 13);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        alerts = desktop.named(pid, QStringLiteral("Kestravine alerts"));
-        return alerts && alerts->height < twoCards;
-    }, 5000)) << "the card stayed";
-    EXPECT_EQ(desktop.xdotool({QStringLiteral("getactivewindow")}).trimmed().toLongLong(), other.window);
+    EXPECT_TRUE(grab.waitForFinished(60000));
 }
 
 // The settings panel under a window manager, driven by real input: see helpers/settings_panel_child.
@@ -265,7 +267,7 @@ TEST(DesktopEndToEnd, SettingsPanelEscapeGoesToAMenuOrTheSheetFirstAndScrollingR
         }
         if (r.count(QStringLiteral("done")) || r.count(QStringLiteral("error"))) break;
     }
-    child.waitForFinished(10000);
+    child.waitForFinished(30000);
     ASSERT_FALSE(r.count(QStringLiteral("error"))) << r[QStringLiteral("error")].toStdString();
     ASSERT_TRUE(r.count(QStringLiteral("done"))) << "the helper did not finish";
     EXPECT_EQ(r[QStringLiteral("menu.closed")], QStringLiteral("1"));

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace kv::test {
 namespace {
@@ -70,7 +71,7 @@ XDesktop::~XDesktop() {
     stop(windowManager_);
     bus_.stop();
     stopServer();
-    if (::testing::Test::HasFailure()) printLog();
+    if (::testing::Test::HasFailure() || qEnvironmentVariableIsSet("KV_DESKTOP_LOG")) printLog();
     // Processes a test still holds no longer report here.
     for (const QPointer<QProcess>& p : std::as_const(launched_))
         if (p) QObject::disconnect(p, nullptr, nullptr, nullptr);
@@ -262,9 +263,8 @@ void XDesktop::capture(QProcess& p, const QString& tag, bool errorsOnly) {
                          [this, &p, tag] { append(tag, p.readAllStandardOutput()); });
     QObject::connect(&p, &QProcess::readyReadStandardError, &p, [this, &p, tag] { append(tag, p.readAllStandardError()); });
     QObject::connect(&p, &QProcess::finished, &p, [this, tag](int code, QProcess::ExitStatus status) {
-        note(QStringLiteral("%1 %2 %3").arg(tag, status == QProcess::NormalExit ? QStringLiteral("exited with")
-                                                                                 : QStringLiteral("crashed, signal/code"))
-                 .arg(code));
+        note(status == QProcess::NormalExit ? QStringLiteral("%1 exited with %2").arg(tag).arg(code)
+                                            : QStringLiteral("%1 was ended by a signal").arg(tag));
     });
 }
 
@@ -278,24 +278,72 @@ QString XDesktop::xdotool(const QStringList& args) {
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
+// As `xdotool search --onlyvisible --pid` and `getwindowgeometry` see them (same windows, same order,
+// same frames), asked over our own connection: one process per question would take seconds on a
+// loaded machine, longer than a pill stays.
 std::vector<XWindow> XDesktop::windowsOf(qint64 pid) {
     std::vector<XWindow> out;
-    const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                     QString::number(pid)}).split(u'\n', Qt::SkipEmptyParts);
-    for (const QString& id : ids) {
-        XWindow g;
-        g.window = id.toLongLong();
-        const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        for (const QString& line : shell.split(u'\n')) {
-            const QString value = line.section(u'=', 1);
-            if (line.startsWith(QStringLiteral("X="))) g.x = value.toInt();
-            else if (line.startsWith(QStringLiteral("Y="))) g.y = value.toInt();
-            else if (line.startsWith(QStringLiteral("WIDTH="))) g.width = value.toInt();
-            else if (line.startsWith(QStringLiteral("HEIGHT="))) g.height = value.toInt();
+    if (!connection_) return out;
+    xcb_connection_t* c = connection_;
+    const xcb_window_t root = rootOf(c);
+    const xcb_atom_t pidAtom = atom(c, "_NET_WM_PID"), nameAtom = atom(c, "_NET_WM_NAME"), utf8 = atom(c, "UTF8_STRING");
+    const auto children = [&](xcb_window_t w) {
+        std::vector<xcb_window_t> list;
+        if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr)) {
+            const xcb_window_t* ids = xcb_query_tree_children(tree);
+            list.assign(ids, ids + xcb_query_tree_children_length(tree));
+            std::free(tree);
         }
-        g.name = xdotool({QStringLiteral("getwindowname"), id}).trimmed();
-        if (g.width > 1 && g.height > 1) out.push_back(g);
-    }
+        return list;
+    };
+    const auto text = [&](xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
+        QString value;
+        if (xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 4096), nullptr)) {
+            if (r->type == type && r->format == 8)
+                value = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+            std::free(r);
+        }
+        return value;
+    };
+    // A window's children first, then below each child in turn, as xdotool searches.
+    std::function<void(xcb_window_t)> search = [&](xcb_window_t parent) {
+        const std::vector<xcb_window_t> level = children(parent);
+        std::vector<xcb_get_window_attributes_cookie_t> attributes;
+        std::vector<xcb_get_property_cookie_t> pids;
+        for (const xcb_window_t w : level) {
+            attributes.push_back(xcb_get_window_attributes(c, w));
+            pids.push_back(xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+        }
+        for (size_t i = 0; i < level.size(); ++i) {
+            const xcb_window_t w = level[i];
+            xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributes[i], nullptr);
+            xcb_get_property_reply_t* p = xcb_get_property_reply(c, pids[i], nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            const bool ofPid = p && p->format == 32 && xcb_get_property_value_length(p) >= 4
+                               && *static_cast<const uint32_t*>(xcb_get_property_value(p)) == uint32_t(pid);
+            std::free(a);
+            std::free(p);
+            if (!viewable || !ofPid) continue;
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+            xcb_translate_coordinates_reply_t* t =
+                xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+            if (g && t && g->width > 1 && g->height > 1) {
+                XWindow found;
+                found.window = w;
+                found.width = g->width;
+                found.height = g->height;
+                found.x = t->dst_x;
+                found.y = t->dst_y;
+                found.name = text(w, nameAtom, utf8);
+                if (found.name.isEmpty()) found.name = text(w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+                out.push_back(found);
+            }
+            std::free(g);
+            std::free(t);
+        }
+        for (const xcb_window_t w : level) search(w);
+    };
+    search(root);
     return out;
 }
 

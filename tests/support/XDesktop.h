@@ -3,8 +3,9 @@
 // (trayer), each started only once the one before it is ready and each waited on by what it
 // does (the server answers a client of ours, the window manager manages the screen, the tray
 // owns the tray selection and shows), never by time. What every process it starts prints, and
-// each step it takes, goes to one log, printed when the test fails. xdotool drives the pointer
-// and the keyboard; window queries go through xdotool and a connection of our own.
+// each step it takes, goes to one log, printed when the test fails (or always, with
+// KV_DESKTOP_LOG set). xdotool drives the pointer and the keyboard; window queries go through a
+// connection of our own.
 //
 //   XDesktop desktop;
 //   if (!XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
