@@ -5,14 +5,19 @@
 
 #include "history/SavePanel.h"
 #include "kit/AlertDialog.h"
+#include "kit/DialogFolders.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
 #include "kit/ZfButton.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +104,43 @@ TEST(HistorySavePanel, EveryPartReadsOnTheDarkPalette) {
     dialog->reject();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, std::nullopt);
+}
+
+// The export's panel opens in the home folder, not wherever the application was started; after an
+// export it opens where that export went, as long as that folder is still there.
+TEST(HistorySavePanel, OpensInTheFolderLastUsedElseHome) {
+    TempDir home;
+    ScopedEnv homeVariable("HOME", QFile::encodeName(home.path()));
+    DialogFolders::forget();
+    ASSERT_NE(QDir::currentPath(), home.path());
+    QWidget window;
+    const auto ask = [&window]() -> QFileDialog* {
+        SavePanel::system().ask(&window, HistoryView::kExportName, "CSV", "csv", [](std::optional<QString>) {});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QFileDialog*> open = window.findChildren<QFileDialog*>();
+        return open.isEmpty() ? nullptr : open.back();
+    };
+
+    QFileDialog* first = ask();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->directory().absolutePath(), home.path());
+    const QString exports = home.path() + QStringLiteral("/Exports");
+    ASSERT_TRUE(QDir().mkpath(exports));
+    first->selectFile(exports + QStringLiteral("/March.csv"));
+    static_cast<QDialog*>(first)->accept(); // QFileDialog hides its accept()
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QFileDialog* second = ask();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->directory().absolutePath(), exports);
+    second->reject();
+
+    ASSERT_TRUE(QDir(exports).removeRecursively());
+    QFileDialog* third = ask();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->directory().absolutePath(), home.path());
+    third->reject();
+    DialogFolders::forget();
 }
 
 class HistoryAlerts : public HistoryViewFixture {};
