@@ -1,6 +1,7 @@
 #include "history/SavePanel.h"
 
 #include "kit/DarkPalette.h"
+#include "kit/DialogFolders.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -23,14 +24,19 @@ public:
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(typeName, suffix));
         dialog->setDefaultSuffix(suffix);
+        dialog->setDirectory(DialogFolders::start());
         dialog->selectFile(proposedName);
         dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
         auto answered = std::make_shared<bool>(false);
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString& file) {
             if (*answered) return;
             *answered = true;
-            if (file.isEmpty()) done(std::nullopt);
-            else done(file);
+            if (file.isEmpty()) {
+                done(std::nullopt);
+                return;
+            }
+            DialogFolders::remember(file);
+            done(file);
         });
         QObject::connect(dialog, &QDialog::finished, dialog, [done, answered] {
             if (*answered) return;

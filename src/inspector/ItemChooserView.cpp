@@ -1,5 +1,7 @@
 #include "inspector/ItemChooserView.h"
 
+#include "kit/DialogFolders.h"
+
 #include <QFileInfo>
 
 namespace kv {
@@ -10,6 +12,7 @@ ItemChooserView::ItemChooserView(QWidget* parent) : QFileDialog(parent) {
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     setModal(true);
+    setDirectory(DialogFolders::start());
 }
 
 void ItemChooserView::accept() {
@@ -26,6 +29,7 @@ std::optional<QString> ItemChooserView::choose(QWidget* parent) {
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;
+    DialogFolders::remember(chosen.first());
     return chosen.first();
 }
 

@@ -132,8 +132,21 @@ void AlertDialog::fit() {
     setFixedSize(width, height > 0 ? height : layout()->sizeHint().height());
 }
 
+QAbstractButton* AlertDialog::firstFocus() const {
+    if (default_ && buttonRole(default_) != QMessageBox::DestructiveRole) return default_;
+    for (qsizetype i = 0; i < buttons_.size(); ++i)
+        if (roles_[i] == QMessageBox::RejectRole) return buttons_[i];
+    for (qsizetype i = 0; i < buttons_.size(); ++i)
+        if (roles_[i] != QMessageBox::DestructiveRole) return buttons_[i];
+    return nullptr;
+}
+
 void AlertDialog::showEvent(QShowEvent* event) {
     fit();
+    // Left to itself the dialog would give focus to the first button that takes it, and Space presses
+    // the focused button: with the destructive button first, one Space would take the action.
+    if (QAbstractButton* first = firstFocus()) first->setFocus(Qt::OtherFocusReason);
+    else setFocus(Qt::OtherFocusReason);
     QDialog::showEvent(event);
 }
 

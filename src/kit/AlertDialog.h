@@ -3,7 +3,9 @@
 // window colour with the one dark palette, as wide as its title needs (never narrower than
 // kMinWidth) with the message wrapped to that width. A destructive action is a danger-toned button,
 // an accepting one the primary tone, a cancelling one a quiet tile. Escape cancels; Return presses
-// the default button, which is never the destructive one.
+// the default button, which is never the destructive one. Keyboard focus starts on the default button,
+// or on the cancelling one where the default is missing or destructive: never on the destructive one,
+// so that no single key press (Return, Enter, Space) takes the destructive action.
 #include <QDialog>
 #include <QMessageBox>
 
@@ -44,6 +46,8 @@ public:
 
     // The width the alert takes for its texts.
     int naturalWidth() const;
+    // The button keyboard focus starts on when the alert shows; none when every button is destructive.
+    QAbstractButton* firstFocus() const;
 
 public slots:
     void reject() override;

@@ -1,6 +1,9 @@
 #include "settings/FileDialogFolderChooser.h"
 
+#include "kit/DialogFolders.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace kv {
@@ -19,7 +22,9 @@ std::optional<QString> FileDialogFolderChooser::chooseFolder(const Request& requ
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
-    if (!request.startFolder.isEmpty()) dialog.setDirectory(request.startFolder);
+    // The folder the request names while it exists, else the one last used, else the home folder.
+    const bool named = !request.startFolder.isEmpty() && QFileInfo(request.startFolder).isDir();
+    dialog.setDirectory(named ? request.startFolder : DialogFolders::start());
     // Modal from its first showing, so that it is raised and given focus before the loop runs.
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
@@ -28,6 +33,7 @@ std::optional<QString> FileDialogFolderChooser::chooseFolder(const Request& requ
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.size() != 1) return std::nullopt;
+    DialogFolders::remember(chosen.front());
     return chosen.front();
 }
 

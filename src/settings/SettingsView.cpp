@@ -110,7 +110,11 @@ SettingsView::SettingsView(const PanelEnvironment& env, Section initialSection, 
         context_.store.resetAlertPreferences();
     };
     sheet_->onCancel = [this] { state_.setConfirmReset(false); };
-    connect(&state_, &SettingsViewState::confirmResetChanged, this, [this](bool on) {
+    connect(&state_, &SettingsViewState::confirmResetChanged, this, [this, dashboard](bool on) {
+        // The sheet is modal to the whole panel: what lies below it, the dock in its band included,
+        // takes neither the pointer nor the keyboard until it is answered.
+        dashboard->setEnabled(!on);
+        dock_->setEnabled(!on);
         placeSheet();
         sheet_->setVisible(on);
         if (on) sheet_->raise();

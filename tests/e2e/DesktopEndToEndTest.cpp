@@ -1,10 +1,9 @@
-// The application on a real X desktop of the test's own: Xvfb, openbox, a tray (trayer) and
-// xdotool for the pointer, a private session bus and temporary home, config, data and runtime
-// folders (deep ones, with paths longer than a socket address holds). The demo build replays a scenario through the stand-in log tool. Skips only where Xvfb
-// cannot start.
-#include "support/DeepFolder.h"
-#include "support/PrivateDBus.h"
+// The application on a real X desktop of the test's own (see support/XDesktop.h): Xvfb, openbox, a
+// tray (trayer) and xdotool for the pointer, a private session bus and temporary home, config, data
+// and runtime folders (deep ones, with paths longer than a socket address holds). The demo build
+// replays a scenario through the stand-in log tool. Skips only where Xvfb is not installed.
 #include "support/TempDir.h"
+#include "support/XDesktop.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,174 +27,28 @@ namespace {
 
 constexpr int kWidth = 1512, kHeight = 982;
 
-struct Geometry {
-    qint64 window = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-    QString name;
-
-    bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
-};
-
 // The floating pill's and the alert cards' windows.
-bool isOverlay(const Geometry& g) { return g.name.startsWith(QStringLiteral("Kestravine pill")) || g.name == QStringLiteral("Kestravine alerts"); }
-
-class Desktop {
-public:
-    ~Desktop() {
-        for (QProcess* p : {&app, &other, &tray, &wm}) stop(*p);
-        stop(xvfb);
-    }
-
-    // Starts the X server, the window manager and the tray. False when the X server cannot start.
-    bool start() {
-        xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
-                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!xvfb.waitForStarted(5000)) return false;
-        QByteArray number;
-        (void)QTest::qWaitFor([&] {
-            number += xvfb.readAllStandardOutput();
-            return number.contains('\n') || xvfb.state() != QProcess::Running;
-        }, 10000);
-        if (!number.contains('\n')) return false;
-        display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        if (!bus.start()) return false;
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        launch(wm, QStringLiteral("openbox"), {});
-        startTray();
-        return true;
-    }
-
-    void startTray() {
-        launch(tray, QStringLiteral("trayer"),
-               {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
-                QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
-                QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false")});
-    }
-
-    // Whether the tray shows; a tray that died while the window manager came up is started again.
-    bool trayShown() {
-        if (tray.state() == QProcess::NotRunning) startTray();
-        return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                         QStringLiteral("trayer")}).trimmed().isEmpty();
-    }
-
-    void launch(QProcess& p, const QString& program, const QStringList& args) {
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(program, args);
-        EXPECT_TRUE(p.waitForStarted(5000)) << program.toStdString();
-    }
-
-    // Runs xdotool; its standard output.
-    QString xdotool(const QStringList& args) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xdotool"), args);
-        p.waitForFinished(10000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
-    }
-
-    // The visible windows of a process, with their frames on screen.
-    std::vector<Geometry> windowsOf(qint64 pid) {
-        std::vector<Geometry> out;
-        const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                         QString::number(pid)}).split(u'\n', Qt::SkipEmptyParts);
-        for (const QString& id : ids) {
-            Geometry g;
-            g.window = id.toLongLong();
-            const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-            for (const QString& line : shell.split(u'\n')) {
-                const QString value = line.section(u'=', 1);
-                if (line.startsWith(QStringLiteral("X="))) g.x = value.toInt();
-                else if (line.startsWith(QStringLiteral("Y="))) g.y = value.toInt();
-                else if (line.startsWith(QStringLiteral("WIDTH="))) g.width = value.toInt();
-                else if (line.startsWith(QStringLiteral("HEIGHT="))) g.height = value.toInt();
-            }
-            g.name = xdotool({QStringLiteral("getwindowname"), id}).trimmed();
-            if (g.width > 1 && g.height > 1) out.push_back(g);
-        }
-        return out;
-    }
-
-    // The visible window of a process with that name.
-    std::optional<Geometry> named(qint64 pid, const QString& name) {
-        for (const Geometry& g : windowsOf(pid))
-            if (g.name == name) return g;
-        return std::nullopt;
-    }
-
-    // The client window under the pointer once it is moved to (x, y).
-    qint64 windowAt(int x, int y) {
-        const QString shell = xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-                                       QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
-        for (const QString& line : shell.split(u'\n'))
-            if (line.startsWith(QStringLiteral("WINDOW="))) return line.section(u'=', 1).toLongLong();
-        return 0;
-    }
-
-    // A temporary home with its config, data and runtime folders, and the scenario the stand-in
-    // log tool replays. The folders sit deep, as in a checkout far down a tree, so that nothing of
-    // the application depends on short paths. Returns the folder that holds them.
-    QString useHome(const TempDir& home, const QString& scenario) {
-        const QString root = deepFolder(home.path(), 150);
-        for (const char* sub : {"config", "data", "runtime"}) QDir(root).mkpath(QString::fromLatin1(sub));
-        const QString runtime = root + QStringLiteral("/runtime");
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("KESTRAVINE_LOG_SCENARIO"), scenario);
-        return root;
-    }
-
-    void click(int x, int y) {
-        xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
-                 QStringLiteral("1")});
-    }
-
-    static void stop(QProcess& p) {
-        if (p.state() == QProcess::NotRunning) return;
-        p.terminate();
-        if (!p.waitForFinished(5000)) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
-
-    QProcess xvfb, wm, tray, app, other;
-    PrivateDBus bus;
-    QString display;
-    QProcessEnvironment env;
-};
+bool isOverlay(const XWindow& g) { return g.name.startsWith(QStringLiteral("Kestravine pill")) || g.name == QStringLiteral("Kestravine alerts"); }
 
 TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesTheHistory) {
-    Desktop desktop;
-    if (!desktop.start()) GTEST_SKIP() << "Xvfb could not start here";
-
+    if (!XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
     TempDir home;
+    QProcess app, client;
+    XDesktop desktop(QSize(kWidth, kHeight));
+    ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
     const QString root = desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
-    // The tray is up before the application looks for it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.trayShown(); }, 90000)) << "the tray did not start";
-    desktop.launch(desktop.app, QStringLiteral(KV_DEMO_APP), {});
-    const qint64 pid = desktop.app.processId();
+    // The desktop is up, its tray showing, before the application looks for it.
+    desktop.launch(app, QStringLiteral(KV_DEMO_APP), {});
+    const qint64 pid = app.processId();
 
     // The tray slot: the application's one small window, inside the tray at the top right. Until the
     // tray has embedded it, the icon's window may sit anywhere; wait until it lies on the screen and
     // stays put.
-    std::optional<Geometry> slot;
-    std::optional<Geometry> seen;
+    std::optional<XWindow> slot;
+    std::optional<XWindow> seen;
     const auto findSlot = [&] {
-        std::optional<Geometry> now;
-        for (const Geometry& g : desktop.windowsOf(pid))
+        std::optional<XWindow> now;
+        for (const XWindow& g : desktop.windowsOf(pid))
             if (g.width <= 64 && g.height <= 64 && g.x >= 0 && g.y >= 0 && g.x + g.width <= kWidth && g.y < 64)
                 now = g;
         const bool settled = now && seen && now->x == seen->x && now->y == seen->y && now->width == seen->width;
@@ -203,65 +56,65 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
         if (settled) slot = now;
         return settled;
     };
-    ASSERT_TRUE(QTest::qWaitFor(findSlot, 20000)) << "no tray icon appeared; last seen at "
+    ASSERT_TRUE(QTest::qWaitFor(findSlot, 60000)) << "no tray icon appeared; last seen at "
                                                   << (seen ? seen->x : -1) << "," << (seen ? seen->y : -1);
     EXPECT_GT(slot->x, kWidth / 2);
 
     // A click on the slot shows the main panel, centred at the top of the display. A click that
     // lands while the tray is still embedding the icon is lost: try again a few times.
-    std::optional<Geometry> panel;
+    std::optional<XWindow> panel;
     const auto findPanel = [&] {
         panel.reset();
-        for (const Geometry& g : desktop.windowsOf(pid))
+        for (const XWindow& g : desktop.windowsOf(pid))
             if (g.width > slot->width && !isOverlay(g)) panel = g;
         return panel.has_value();
     };
     for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
         if (attempt > 0) (void)QTest::qWaitFor(findSlot, 5000);
         desktop.click(slot->x + slot->width / 2, slot->y + slot->height / 2);
-        (void)QTest::qWaitFor(findPanel, 5000);
+        (void)QTest::qWaitFor(findPanel, 20000);
     }
     ASSERT_TRUE(panel) << "no panel appeared after clicks at " << slot->x << "," << slot->y << " "
                        << slot->width << "x" << slot->height;
     QTest::qWait(400); // the slide lasts 0.22 s; let it end before the picture
-    for (const Geometry& g : desktop.windowsOf(pid))
+    for (const XWindow& g : desktop.windowsOf(pid))
         if (g.window == panel->window) panel = g;
     EXPECT_EQ(panel->x, (kWidth - panel->width) / 2);
     EXPECT_EQ(panel->y, 0);
 
     QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
     QProcess grab;
-    grab.setProcessEnvironment(desktop.env);
+    grab.setProcessEnvironment(desktop.env());
     grab.start(QStringLiteral(KV_BUILD_DIR "/helpers/x_client"),
                {QStringLiteral("grab"), QStringLiteral(KV_SCREENS_DIR "/e2e-main-panel.png")});
-    EXPECT_TRUE(grab.waitForFinished(10000));
+    EXPECT_TRUE(grab.waitForFinished(60000));
     EXPECT_EQ(grab.exitCode(), 0);
 
     // A click on another client's window closes the panel.
-    desktop.launch(desktop.other, QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("window")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(desktop.other.processId()).empty(); }, 10000));
+    desktop.launch(client, QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("window")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 30000));
     desktop.click(240, 550);
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (const Geometry& g : desktop.windowsOf(pid))
+        for (const XWindow& g : desktop.windowsOf(pid))
             if (g.window == panel->window) return false;
         return true;
-    }, 10000)) << "the panel stayed open";
+    }, 30000)) << "the panel stayed open";
 
     // A second launch asks the running one to show its main panel and leaves at once.
     QProcess second;
     desktop.launch(second, QStringLiteral(KV_DEMO_APP), {});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(QTest::qWaitFor(findPanel, 10000)) << "the reopen request showed nothing";
+    EXPECT_TRUE(QTest::qWaitFor(findPanel, 30000)) << "the reopen request showed nothing";
 
     // SIGTERM: an orderly quit with the owner-only mask, the live session interrupted, the history written.
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     ASSERT_TRUE(status.open(QIODevice::ReadOnly));
     EXPECT_TRUE(status.readAll().contains("Umask:\t0077"));
     ::kill(pid_t(pid), SIGTERM);
-    ASSERT_TRUE(desktop.app.waitForFinished(15000));
-    EXPECT_EQ(desktop.app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(desktop.app.exitCode(), 0);
+    ASSERT_TRUE(app.waitForFinished(30000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
 
     const QString events = root + QStringLiteral("/data/Kestravine/events.json");
     struct stat info = {};
@@ -284,31 +137,32 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
 }
 
 TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelowTheMainPanel) {
-    Desktop desktop;
-    if (!desktop.start()) GTEST_SKIP() << "Xvfb could not start here";
+    if (!XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
     TempDir home;
+    QProcess app, client;
+    XDesktop desktop(QSize(kWidth, kHeight));
+    ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
     desktop.useHome(home, QStringLiteral(KV_FIXTURES "/shell/overlays.scenario"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.trayShown(); }, 90000)) << "the tray did not start";
-    desktop.launch(desktop.other, QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("window")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(desktop.other.processId()).empty(); }, 10000));
-    const Geometry other = desktop.windowsOf(desktop.other.processId()).front();
-    desktop.launch(desktop.app, QStringLiteral(KV_DEMO_APP), {});
-    const qint64 pid = desktop.app.processId();
+    desktop.launch(client, QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("window")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 30000));
+    const XWindow other = desktop.windowsOf(client.processId()).front();
+    desktop.launch(app, QStringLiteral(KV_DEMO_APP), {});
+    const qint64 pid = app.processId();
 
     // The main panel opens (a second launch asks for it) before the sensors report; the first
     // instance answers once its tray icon shows.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(pid).empty(); }, 20000)) << "the application shows nothing";
-    std::optional<Geometry> panel;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(pid).empty(); }, 60000)) << "the application shows nothing";
+    std::optional<XWindow> panel;
     const auto findPanel = [&] {
-        for (const Geometry& g : desktop.windowsOf(pid))
+        for (const XWindow& g : desktop.windowsOf(pid))
             if (g.width > 200 && g.y == 0 && !isOverlay(g)) panel = g;
         return panel.has_value();
     };
     for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
         QProcess second;
         desktop.launch(second, QStringLiteral(KV_DEMO_APP), {});
-        EXPECT_TRUE(second.waitForFinished(10000));
-        (void)QTest::qWaitFor(findPanel, 3000);
+        EXPECT_TRUE(second.waitForFinished(30000));
+        (void)QTest::qWaitFor(findPanel, 15000);
     }
     ASSERT_TRUE(panel) << "no main panel";
 
@@ -317,16 +171,14 @@ TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelo
     ASSERT_TRUE(go.open(QIODevice::WriteOnly));
     go.close();
 
-    std::optional<Geometry> pill, alerts;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    // Both show, then take their places once fitted to their content.
+    std::optional<XWindow> pill, alerts;
+    (void)QTest::qWaitFor([&] {
         pill = desktop.named(pid, QStringLiteral("Kestravine pill"));
         alerts = desktop.named(pid, QStringLiteral("Kestravine alerts"));
-        return pill && alerts;
-    }, 15000)) << "the pill or the alert cards did not show";
-    QTest::qWait(300); // let both settle after their fit
-    pill = desktop.named(pid, QStringLiteral("Kestravine pill"));
-    alerts = desktop.named(pid, QStringLiteral("Kestravine alerts"));
-    ASSERT_TRUE(pill && alerts);
+        return pill && alerts && pill->x == (kWidth - pill->width) / 2 && pill->width == 262 && alerts->width == 362;
+    }, 15000);
+    ASSERT_TRUE(pill && alerts) << "the pill or the alert cards did not show";
     EXPECT_EQ(pill->x, (kWidth - pill->width) / 2);
     EXPECT_EQ(pill->width, 262);
     EXPECT_EQ(alerts->width, 362);
@@ -348,38 +200,43 @@ TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelo
     EXPECT_EQ(desktop.windowAt(alerts->x + 6, cardY), beside);
     EXPECT_EQ(desktop.windowAt(cardX, alerts->y + 3), beside);
 
-    QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
-    QProcess grab;
-    grab.setProcessEnvironment(desktop.env);
-    grab.start(QStringLiteral(KV_BUILD_DIR "/helpers/x_client"),
-               {QStringLiteral("grab"), QStringLiteral(KV_SCREENS_DIR "/e2e-overlays.png")});
-    EXPECT_TRUE(grab.waitForFinished(10000));
-
-    // With another window active, one click on a card's close button closes it and leaves the
-    // other window active.
-    desktop.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.window)});
+    // With another window active, one click on a card's close button closes it and leaves the other
+    // window active. Each card goes by itself a few seconds after the pointer leaves it (and all go
+    // after a while), unless the pointer rests on it: the pointer rests on the top card before the
+    // other window is activated, so that the click meets that card however long the steps take.
+    const QPoint closeButton(alerts->x + 24 + 314 - 12 - 13, alerts->y + 8 + 12 + 13);
+    EXPECT_EQ(desktop.windowAt(closeButton.x(), closeButton.y()), cardFrame) << "the top card is gone";
+    ASSERT_TRUE(desktop.activate(other.window)) << "the other window did not become active";
     const int twoCards = alerts->height;
-    desktop.click(alerts->x + 24 + 314 - 12 - 13, alerts->y + 8 + 12 + 13);
+    desktop.click(closeButton.x(), closeButton.y());
     EXPECT_TRUE(QTest::qWaitFor([&] {
         alerts = desktop.named(pid, QStringLiteral("Kestravine alerts"));
-        return alerts && alerts->height < twoCards;
-    }, 5000)) << "the card stayed";
-    EXPECT_EQ(desktop.xdotool({QStringLiteral("getactivewindow")}).trimmed().toLongLong(), other.window);
+        return !alerts || alerts->height < twoCards;
+    }, 30000)) << "the card stayed";
+    EXPECT_TRUE(desktop.waitForActiveWindow(other.window)) << "the click took the activation from the other window";
+
+    QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
+    QProcess grab;
+    grab.setProcessEnvironment(desktop.env());
+    grab.start(QStringLiteral(KV_BUILD_DIR "/helpers/x_client"),
+               {QStringLiteral("grab"), QStringLiteral(KV_SCREENS_DIR "/e2e-overlays.png")});
+    EXPECT_TRUE(grab.waitForFinished(60000));
 }
 
 // The settings panel under a window manager, driven by real input: see helpers/settings_panel_child.
 TEST(DesktopEndToEnd, SettingsPanelEscapeGoesToAMenuOrTheSheetFirstAndScrollingRepaints) {
-    Desktop desktop;
-    if (!desktop.start()) GTEST_SKIP() << "Xvfb could not start here";
+    if (!XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
     TempDir home;
+    QProcess child;
+    XDesktop desktop(QSize(kWidth, kHeight));
+    ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
     desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
     // Folders in the home folder, each a row of the Captures section's coverage: enough to scroll.
     for (int i = 0; i < 30; ++i) QDir(home.path()).mkpath(QStringLiteral("Folder %1").arg(i, 2, 10, QChar(u'0')));
     QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
 
-    QProcess child;
-    child.setProcessEnvironment(desktop.env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setProcessEnvironment(desktop.env());
+    desktop.logErrorsOf(child, QStringLiteral("settings_panel_child"));
     child.start(QStringLiteral(KV_BUILD_DIR "/helpers/settings_panel_child"), {QStringLiteral(KV_SCREENS_DIR)});
     ASSERT_TRUE(child.waitForStarted(5000));
     std::map<QString, QString> r;
@@ -410,7 +267,7 @@ TEST(DesktopEndToEnd, SettingsPanelEscapeGoesToAMenuOrTheSheetFirstAndScrollingR
         }
         if (r.count(QStringLiteral("done")) || r.count(QStringLiteral("error"))) break;
     }
-    child.waitForFinished(10000);
+    child.waitForFinished(30000);
     ASSERT_FALSE(r.count(QStringLiteral("error"))) << r[QStringLiteral("error")].toStdString();
     ASSERT_TRUE(r.count(QStringLiteral("done"))) << "the helper did not finish";
     EXPECT_EQ(r[QStringLiteral("menu.closed")], QStringLiteral("1"));

@@ -5,13 +5,19 @@
 
 #include "history/SavePanel.h"
 #include "kit/AlertDialog.h"
+#include "kit/DialogFolders.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
 #include "kit/ZfButton.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +106,43 @@ TEST(HistorySavePanel, EveryPartReadsOnTheDarkPalette) {
     EXPECT_EQ(*answer, std::nullopt);
 }
 
+// The export's panel opens in the home folder, not wherever the application was started; after an
+// export it opens where that export went, as long as that folder is still there.
+TEST(HistorySavePanel, OpensInTheFolderLastUsedElseHome) {
+    TempDir home;
+    ScopedEnv homeVariable("HOME", QFile::encodeName(home.path()));
+    DialogFolders::forget();
+    ASSERT_NE(QDir::currentPath(), home.path());
+    QWidget window;
+    const auto ask = [&window]() -> QFileDialog* {
+        SavePanel::system().ask(&window, HistoryView::kExportName, "CSV", "csv", [](std::optional<QString>) {});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QFileDialog*> open = window.findChildren<QFileDialog*>();
+        return open.isEmpty() ? nullptr : open.back();
+    };
+
+    QFileDialog* first = ask();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->directory().absolutePath(), home.path());
+    const QString exports = home.path() + QStringLiteral("/Exports");
+    ASSERT_TRUE(QDir().mkpath(exports));
+    first->selectFile(exports + QStringLiteral("/March.csv"));
+    static_cast<QDialog*>(first)->accept(); // QFileDialog hides its accept()
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QFileDialog* second = ask();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->directory().absolutePath(), exports);
+    second->reject();
+
+    ASSERT_TRUE(QDir(exports).removeRecursively());
+    QFileDialog* third = ask();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->directory().absolutePath(), home.path());
+    third->reject();
+    DialogFolders::forget();
+}
+
 class HistoryAlerts : public HistoryViewFixture {};
 
 // The clear confirmation: readable, wide enough for its title on one line, and its "Clear" a danger
@@ -137,6 +180,53 @@ TEST_F(HistoryAlerts, TheClearConfirmationReadsAndStylesItsDestructiveAction) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(v.confirmClear());
     EXPECT_EQ(store->events().size(), 1);
+}
+
+// No single key in the clear confirmation clears. The keys go to the alert's window, and from there
+// to whatever has the focus, as a keyboard's do: Space presses the focused button, so focus has to
+// start on "Cancel" (the destructive button comes first in the row); Return and Enter press the
+// default, "Cancel" too. Tab, then Space, reaches "Clear": the action stays a deliberate two keys.
+TEST_F(HistoryAlerts, NoSingleKeyInTheClearConfirmationClears) {
+    store->insert(use(Sensor::camera, "us.zoom.xos", at(14, 8, 0), 60, "Zoom"));
+    HistoryView& v = open();
+    const auto ask = [&v]() -> AlertDialog* {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        v.askToClear();
+        AlertDialog* box = v.clearAlert();
+        if (box && QTest::qWaitForWindowActive(box)) return box;
+        ADD_FAILURE() << "the alert did not become active";
+        return nullptr;
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+    } keys[] = {{Qt::Key_Space, Qt::NoModifier, "Space"},
+                {Qt::Key_Return, Qt::NoModifier, "Return"},
+                {Qt::Key_Enter, Qt::KeypadModifier, "Enter"}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        AlertDialog* box = ask();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->buttons().size(), 2);
+        // Where the alert's window sends its keys.
+        EXPECT_EQ(box->focusWidget(), box->buttons()[1]) << "focus did not start on Cancel";
+        QPointer<AlertDialog> watched(box);
+        QTest::keyClick(box->windowHandle(), k.key, k.modifiers);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(!watched || !watched->isVisible()) << "the key did not close the alert";
+        EXPECT_FALSE(v.confirmClear());
+        EXPECT_EQ(store->events().size(), 1);
+    }
+
+    AlertDialog* box = ask();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(box->focusWidget(), box->buttons()[0]);
+    QTest::keyClick(box->windowHandle(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(v.confirmClear());
+    EXPECT_TRUE(store->events().isEmpty());
 }
 
 // Every alert of the window takes the same dark palette and width rule.

@@ -4,11 +4,14 @@
 #include "core/Fmt.h"
 #include "inspector/ElidedPathView.h"
 #include "inspector/ItemChooserView.h"
+#include "kit/DialogFolders.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "inspector/InspectorTableModel.h"
 #include "inspector/InspectorTableView.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -198,6 +201,18 @@ TEST(ItemChooser, AcceptsASelectedFolderAsItStands) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.selectedFiles(), QStringList{dir.file("Project")});
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+}
+
+// The chooser opens where a file dialog was last used, else in the home folder, not in the working folder.
+TEST(ItemChooser, OpensInTheFolderLastUsedElseHome) {
+    test::TempDir home;
+    test::ScopedEnv homeVariable("HOME", QFile::encodeName(home.path()));
+    DialogFolders::forget();
+    EXPECT_EQ(ItemChooserView().directory().absolutePath(), home.path());
+    QDir(home.path()).mkdir("Project");
+    DialogFolders::remember(home.file("Project"));
+    EXPECT_EQ(ItemChooserView().directory().absolutePath(), home.file("Project"));
+    DialogFolders::forget();
 }
 
 } // namespace

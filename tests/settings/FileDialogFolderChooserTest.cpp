@@ -1,10 +1,14 @@
 // The in-process folder dialog: how it is set up, and what cancelling and accepting answer.
 #include "settings/FileDialogFolderChooser.h"
 
+#include "kit/DialogFolders.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -66,6 +70,47 @@ TEST(FileDialogFolderChooser, AnswersTheAcceptedFolder) {
         watch->click();
     });
     EXPECT_EQ(chooser.chooseFolder({"Choose", "Watch Folder", dir.path()}, nullptr), dir.path() + "/Shots");
+}
+
+// Where the request names no folder, or one that is gone, the dialog opens in the folder last used in
+// a file dialog, else in the home folder: never in the process's working folder. An accepted folder
+// becomes the one last used.
+TEST(FileDialogFolderChooser, WithoutAFolderOfItsOwnOpensInTheFolderLastUsedElseHome) {
+    test::TempDir home;
+    test::ScopedEnv homeVariable("HOME", QFile::encodeName(home.path()));
+    const QString used = home.path() + "/Used", gone = home.path() + "/Gone";
+    ASSERT_TRUE(QDir().mkpath(used));
+    const struct {
+        const char* what;
+        QString lastUsed, startFolder, expected;
+    } cases[] = {
+        {"nothing used, no folder named", {}, {}, home.path()},
+        {"nothing used, the named folder gone", {}, gone, home.path()},
+        {"a folder used, no folder named", used + "/shot.png", {}, used},
+        {"a folder used, the named folder gone", used, gone, used},
+        {"a folder used that is gone since", gone + "/shot.png", {}, home.path()},
+        {"the named folder wins", used, home.path(), home.path()},
+    };
+    FileDialogFolderChooser chooser;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogFolders::forget();
+        DialogFolders::remember(c.lastUsed);
+        QString opened;
+        whenShown([&](QFileDialog& dialog) { opened = dialog.directory().absolutePath(); });
+        (void)chooser.chooseFolder({"Choose", "Watch Folder", c.startFolder}, nullptr);
+        EXPECT_EQ(opened, c.expected);
+    }
+
+    DialogFolders::forget();
+    QDir(home.path()).mkdir("Shots");
+    whenShown([&](QFileDialog& dialog) {
+        dialog.selectFile(home.path() + "/Shots");
+        static_cast<QDialog&>(dialog).accept();
+    });
+    ASSERT_EQ(chooser.chooseFolder({"Choose", "Watch Folder", {}}, nullptr), home.path() + "/Shots");
+    EXPECT_EQ(DialogFolders::start(), home.path() + "/Shots");
+    DialogFolders::forget();
 }
 
 } // namespace

@@ -221,6 +221,49 @@ TEST_F(SettingsFrame, FooterItemsCallTheirSlotsAndEmptySlotsDoNothing) {
     (void)view;
 }
 
+// The reset sheet is modal to the whole panel, the dock below it included: no click or key reaches
+// the dock's buttons or its Away switch while the sheet shows, and Tab never leaves the sheet for
+// what lies below it. Answered, the dock works again.
+TEST_F(SettingsFrame, TheDockIsInertWhileTheResetSheetShows) {
+    SettingsView& view = rig.makeView(SettingsSection::general);
+    QStringList called;
+    rig.model->openMain = [&] { called << "main"; };
+    rig.model->openConnections = [&] { called << "connections"; };
+    rig.model->openSettings = [&] { called << "settings"; };
+    const char* tips[] = {"Back to Kestravine overview", "Inspect network connections and open files", "Close Settings"};
+    auto* toggle = view.footer()->findChild<ZfToggle*>();
+    ASSERT_TRUE(toggle);
+    const bool away = rig.settings.awayMode();
+
+    view.state().setConfirmReset(true);
+    rig.settle();
+    for (const char* tip : tips) {
+        QAbstractButton* button = footerButton(QString::fromLatin1(tip));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(button, Qt::Key_Space);
+        button->click();
+    }
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->switchRect().center().toPoint());
+    QTest::keyClick(toggle, Qt::Key_Space);
+    EXPECT_TRUE(called.isEmpty()) << called.join(u',').toStdString();
+    EXPECT_EQ(rig.settings.awayMode(), away);
+    EXPECT_TRUE(view.state().confirmReset());
+    EXPECT_TRUE(view.resetSheet()->isVisible());
+
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(view.focusWidget() ? view.focusWidget() : view.resetSheet(), Qt::Key_Tab);
+        QWidget* focus = view.focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_TRUE(focus == view.resetSheet() || view.resetSheet()->isAncestorOf(focus))
+            << "Tab " << i + 1 << " reached " << focus->metaObject()->className();
+    }
+
+    QTest::mouseClick(view.resetSheet()->cancelButton(), Qt::LeftButton);
+    ASSERT_FALSE(view.state().confirmReset());
+    QTest::mouseClick(footerButton(QString::fromLatin1(tips[1])), Qt::LeftButton);
+    EXPECT_EQ(called, QStringList{"connections"});
+}
+
 TEST_F(SettingsFrame, TheAwaySwitchAndTheDockFrostFollowTheSettings) {
     SettingsView& view = rig.makeView();
     auto* toggle = view.footer()->findChild<ZfToggle*>();

@@ -43,6 +43,10 @@ void ask(const char* what, QPoint at = {}) {
     std::exit(3);
 }
 
+// A handful of antialiased pixels may differ between the window and a fresh render; copied glass
+// edges differ by tens of thousands.
+constexpr int kStalePixels = 50;
+
 QPoint centreOnScreen(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 
 // Pixels that differ by more than a little in any channel, inside `area`.
@@ -73,8 +77,8 @@ int main(int argc, char** argv) {
     delegate.toggleSettings();
     GlassPanelController* controller = delegate.settingsPanel();
     GlassPanel* panel = controller->panel();
-    if (!QTest::qWaitForWindowActive(panel, 15000)) fail("the settings panel never became active");
-    QTest::qWait(500); // the slide
+    if (!QTest::qWaitForWindowActive(panel, 60000)) fail("the settings panel never became active");
+    if (!QTest::qWaitFor([&] { return !controller->isSliding(); }, 60000)) fail("the panel never stopped sliding");
     auto* view = panel->findChild<SettingsView*>();
     if (!view) fail("no settings view");
 
@@ -123,16 +127,24 @@ int main(int argc, char** argv) {
     report("scroll.scrolling", view->isScrolling());
     const int step = bar->singleStep() * QApplication::wheelScrollLines();
     ask("wheel3", centreOnScreen(area->viewport()));
-    (void)QTest::qWaitFor([&] { return bar->value() >= std::min(bar->maximum(), 3 * step); }, 10000);
-    QTest::qWait(600);
+    (void)QTest::qWaitFor([&] { return bar->value() >= std::min(bar->maximum(), 3 * step); }, 60000);
     report("scroll.value", bar->value());
-    const QImage shown = panel->screen()->grabWindow(panel->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage fresh = panel->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // The window catches up with a fresh render of the panel once it has repainted (on a busy machine
+    // that may take a while); pixels left stale never do.
+    const QRect content = QRect(area->mapTo(panel, QPoint(0, 0)), area->size()).adjusted(16, 0, -16, 0);
+    QImage shown, fresh;
+    int stale = -1;
+    (void)QTest::qWaitFor([&] {
+        shown = panel->screen()->grabWindow(panel->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+        fresh = panel->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        if (shown.size() != fresh.size()) return false;
+        stale = differing(shown, fresh, content);
+        return stale < kStalePixels;
+    }, 20000);
     shown.save(screens + QStringLiteral("/e2e-settings-scrolled-shown.png"));
     fresh.save(screens + QStringLiteral("/e2e-settings-scrolled-fresh.png"));
     if (shown.size() != fresh.size()) fail("the window and the render differ in size");
-    const QRect content = QRect(area->mapTo(panel, QPoint(0, 0)), area->size()).adjusted(16, 0, -16, 0);
-    report("scroll.differing", differing(shown, fresh, content));
+    report("scroll.differing", stale);
 
     // 4. Escape with nothing else open closes the panel.
     QTest::qWait(200);

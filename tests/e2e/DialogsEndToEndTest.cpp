@@ -1,0 +1,129 @@
+// The History window's dialogs and the settings panel's reset sheet on a real X desktop of the
+// test's own (support/XDesktop.h), driven by real input: see helpers/dialogs_child. The dialogs
+// must show on screen, not only be painted: the test grabs the screen under them and finds their
+// text in its colour.
+#include "support/TempDir.h"
+#include "support/XDesktop.h"
+
+#include <QColor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace kv::test;
+
+namespace {
+
+// Pixels in `area` of `shot` within a few steps of `colour` in every channel.
+int pixelsOf(const QImage& shot, QRect area, const QColor& colour) {
+    int n = 0;
+    area &= shot.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= 12 && std::abs(c.green() - colour.green()) <= 12 &&
+                std::abs(c.blue() - colour.blue()) <= 12)
+                ++n;
+        }
+    return n;
+}
+
+// Grabs the screen as another client sees it.
+QImage grabScreen(XDesktop& desktop, const QString& file) {
+    QProcess grab;
+    grab.setProcessEnvironment(desktop.env());
+    grab.start(QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("grab"), file});
+    if (!grab.waitForFinished(60000) || grab.exitCode() != 0) return {};
+    return QImage(file);
+}
+
+TEST(DialogsEndToEnd, AlertsAndTheSavePanelShowOnScreenNoKeyClearsAndTheDockRestsBehindTheSheet) {
+    if (!XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
+    TempDir home;
+    QProcess child;
+    XDesktop desktop;
+    ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
+    desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
+    QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
+
+    child.setProcessEnvironment(desktop.env());
+    desktop.logErrorsOf(child, QStringLiteral("dialogs_child"));
+    child.start(QStringLiteral(KV_BUILD_DIR "/helpers/dialogs_child"), {});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    std::map<QString, QString> r;
+    const auto look = [&](const QStringList& words) {
+        // look NAME X Y W H TEXT BACKGROUND: the text's colour under the area, on the dialog's own
+        // background, within a generous time for the window to be mapped and drawn.
+        const QString name = words.value(1);
+        const QRect area(words.value(2).toInt(), words.value(3).toInt(), words.value(4).toInt(), words.value(5).toInt());
+        const QColor text(words.value(6)), background(words.value(7));
+        const QString file = QStringLiteral(KV_SCREENS_DIR "/e2e-") + name + QStringLiteral(".png");
+        int textPixels = 0, backgroundPixels = 0;
+        (void)QTest::qWaitFor([&] {
+            const QImage shot = grabScreen(desktop, file);
+            if (shot.isNull()) return false;
+            textPixels = pixelsOf(shot, area, text);
+            backgroundPixels = pixelsOf(shot, area, background);
+            return textPixels >= 20 && backgroundPixels >= area.width() * area.height() / 4;
+        }, 60000);
+        r[name + QStringLiteral(".text")] = QString::number(textPixels);
+        r[name + QStringLiteral(".background")] = QString::number(backgroundPixels);
+        r[name + QStringLiteral(".area")] = QString::number(area.width() * area.height());
+    };
+    const auto handle = [&](const QString& line) {
+        if (!line.startsWith(QStringLiteral("do="))) {
+            r[line.section(u'=', 0, 0)] = line.section(u'=', 1);
+            return;
+        }
+        const QStringList words = line.mid(3).split(u' ');
+        if (words[0] == QStringLiteral("click")) desktop.click(words.value(1).toInt(), words.value(2).toInt());
+        else if (words[0] == QStringLiteral("key")) desktop.key(words.value(1));
+        else if (words[0] == QStringLiteral("look")) look(words);
+        child.write("ok\n");
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray pending;
+    while (waited.elapsed() < 240000) {
+        if (child.state() == QProcess::NotRunning && child.bytesAvailable() == 0) break;
+        child.waitForReadyRead(500);
+        pending += child.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            handle(QString::fromUtf8(pending.left(end)));
+            pending.remove(0, end + 1);
+        }
+        if (r.count(QStringLiteral("done")) || r.count(QStringLiteral("error"))) break;
+    }
+    child.closeWriteChannel();
+    child.waitForFinished(30000);
+    if (HasFailure() || r.count(QStringLiteral("error")) || !r.count(QStringLiteral("done"))) desktop.printLog();
+    ASSERT_FALSE(r.count(QStringLiteral("error"))) << r[QStringLiteral("error")].toStdString();
+    ASSERT_TRUE(r.count(QStringLiteral("done"))) << "the helper did not finish";
+
+    // On screen: the alert's title and the Save panel's label, each in its colour on its background.
+    for (const char* name : {"clear-alert", "save-panel"}) {
+        const QString n = QString::fromLatin1(name);
+        EXPECT_GE(r[n + ".text"].toInt(), 20) << name << ": its text is not on screen";
+        EXPECT_GE(r[n + ".background"].toInt(), r[n + ".area"].toInt() / 4) << name << ": its background is not on screen";
+    }
+    // One key never clears: focus starts on Cancel, and each key closes the alert as Cancel.
+    for (const char* key : {"space", "Return", "KP_Enter"}) {
+        const QString k = QString::fromLatin1(key);
+        EXPECT_EQ(r["key." + k + ".focus"], QStringLiteral("Cancel")) << key;
+        EXPECT_EQ(r["key." + k + ".closed"], QStringLiteral("1")) << key;
+        EXPECT_EQ(r["key." + k + ".events"], r["events.before"]) << key << " cleared the history";
+    }
+    EXPECT_EQ(r["save.folder"], QStringLiteral("1")) << "the Save panel did not open in the home folder";
+    // The dock is inert behind the reset sheet.
+    EXPECT_EQ(r["sheet.inspector"], QStringLiteral("0")) << "Inspect acted behind the sheet";
+    EXPECT_EQ(r["sheet.panel"], QStringLiteral("1"));
+    EXPECT_EQ(r["sheet.up"], QStringLiteral("1"));
+}
+
+} // namespace

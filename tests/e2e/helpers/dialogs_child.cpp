@@ -1,0 +1,215 @@
+// Runs the application's delegate on the X display it is given (a window manager running there) and
+// walks through the History window's dialogs and the settings panel's reset sheet, asking the test
+// for real input and for looks at the screen with "do=..." lines (the test answers each with a line
+// of its own once done) and reporting what happened in "key=value" lines:
+// - the clear confirmation, opened by a click on "Clear", shows on screen (the test looks for its
+//   title's colour under it), and each of Space, Return and keypad Enter pressed once closes it
+//   without clearing;
+// - the export's Save panel shows on screen and opens in the home folder;
+// - with the reset sheet up, a click on the dock's "Inspect" does nothing: the panel and the sheet
+//   stay, no Inspector opens.
+#include "core/EventStore.h"
+#include "history/HistoryView.h"
+#include "kit/AlertDialog.h"
+#include "kit/DockButtons.h"
+#include "kit/GlassPanel.h"
+#include "kit/GlassPanelController.h"
+#include "kit/NotchDockBar.h"
+#include "kit/ZfButton.h"
+#include "settings/SettingsView.h"
+#include "shell/AppDelegate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+#include <QUuid>
+
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <unistd.h>
+
+using namespace kv;
+
+namespace {
+
+void report(const char* key, const QString& value) {
+    std::printf("%s=%s\n", key, value.toUtf8().constData());
+    std::fflush(stdout);
+}
+void report(const char* key, long value) { report(key, QString::number(value)); }
+
+[[noreturn]] void fail(const char* why) {
+    report("error", QString::fromUtf8(why));
+    std::exit(3);
+}
+
+// Waits, with the event loop running, for the test's answer to a request.
+void awaitAnswer() {
+    QByteArray line;
+    const bool answered = QTest::qWaitFor([&] {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        while (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP))) {
+            char c = 0;
+            if (::read(STDIN_FILENO, &c, 1) != 1) return true;
+            if (c == '\n') return true;
+            line += c;
+        }
+        return false;
+    }, 120000);
+    if (!answered) fail("the test did not answer");
+}
+
+// Asks the test for input, or a look, and waits until it is done.
+void ask(const QString& what) {
+    std::printf("do=%s\n", what.toUtf8().constData());
+    std::fflush(stdout);
+    awaitAnswer();
+}
+
+QPoint centreOnScreen(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+
+void askClick(const QWidget* w) {
+    const QPoint at = centreOnScreen(w);
+    ask(QStringLiteral("click %1 %2").arg(at.x()).arg(at.y()));
+}
+
+// Asks the test to look at the screen under `area` (global) for text of `text` on `background`.
+void askLook(const char* name, QRect area, const QColor& text, const QColor& background) {
+    ask(QStringLiteral("look %1 %2 %3 %4 %5 %6 %7")
+            .arg(QLatin1String(name))
+            .arg(area.x())
+            .arg(area.y())
+            .arg(area.width())
+            .arg(area.height())
+            .arg(text.name(), background.name()));
+}
+
+QRect onScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+// Counts the mouse releases a window's widgets get, so that a click can be waited on.
+class Releases : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType()) ++count;
+        return false;
+    }
+};
+
+WatchEvent finished(Sensor sensor, const char* id, int minutesAgo) {
+    WatchEvent e;
+    e.id = QUuid::createUuid();
+    e.sensor = sensor;
+    e.bundleID = QString::fromLatin1(id);
+    e.appName = QString::fromLatin1(id).section(u'.', -1);
+    const Date now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    e.start = now - std::chrono::minutes(minutesAgo);
+    e.end = e.start + std::chrono::minutes(1);
+    return e;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) fail("not on X11");
+
+    AppDelegate::Parts parts = AppDelegate::Parts::system();
+    parts.catchSignals = false;
+    AppDelegate delegate(std::move(parts));
+    delegate.applicationDidFinishLaunching();
+    QCoreApplication::processEvents();
+    Releases releases;
+    app.installEventFilter(&releases);
+
+    // 1. The clear confirmation, on screen, and one key at a time.
+    EventStore& store = delegate.store();
+    store.insert(finished(Sensor::camera, "com.example.Recorder", 30));
+    store.insert(finished(Sensor::mic, "com.example.Recorder", 20));
+    const qsizetype events = store.events().size();
+    delegate.showHistory();
+    QWidget* window = delegate.historyWindow();
+    if (!QTest::qWaitForWindowActive(window, 60000)) fail("the History window never became active");
+    auto* view = window->findChild<HistoryView*>();
+    if (!view) fail("no history view");
+
+    const char* keys[] = {"space", "Return", "KP_Enter"};
+    for (const char* key : keys) {
+        const QString k = QString::fromLatin1(key);
+        if (!view->clearAlert()) askClick(view->clearButton());
+        if (!QTest::qWaitFor([&] { return view->clearAlert() != nullptr; }, 30000)) fail("no clear confirmation");
+        QPointer<AlertDialog> box = view->clearAlert();
+        if (!QTest::qWaitForWindowActive(box, 60000)) fail("the clear confirmation never became active");
+        if (k == QLatin1String("space"))
+            askLook("clear-alert", onScreen(box->titleLabel()), box->titleLabel()->palette().color(QPalette::WindowText),
+                    box->palette().color(QPalette::Window));
+        QWidget* focus = QApplication::focusWidget();
+        report(qPrintable("key." + k + ".focus"), focus ? qobject_cast<QAbstractButton*>(focus) ? qobject_cast<QAbstractButton*>(focus)->text() : QString::fromLatin1(focus->metaObject()->className()) : QString());
+        ask(QStringLiteral("key ") + k);
+        report(qPrintable("key." + k + ".closed"), QTest::qWaitFor([&] { return !box || !box->isVisible(); }, 30000));
+        report(qPrintable("key." + k + ".events"), store.events().size());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    report("events.before", events);
+
+    // 2. The export's Save panel, on screen, in the home folder.
+    askClick(view->exportButton());
+    QFileDialog* save = nullptr;
+    if (!QTest::qWaitFor([&] {
+            const QList<QFileDialog*> open = window->findChildren<QFileDialog*>();
+            save = open.isEmpty() ? nullptr : open.back();
+            return save && save->isVisible();
+        }, 30000))
+        fail("no Save panel");
+    if (!QTest::qWaitForWindowExposed(save, 60000)) fail("the Save panel was never exposed");
+    report("save.folder", save->directory().absolutePath() == QDir::homePath());
+    QLabel* label = nullptr;
+    for (QLabel* l : save->findChildren<QLabel*>())
+        if (l->isVisible() && QString(l->text()).remove(u'&') == QStringLiteral("File name:")) label = l;
+    if (!label) fail("no file name label in the Save panel");
+    askLook("save-panel", onScreen(label), label->palette().color(label->foregroundRole()),
+            save->palette().color(QPalette::Window));
+    save->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // 3. The dock behind the reset sheet.
+    bool inspectorAsked = false;
+    const auto openConnections = delegate.model().openConnections;
+    delegate.model().openConnections = [&inspectorAsked, openConnections] {
+        inspectorAsked = true;
+        if (openConnections) openConnections();
+    };
+    delegate.toggleSettings();
+    GlassPanelController* controller = delegate.settingsPanel();
+    GlassPanel* panel = controller->panel();
+    if (!QTest::qWaitForWindowActive(panel, 60000)) fail("the settings panel never became active");
+    auto* settings = panel->findChild<SettingsView*>();
+    if (!settings) fail("no settings view");
+    settings->state().setSection(SettingsSection::general);
+    QAbstractButton* resetAlerts = nullptr;
+    for (QAbstractButton* b : settings->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text().startsWith(QStringLiteral("Reset Alerts"))) resetAlerts = b;
+    if (!resetAlerts) fail("no Reset Alerts button");
+    if (!QTest::qWaitFor([&] { return controller->isShown() && !controller->isSliding(); }, 30000)) fail("the panel did not settle");
+    askClick(resetAlerts);
+    if (!QTest::qWaitFor([&] { return settings->state().confirmReset(); }, 30000)) fail("the reset sheet did not show");
+    DockPillButton* inspect = nullptr;
+    for (DockPillButton* b : settings->footer()->findChildren<DockPillButton*>())
+        if (b->text() == QStringLiteral("Inspect")) inspect = b;
+    if (!inspect) fail("no Inspect button");
+    const int before = releases.count;
+    askClick(inspect);
+    // The click has arrived once the window has had its release; what it would start runs on the
+    // next turns of the loop.
+    if (!QTest::qWaitFor([&] { return releases.count > before; }, 30000)) fail("the click never arrived");
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    report("sheet.inspector", inspectorAsked || delegate.connectionsWindow() != nullptr);
+    report("sheet.panel", controller->isShown());
+    report("sheet.up", settings->state().confirmReset());
+    report("done", 1);
+    return 0;
+}

@@ -1,0 +1,416 @@
+#include "support/XDesktop.h"
+
+#include "support/DeepFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace kv::test {
+namespace {
+
+// Generous limits: on a loaded machine a start may take long, and each wait ends as soon as what it
+// waits for happens.
+constexpr int kStartLimitMs = 60000;
+constexpr int kServerAttempts = 5;
+constexpr int kClientAttempts = 3;
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+}
+
+// The first window in property `name` of `window`, 0 when it has none.
+xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, const char* name) {
+    const xcb_atom_t property = atom(c, name);
+    if (property == XCB_ATOM_NONE) return 0;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t value = 0;
+    if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        value = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+xcb_window_t rootOf(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+} // namespace
+
+XDesktop::XDesktop(QSize screen) : screen_(screen) {
+    clock_.start();
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env_.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env_.remove(QStringLiteral("DISPLAY"));
+    server_.setProcessChannelMode(QProcess::SeparateChannels);
+    capture(server_, QStringLiteral("Xvfb"), true);
+    capture(windowManager_, QStringLiteral("openbox"), false);
+    capture(tray_, QStringLiteral("trayer"), false);
+}
+
+XDesktop::~XDesktop() {
+    for (qsizetype i = launched_.size() - 1; i >= 0; --i)
+        if (launched_[i]) stop(*launched_[i]);
+    stop(tray_);
+    stop(windowManager_);
+    bus_.stop();
+    stopServer();
+    if (::testing::Test::HasFailure() || qEnvironmentVariableIsSet("KV_DESKTOP_LOG")) printLog();
+    // Processes a test still holds no longer report here.
+    for (const QPointer<QProcess>& p : std::as_const(launched_))
+        if (p) QObject::disconnect(p, nullptr, nullptr, nullptr);
+    QObject::disconnect(&server_, nullptr, nullptr, nullptr);
+    QObject::disconnect(&windowManager_, nullptr, nullptr, nullptr);
+    QObject::disconnect(&tray_, nullptr, nullptr, nullptr);
+}
+
+bool XDesktop::available() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
+
+bool XDesktop::start() { return startServer() && startSessionBus() && startWindowManager() && startTray(); }
+
+bool XDesktop::startServer() {
+    for (int attempt = 1; attempt <= kServerAttempts; ++attempt)
+        if (startServerOnce(attempt)) return true;
+    note(QStringLiteral("no X server of our own after %1 attempts").arg(kServerAttempts));
+    return false;
+}
+
+// Xvfb picks the first display whose sockets it can bind and writes its number once it accepts
+// clients. The number is ours only if a client of ours reaches, on it, a server whose process is
+// ours: anything else (our server gone, another test's server answering) starts it again.
+bool XDesktop::startServerOnce(int attempt) {
+    stopServer();
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("%1x%2x24").arg(screen_.width()).arg(screen_.height()), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    if (!server_.waitForStarted(kStartLimitMs)) {
+        note(QStringLiteral("Xvfb did not start: %1").arg(server_.errorString()));
+        return false;
+    }
+    const qint64 pid = server_.processId();
+    QByteArray number;
+    (void)QTest::qWaitFor([&] {
+        number += server_.readAllStandardOutput();
+        return number.contains('\n') || server_.state() != QProcess::Running;
+    }, kStartLimitMs);
+    bool ok = false;
+    const int n = number.trimmed().toInt(&ok);
+    if (!number.contains('\n') || !ok) {
+        note(QStringLiteral("attempt %1: Xvfb (pid %2) gave no display number (%3)")
+                 .arg(attempt).arg(pid).arg(server_.state() == QProcess::Running ? QStringLiteral("still running")
+                                                                                 : QStringLiteral("it ended")));
+        return false;
+    }
+    display_ = QStringLiteral(":%1").arg(n);
+    note(QStringLiteral("attempt %1: Xvfb (pid %2) reports display %3").arg(attempt).arg(pid).arg(display_));
+
+    xcb_connection_t* c = xcb_connect(display_.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        note(QStringLiteral("display %1 does not answer (Xvfb %2)")
+                 .arg(display_, server_.state() == QProcess::Running ? QStringLiteral("still runs")
+                                                                     : QStringLiteral("has ended")));
+        xcb_disconnect(c);
+        return false;
+    }
+    ucred peer {};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(xcb_get_file_descriptor(c), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid != pid) {
+        note(QStringLiteral("display %1 is served by pid %2, not by our Xvfb (pid %3)").arg(display_).arg(peer.pid).arg(pid));
+        xcb_disconnect(c);
+        return false;
+    }
+    connection_ = c;
+    env_.insert(QStringLiteral("DISPLAY"), display_);
+    note(QStringLiteral("display %1 answers from our Xvfb").arg(display_));
+    return true;
+}
+
+void XDesktop::stopServer() {
+    if (connection_) xcb_disconnect(connection_);
+    connection_ = nullptr;
+    stop(server_);
+}
+
+bool XDesktop::startSessionBus() {
+    if (!bus_.start()) {
+        note(QStringLiteral("the session bus did not start"));
+        return false;
+    }
+    env_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
+    note(QStringLiteral("session bus at %1").arg(bus_.address()));
+    return true;
+}
+
+bool XDesktop::windowManagerReady() {
+    if (!connection_) return false;
+    // EWMH: the window manager names a check window on the root, and the window names itself.
+    const xcb_window_t check = windowProperty(connection_, rootOf(connection_), "_NET_SUPPORTING_WM_CHECK");
+    return check != 0 && windowProperty(connection_, check, "_NET_SUPPORTING_WM_CHECK") == check;
+}
+
+bool XDesktop::startWindowManager() {
+    if (!connection_) return false;
+    for (int attempt = 1; attempt <= kClientAttempts; ++attempt) {
+        stop(windowManager_);
+        windowManager_.setProcessEnvironment(env_);
+        windowManager_.start(QStringLiteral("openbox"), {});
+        if (!windowManager_.waitForStarted(kStartLimitMs)) {
+            note(QStringLiteral("openbox did not start: %1").arg(windowManager_.errorString()));
+            return false;
+        }
+        note(QStringLiteral("openbox (pid %1) started on %2").arg(windowManager_.processId()).arg(display_));
+        const bool ready = QTest::qWaitFor(
+            [&] { return windowManager_.state() != QProcess::Running || windowManagerReady(); }, kStartLimitMs);
+        if (ready && windowManager_.state() == QProcess::Running) {
+            note(QStringLiteral("openbox manages the screen"));
+            return true;
+        }
+        note(QStringLiteral("openbox %1").arg(ready ? QStringLiteral("ended") : QStringLiteral("never managed the screen")));
+    }
+    return false;
+}
+
+bool XDesktop::trayShown() {
+    if (!connection_ || tray_.state() != QProcess::Running) return false;
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, atom(connection_, "_NET_SYSTEM_TRAY_S0")), nullptr);
+    const bool owned = owner && owner->owner != 0;
+    std::free(owner);
+    return owned && !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                              QStringLiteral("trayer")}).trimmed().isEmpty();
+}
+
+bool XDesktop::startTrayOnce() {
+    stop(tray_);
+    tray_.setProcessEnvironment(env_);
+    tray_.start(QStringLiteral("trayer"),
+                {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                 QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
+                 QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
+                 QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false")});
+    if (!tray_.waitForStarted(kStartLimitMs)) {
+        note(QStringLiteral("trayer did not start: %1").arg(tray_.errorString()));
+        return false;
+    }
+    note(QStringLiteral("trayer (pid %1) started on %2").arg(tray_.processId()).arg(display_));
+    const bool shown = QTest::qWaitFor([&] { return tray_.state() != QProcess::Running || trayShown(); }, kStartLimitMs);
+    if (shown && tray_.state() == QProcess::Running) {
+        note(QStringLiteral("the tray owns its selection and shows"));
+        return true;
+    }
+    note(QStringLiteral("trayer %1").arg(shown ? QStringLiteral("ended") : QStringLiteral("never showed")));
+    return false;
+}
+
+bool XDesktop::startTray() {
+    if (!connection_) return false;
+    for (int attempt = 1; attempt <= kClientAttempts; ++attempt)
+        if (startTrayOnce()) return true;
+    return false;
+}
+
+QString XDesktop::useHome(const TempDir& home, const QString& scenario) {
+    const QString root = deepFolder(home.path(), 150);
+    for (const char* sub : {"config", "data", "runtime"}) QDir(root).mkpath(QString::fromLatin1(sub));
+    const QString runtime = root + QStringLiteral("/runtime");
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env_.insert(QStringLiteral("HOME"), home.path());
+    env_.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env_.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+    env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env_.insert(QStringLiteral("KESTRAVINE_LOG_SCENARIO"), scenario);
+    return root;
+}
+
+bool XDesktop::launch(QProcess& p, const QString& program, const QStringList& args) {
+    p.setProcessEnvironment(env_);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    capture(p, QFileInfo(program).fileName(), false);
+    launched_ << QPointer<QProcess>(&p);
+    p.start(program, args);
+    const bool started = p.waitForStarted(kStartLimitMs);
+    note(started ? QStringLiteral("%1 started (pid %2)").arg(program).arg(p.processId())
+                 : QStringLiteral("%1 did not start: %2").arg(program, p.errorString()));
+    EXPECT_TRUE(started) << program.toStdString();
+    return started;
+}
+
+void XDesktop::logErrorsOf(QProcess& p, const QString& tag) {
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    capture(p, tag, true);
+}
+
+void XDesktop::capture(QProcess& p, const QString& tag, bool errorsOnly) {
+    if (!errorsOnly)
+        QObject::connect(&p, &QProcess::readyReadStandardOutput, &p,
+                         [this, &p, tag] { append(tag, p.readAllStandardOutput()); });
+    QObject::connect(&p, &QProcess::readyReadStandardError, &p, [this, &p, tag] { append(tag, p.readAllStandardError()); });
+    QObject::connect(&p, &QProcess::finished, &p, [this, tag](int code, QProcess::ExitStatus status) {
+        note(status == QProcess::NormalExit ? QStringLiteral("%1 exited with %2").arg(tag).arg(code)
+                                            : QStringLiteral("%1 was ended by a signal").arg(tag));
+    });
+}
+
+QString XDesktop::xdotool(const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(kStartLimitMs)) note(QStringLiteral("xdotool %1 did not finish").arg(args.join(u' ')));
+    const QByteArray errors = p.readAllStandardError();
+    if (!errors.isEmpty()) append(QStringLiteral("xdotool ") + args.value(0), errors);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// As `xdotool search --onlyvisible --pid` and `getwindowgeometry` see them (same windows, same order,
+// same frames), asked over our own connection: one process per question would take seconds on a
+// loaded machine, longer than a pill stays.
+std::vector<XWindow> XDesktop::windowsOf(qint64 pid) {
+    std::vector<XWindow> out;
+    if (!connection_) return out;
+    xcb_connection_t* c = connection_;
+    const xcb_window_t root = rootOf(c);
+    const xcb_atom_t pidAtom = atom(c, "_NET_WM_PID"), nameAtom = atom(c, "_NET_WM_NAME"), utf8 = atom(c, "UTF8_STRING");
+    const auto children = [&](xcb_window_t w) {
+        std::vector<xcb_window_t> list;
+        if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr)) {
+            const xcb_window_t* ids = xcb_query_tree_children(tree);
+            list.assign(ids, ids + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        return list;
+    };
+    const auto text = [&](xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
+        QString value;
+        if (xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 4096), nullptr)) {
+            if (r->type == type && r->format == 8)
+                value = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+            std::free(r);
+        }
+        return value;
+    };
+    // A window's children first, then below each child in turn, as xdotool searches.
+    std::function<void(xcb_window_t)> search = [&](xcb_window_t parent) {
+        const std::vector<xcb_window_t> level = children(parent);
+        std::vector<xcb_get_window_attributes_cookie_t> attributes;
+        std::vector<xcb_get_property_cookie_t> pids;
+        for (const xcb_window_t w : level) {
+            attributes.push_back(xcb_get_window_attributes(c, w));
+            pids.push_back(xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+        }
+        for (size_t i = 0; i < level.size(); ++i) {
+            const xcb_window_t w = level[i];
+            xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributes[i], nullptr);
+            xcb_get_property_reply_t* p = xcb_get_property_reply(c, pids[i], nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            const bool ofPid = p && p->format == 32 && xcb_get_property_value_length(p) >= 4
+                               && *static_cast<const uint32_t*>(xcb_get_property_value(p)) == uint32_t(pid);
+            std::free(a);
+            std::free(p);
+            if (!viewable || !ofPid) continue;
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+            xcb_translate_coordinates_reply_t* t =
+                xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+            if (g && t && g->width > 1 && g->height > 1) {
+                XWindow found;
+                found.window = w;
+                found.width = g->width;
+                found.height = g->height;
+                found.x = t->dst_x;
+                found.y = t->dst_y;
+                found.name = text(w, nameAtom, utf8);
+                if (found.name.isEmpty()) found.name = text(w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+                out.push_back(found);
+            }
+            std::free(g);
+            std::free(t);
+        }
+        for (const xcb_window_t w : level) search(w);
+    };
+    search(root);
+    return out;
+}
+
+std::optional<XWindow> XDesktop::named(qint64 pid, const QString& name) {
+    for (const XWindow& g : windowsOf(pid))
+        if (g.name == name) return g;
+    return std::nullopt;
+}
+
+qint64 XDesktop::windowAt(int x, int y) {
+    const QString shell = xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+                                   QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    for (const QString& line : shell.split(u'\n'))
+        if (line.startsWith(QStringLiteral("WINDOW="))) return line.section(u'=', 1).toLongLong();
+    return 0;
+}
+
+void XDesktop::click(int x, int y, int button) {
+    xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
+             QString::number(button)});
+}
+
+void XDesktop::key(const QString& keys) { xdotool({QStringLiteral("key"), keys}); }
+
+qint64 XDesktop::activeWindow() {
+    return connection_ ? qint64(windowProperty(connection_, rootOf(connection_), "_NET_ACTIVE_WINDOW")) : 0;
+}
+
+bool XDesktop::waitForActiveWindow(qint64 window, int timeoutMs) {
+    qint64 last = -1;
+    const bool reached = QTest::qWaitFor([&] {
+        const qint64 now = activeWindow();
+        if (now != last) note(QStringLiteral("active window: %1").arg(now));
+        last = now;
+        return now == window;
+    }, timeoutMs);
+    if (!reached) note(QStringLiteral("window %1 did not become active").arg(window));
+    return reached;
+}
+
+bool XDesktop::activate(qint64 window, int timeoutMs) {
+    xdotool({QStringLiteral("windowactivate"), QString::number(window)});
+    return waitForActiveWindow(window, timeoutMs);
+}
+
+void XDesktop::note(const QString& line) { append(QStringLiteral("desktop"), line.toUtf8() + '\n'); }
+
+void XDesktop::append(const QString& tag, const QByteArray& bytes) {
+    const QByteArray prefix = QStringLiteral("[%1 %2] ").arg(double(clock_.elapsed()) / 1000.0, 8, 'f', 3).arg(tag).toUtf8();
+    for (const QByteArray& line : bytes.split('\n'))
+        if (!line.isEmpty()) log_ += prefix + line + '\n';
+}
+
+QString XDesktop::log() { return QString::fromUtf8(log_); }
+
+void XDesktop::printLog() {
+    std::fprintf(stderr, "---- the test's X desktop (%s) ----\n%s---- end of the desktop's log ----\n",
+                 qPrintable(display_), log().toUtf8().constData());
+}
+
+void XDesktop::stop(QProcess& p) {
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+}
+
+} // namespace kv::test

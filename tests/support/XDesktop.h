@@ -1,0 +1,127 @@
+#pragma once
+// An X desktop of the test's own: Xvfb on a display no other test can hold, openbox and a tray
+// (trayer), each started only once the one before it is ready and each waited on by what it
+// does (the server answers a client of ours, the window manager manages the screen, the tray
+// owns the tray selection and shows), never by time. What every process it starts prints, and
+// each step it takes, goes to one log, printed when the test fails (or always, with
+// KV_DESKTOP_LOG set). xdotool drives the pointer and the keyboard; window queries go through a
+// connection of our own.
+//
+//   XDesktop desktop;
+//   if (!XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
+//   ASSERT_TRUE(desktop.start());
+//   QProcess app;
+//   desktop.launch(app, program, {});
+#include "support/PrivateDBus.h"
+#include "support/TempDir.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace kv::test {
+
+// A visible window with its frame on screen (as xdotool reports it).
+struct XWindow {
+    qint64 window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    QString name;
+
+    bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+class XDesktop {
+public:
+    explicit XDesktop(QSize screen = QSize(1512, 982));
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    // Whether Xvfb is installed: the one reason a desktop test may skip.
+    static bool available();
+
+    // The server, a private session bus, the window manager and the tray, in that order; false (the
+    // reason in the log) when one did not come up.
+    bool start();
+    // Each step on its own, for tests that want less than the whole desktop. The window manager and
+    // the tray need the server; each returns once ready.
+    bool startServer();
+    bool startSessionBus();
+    bool startWindowManager();
+    bool startTray();
+
+    // ":<n>", the server's own display.
+    const QString& display() const { return display_; }
+    QSize screenSize() const { return screen_; }
+    // What a program started on this desktop gets: DISPLAY, the bus, and whatever a test adds.
+    QProcessEnvironment& env() { return env_; }
+    qint64 serverPid() const { return server_.processId(); }
+
+    // A temporary home for the application with its config, data and runtime folders, deep (as in a
+    // checkout far down a tree), and the scenario the stand-in log tool replays; set in env(). The
+    // folder that holds them.
+    QString useHome(const TempDir& home, const QString& scenario);
+
+    // Starts `program` on this desktop; what it prints goes to the log under its name. The desktop
+    // ends it (if still running) before the tray, the window manager and the server.
+    bool launch(QProcess& p, const QString& program, const QStringList& args = {});
+    // Adds what `p` prints on its standard error to the log (for a child whose output a test reads).
+    void logErrorsOf(QProcess& p, const QString& tag);
+
+    // Runs xdotool on this desktop; its standard output.
+    QString xdotool(const QStringList& args);
+    // The visible windows of a process, with their frames on screen.
+    std::vector<XWindow> windowsOf(qint64 pid);
+    // The visible window of a process with that name.
+    std::optional<XWindow> named(qint64 pid, const QString& name);
+    // The client window under the pointer once it is moved to (x, y).
+    qint64 windowAt(int x, int y);
+    void click(int x, int y, int button = 1);
+    void key(const QString& keys);
+
+    // The window the window manager calls active (_NET_ACTIVE_WINDOW), 0 for none.
+    qint64 activeWindow();
+    // Waits until the active window is `window`; every value seen on the way goes to the log.
+    bool waitForActiveWindow(qint64 window, int timeoutMs = 30000);
+    // Asks the window manager to activate `window` and waits until it is.
+    bool activate(qint64 window, int timeoutMs = 30000);
+    // Whether the tray owns its selection and shows.
+    bool trayShown();
+
+    // The log: each step and everything the desktop's processes printed.
+    void note(const QString& line);
+    QString log();
+    void printLog();
+
+private:
+    bool startServerOnce(int attempt);
+    bool startTrayOnce();
+    bool windowManagerReady();
+    void stopServer();
+    void capture(QProcess& p, const QString& tag, bool errorsOnly);
+    void append(const QString& tag, const QByteArray& bytes);
+    static void stop(QProcess& p);
+
+    QSize screen_;
+    QProcess server_, windowManager_, tray_;
+    xcb_connection_t* connection_ = nullptr;
+    PrivateDBus bus_;
+    QString display_;
+    QProcessEnvironment env_;
+    QList<QPointer<QProcess>> launched_;
+    QByteArray log_;
+    QElapsedTimer clock_;
+};
+
+} // namespace kv::test
