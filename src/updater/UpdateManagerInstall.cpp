@@ -2,13 +2,13 @@
 // and the archive's digest, unpack and check the application, then swap it in and relaunch, or leave
 // it for the user to install by hand.
 #include "platform/BackgroundJob.h"
+#include "platform/DesktopOpener.h"
 #include "platform/RealPath.h"
 #include "updater/BundleInfo.h"
 #include "updater/UpdateLeftovers.h"
 #include "updater/UpdateManager.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -211,9 +211,9 @@ void UpdateManager::installPlanned(const Release& release, const InstallPlan& pl
     // a manual install's folder stays held while the application runs.
     workFolder_.clear();
     if (const auto* manual = std::get_if<ManualMount>(&plan)) {
-        if (options_.openFolder) options_.openFolder(manual->mountPoint);
-        else QDesktopServices::openUrl(QUrl::fromLocalFile(manual->mountPoint));
-        setState(ManualInstallOpened{release});
+        const bool shown = options_.openFolder ? options_.openFolder(manual->mountPoint)
+                                               : DesktopOpener::system().open(QUrl::fromLocalFile(manual->mountPoint));
+        setState(ManualInstallOpened{release, shown ? std::nullopt : std::optional<QString>(manual->mountPoint)});
         return;
     }
     const auto& swap = std::get<ReplaceInPlace>(plan);

@@ -3,6 +3,7 @@
 #include "ReleaseFiles.h"
 #include "UpdaterFixture.h"
 #include "support/ScopedEnv.h"
+#include "platform/DesktopOpener.h"
 #include "updater/BundleInfo.h"
 
 #include <QProcess>
@@ -41,7 +42,10 @@ struct InstallTest : UpdaterFixture {
         UM::Options o = options();
         o.appFolder = appPath;
         o.publicKey = key.publicKey();
-        o.openFolder = [this](const QString& folder) { opened << folder; };
+        o.openFolder = [this](const QString& folder) {
+            opened << folder;
+            return true;
+        };
         o.quit = [this] { ++quits; };
         o.pid = goneProcess();
         return o;
@@ -151,6 +155,40 @@ TEST_F(InstallTest, LeavesTheReleaseUnpackedForAManualInstallWhereTheAppCannotBe
     EXPECT_FALSE(UM::isPrivateWritableFolder(plain.file("kestravine-1.4/Info.json")));
 }
 
+TEST_F(InstallTest, AManualInstallThatNothingCanShowSaysWhereTheReleaseIs) {
+    // The desktop's own opener decides: first one that cannot open a folder, then one that can.
+    std::vector<QUrl> handed;
+    struct Restore {
+        ~Restore() { DesktopOpener::setSystemProbe(DesktopOpener::standard()); }
+    } restore;
+    const auto desktop = [&](bool canOpen) {
+        DesktopOpener::setSystemProbe({[canOpen] { return canOpen; },
+                                       [](const QString& type) { return type == QLatin1String("inode/directory"); },
+                                       [&](const QUrl& url) { handed.push_back(url); }});
+    };
+    remake([](UM::Options& o) {
+        o.openFolder = nullptr;
+        o.canReplaceIn = [](const QString&) { return false; };
+    });
+    desktop(false);
+    install();
+    const auto* manual = std::get_if<UM::ManualInstallOpened>(&updates->state());
+    ASSERT_TRUE(manual) << errorText().toStdString();
+    EXPECT_EQ(manual->release, release);
+    ASSERT_TRUE(manual->unshownFolder);
+    EXPECT_TRUE(manual->unshownFolder->startsWith(temp.path() + "/Kestravine-Update-"));
+    EXPECT_TRUE(QFileInfo(*manual->unshownFolder + "/Kestravine.app").isDir());
+    EXPECT_TRUE(handed.empty());
+
+    desktop(true);
+    install(*manual);
+    manual = std::get_if<UM::ManualInstallOpened>(&updates->state());
+    ASSERT_TRUE(manual);
+    EXPECT_EQ(manual->unshownFolder, std::nullopt);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(handed[0].toLocalFile().endsWith("/mount"));
+}
+
 TEST_F(InstallTest, AFailureTellsItsTextAndLeavesNothingBehind) {
     const QString processText = QStringLiteral("Couldn’t open the update installer. Try again later.");
     struct Case {
@@ -206,7 +244,15 @@ TEST_F(InstallTest, AFailureTellsItsTextAndLeavesNothingBehind) {
              std::erase_if(files, [](const TarEntry& e) { return e.path == "Kestravine.app/kestravine-log"; });
              publish(files);
          },
-         UpdateError::signatureFailed().errorDescription()},
+         UM::kIncompleteText},
+        {"the sensor tool as a link",
+         [&] {
+             auto files = app15;
+             std::erase_if(files, [](const TarEntry& e) { return e.path == "Kestravine.app/kestravine-log"; });
+             files.push_back(TarEntry::link("Kestravine.app/kestravine-log", "kestravine"));
+             publish(files);
+         },
+         UM::kIncompleteText},
         {"no checksum list",
          [&] {
              publish(app15);
