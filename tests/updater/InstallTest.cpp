@@ -116,6 +116,19 @@ TEST_F(InstallTest, SwapsInPlaceAndRelaunchesTheNewApplication) {
     EXPECT_EQ(asked, QStringList({"/download/Kestravine.tar.xz", "/download/SHA256SUMS.txt", "/download/SHA256SUMS.txt.sig"}));
 }
 
+TEST_F(InstallTest, ANewVersionThatDiesAfterItsStartGivesWayToTheOldOne) {
+    // The release's program runs 3 s without ever finishing its start-up, then exits with 1.
+    publish(appEntries(kId, QStringLiteral("1.5"), log, QStringLiteral("new"), 1, "Kestravine.app", 3));
+    install();
+    ASSERT_EQ(updates->state(), UM::State(UM::Installing{release})) << errorText().toStdString();
+    // The old application is back under its name and started again; the backup is gone with it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readAll(log) == "new\nold\n" && entries(parent.path()) == QStringList{"Kestravine.app"}; },
+                                60000))
+        << readAll(log).constData() << entries(parent.path()).join(',').toStdString();
+    EXPECT_EQ(BundleInfo::string(appPath, BundleInfo::kVersionKey), QStringLiteral("1.4"));
+    EXPECT_EQ(readAll(appPath + "/lib/data.bin"), QByteArray(5000, 'd'));
+}
+
 TEST_F(InstallTest, LeavesTheReleaseUnpackedForAManualInstallWhereTheAppCannotBeSwapped) {
     struct Case {
         const char* what;
