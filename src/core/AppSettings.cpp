@@ -1,7 +1,9 @@
 #include "core/AppSettings.h"
 
+#include "core/TildePath.h"
 #include "platform/DefaultsStore.h"
 
+#include <QDir>
 #include <QPointer>
 
 #include <cmath>
@@ -71,7 +73,15 @@ DefaultValue stored(PillDuration v) { return toString(v); }
 
 } // namespace
 
+QString AppSettings::fileNoticeText(const UnreadableDefaults& file, const QString& home) {
+    const QString lead = QStringLiteral("The settings file could not be read, so every setting is back to its default.");
+    if (file.copy.isEmpty())
+        return lead + QStringLiteral(" The file is ") + abbreviateHome(file.path, home) + QLatin1Char('.');
+    return lead + QStringLiteral(" The file was moved to ") + abbreviateHome(file.copy, home) + QLatin1Char('.');
+}
+
 AppSettings::AppSettings(DefaultsStore& store, QObject* parent) : QObject(parent), store_(store) {
+    if (const auto file = store_.unreadable()) fileNotice_ = fileNoticeText(*file, QDir::homePath());
     // Each field keeps its default unless the stored value converts exactly.
     const auto load = [this](auto& field, const char* key, auto read) {
         if (auto v = read(store_.value(QLatin1String(key)))) field = *v;

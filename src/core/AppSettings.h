@@ -9,10 +9,12 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kv {
 
 class DefaultsStore;
+struct UnreadableDefaults;
 
 class AppSettings final : public QObject {
     Q_OBJECT
@@ -94,6 +96,11 @@ public:
     // Reads and writes the alert switch of `sensor`, exactly as its property does.
     Binding<bool> alertBinding(Sensor sensor);
 
+    // What the settings panel tells when the settings file could not be read at start (so every
+    // setting is at its default) and where the file was kept; nothing otherwise. `home` is written "~".
+    std::optional<QString> fileNotice() const { return fileNotice_; }
+    static QString fileNoticeText(const UnreadableDefaults& file, const QString& home);
+
 signals:
     void alertMicChanged(bool value);
     void alertCameraChanged(bool value);
@@ -123,6 +130,7 @@ private:
     void assign(T& field, T value, const QString& key, Signal changed);
 
     DefaultsStore& store_;
+    std::optional<QString> fileNotice_;
 
     bool alertMic_ = true;
     bool alertCamera_ = true;

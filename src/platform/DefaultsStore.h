@@ -7,12 +7,22 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <variant>
 
 namespace kv {
 
 // One stored value. `std::monostate` means absent.
 using DefaultValue = std::variant<std::monostate, bool, std::int64_t, double, QString, Date>;
+
+// A file of defaults that was there at start but could not be read (damaged, empty, a link, not the
+// user's): every value reads as unset.
+struct UnreadableDefaults {
+    QString path;
+    // Where the file was moved to keep it; empty when it could not be moved.
+    QString copy;
+    bool operator==(const UnreadableDefaults&) const = default;
+};
 
 class DefaultsStore {
 public:
@@ -27,6 +37,8 @@ public:
     virtual QStringList keys() const = 0;
     // Writes pending changes now (at quit). A store without a file does nothing.
     virtual void flush() {}
+    // The file found unreadable at start, if any.
+    virtual std::optional<UnreadableDefaults> unreadable() const { return std::nullopt; }
 };
 
 // Defaults held in memory only (tests, and a fallback when no file can be used).

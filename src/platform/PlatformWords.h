@@ -43,6 +43,8 @@ QString copyAppId();
 QString updateMissingApp();
 QString updateSignatureFailed();
 QString manualInstallOpened();
+// The same where nothing could show the unpacked release: `folder` is where it lies.
+QString manualInstallAt(const QString& folder);
 
 // Where the desktop keeps its settings, as "Open … in <settingsPlace>" ends.
 QString settingsPlace();

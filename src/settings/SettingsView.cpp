@@ -25,6 +25,7 @@
 #include "settings/ResetSheet.h"
 #include "settings/SettingsTabBar.h"
 #include "settings/UpdatesBar.h"
+#include "settings/WrappingText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -216,6 +217,12 @@ QWidget* SettingsView::makeBody(Section section) {
     auto* c = new QVBoxLayout(body);
     c->setContentsMargins(kBodySide - GlassScrollBar::kSideInset, 2, kBodySide - GlassScrollBar::kSideInset, 18);
     c->setSpacing(12);
+    // A settings file that could not be read is told on whichever section the panel shows.
+    if (const auto notice = context_.settings.fileNotice()) {
+        auto* text = new WrappingText(*notice, Theme::micro(), Theme::attention(), body);
+        text->setObjectName(QStringLiteral("settingsFileNotice"));
+        c->addWidget(text);
+    }
     switch (section) {
     case Section::access: c->addWidget(new PermissionsTab(context_, body)); break;
     case Section::alerts: c->addWidget(new AlertsTab(context_, body)); break;

@@ -1,7 +1,10 @@
 #include "settings/UpdateStatus.h"
 
+#include "core/TildePath.h"
 #include "platform/PlatformWords.h"
 #include "kit/Theme.h"
+
+#include <QDir>
 
 #include <cmath>
 
@@ -57,7 +60,13 @@ UpdateStatusLine updateStatusSubtitle(const UpdateManager::State& state, const D
             } else if constexpr (std::is_same_v<S, UM::Installing>) {
                 return line(QStringLiteral("Installing ") + s.release.version + QStringLiteral(" & relaunching…"), Tone::vellin);
             } else if constexpr (std::is_same_v<S, UM::ManualInstallOpened>) {
-                return line(PlatformWords::manualInstallOpened(), Tone::attention);
+                if (!s.unshownFolder) return line(PlatformWords::manualInstallOpened(), Tone::attention);
+                // Nothing could show the folder: the line says where it is, and its help text keeps
+                // the whole path where the line is cut short.
+                UpdateStatusLine l =
+                    line(PlatformWords::manualInstallAt(abbreviateHome(*s.unshownFolder, QDir::homePath())), Tone::attention);
+                l.helpText = l.text;
+                return l;
             } else {
                 UpdateStatusLine l = line(s.message, Tone::attention);
                 l.helpText = s.message;

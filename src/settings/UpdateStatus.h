@@ -20,7 +20,8 @@ struct UpdateStatusLine {
     // While downloading: the progress (0 to 1) and the text beside the bar.
     std::optional<double> progress;
     QString progressText;
-    // The help text of the line (the full error message); empty for the other states.
+    // The help text of the line: the full error message, or the manual install's line naming its folder;
+    // empty for the other states.
     QString helpText;
     bool operator==(const UpdateStatusLine&) const = default;
 

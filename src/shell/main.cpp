@@ -8,6 +8,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/AppFiles.h"
 #include "shell/SingleInstance.h"
+#include "updater/RelaunchMark.h"
 #include "updater/UpdateLeftovers.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 
 int main(int argc, char** argv) {
     ::umask(077);
+    // Taken before anything starts a child: only this process tells the swap that it runs.
+    kv::RelaunchMark started = kv::RelaunchMark::take();
     kv::preferX11Platform();
 
     QApplication app(argc, argv);
@@ -45,7 +48,10 @@ int main(int argc, char** argv) {
     auto delegate = std::make_unique<kv::AppDelegate>(kv::AppDelegate::Parts::system(kv::besideExecutable(QStringLiteral(KV_APP_LOG_TOOL))));
     reopen.onReopen = [d = delegate.get()] { d->applicationShouldHandleReopen(); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(), &kv::AppDelegate::applicationWillTerminate);
-    QTimer::singleShot(0, delegate.get(), &kv::AppDelegate::applicationDidFinishLaunching);
+    QTimer::singleShot(0, delegate.get(), [d = delegate.get(), &started] {
+        d->applicationDidFinishLaunching();
+        started.signal(); // an update that started this application keeps it now
+    });
 
     app.exec();
     reopen.onReopen = nullptr;

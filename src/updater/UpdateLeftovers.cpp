@@ -59,6 +59,16 @@ bool removeContents(int fd, int depth) {
     return ok;
 }
 
+// Removes the folder `name` in the open folder `parent` with everything in it, when it is a folder (not
+// a link) of the effective user that nobody holds (a running installation holds its own).
+bool removeOwnFolder(int parent, const QByteArray& name) {
+    const UniqueFd fd(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    return removeContents(fd.get(), 0) && ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
+}
+
 } // namespace
 
 bool isWorkFolderName(const QString& name) {
@@ -84,13 +94,49 @@ int sweep(const QString& folder, bool workFolders, bool stagedCopies) {
     int removed = 0;
     for (const QString& name : names) {
         if (!((workFolders && isWorkFolderName(name)) || (stagedCopies && isStagedCopyName(name)))) continue;
+        if (removeOwnFolder(parent.get(), QFile::encodeName(name))) ++removed;
+    }
+    return removed;
+}
+
+std::optional<qint64> swapLeftoverPid(const QString& name, const QString& app) {
+    for (const QLatin1String kind : {QLatin1String(".update-backup."), QLatin1String(".update-started.")}) {
+        const QString prefix = app + kind;
+        if (app.isEmpty() || !name.startsWith(prefix)) continue;
+        const QStringView digits = QStringView(name).mid(prefix.size());
+        if (digits.isEmpty() || digits.size() > 9 || digits.front() == QLatin1Char('0')) return std::nullopt;
+        for (const QChar c : digits)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        return digits.toLongLong();
+    }
+    return std::nullopt;
+}
+
+bool isLiveSwapScript(qint64 pid, const QString& app) {
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    // bash -c <script> kestravine-updater <pid> <staged> <target> [limits]
+    const QList<QByteArray> args = file.readAll().split('\0');
+    return args.size() >= 7 && args[1] == "-c" && args[3] == "kestravine-updater" && args[6] == QFile::encodeName(app);
+}
+
+int sweepSwapLeftovers(const QString& app) {
+    if (app.isEmpty() || BundleInfo::missingProgram(app)) return 0;
+    const QFileInfo info(app);
+    const UniqueFd parent(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent) return 0;
+    const QStringList names =
+        QDir(info.absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    int removed = 0;
+    for (const QString& name : names) {
+        const auto pid = swapLeftoverPid(name, info.fileName());
+        if (!pid || isLiveSwapScript(*pid, info.absoluteFilePath())) continue;
         const QByteArray bytes = QFile::encodeName(name);
-        const UniqueFd fd(::openat(parent.get(), bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
-        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        // A running installation holds its folder: it is not stale.
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
-        if (removeContents(fd.get(), 0) && ::unlinkat(parent.get(), bytes.constData(), AT_REMOVEDIR) == 0) ++removed;
+        if (::fstatat(parent.get(), bytes.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid()) continue;
+        // A mark is a plain file; a backup a whole application folder.
+        if (S_ISREG(st.st_mode) ? ::unlinkat(parent.get(), bytes.constData(), 0) == 0 : removeOwnFolder(parent.get(), bytes))
+            ++removed;
     }
     return removed;
 }
@@ -98,7 +144,9 @@ int sweep(const QString& folder, bool workFolders, bool stagedCopies) {
 void sweepAtStart() {
     sweep(QDir::tempPath(), true, false);
     const QString app = BundleInfo::runningAppFolder();
-    if (!app.isEmpty()) sweep(QFileInfo(app).absolutePath(), false, true);
+    if (app.isEmpty()) return;
+    sweep(QFileInfo(app).absolutePath(), false, true);
+    sweepSwapLeftovers(app);
 }
 
 } // namespace kv::UpdateLeftovers

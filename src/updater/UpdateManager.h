@@ -45,8 +45,9 @@ struct UpdateOptions {
     // Whether the running application may be swapped in the folder holding it. Empty: the folder must
     // be the user's own, writable by the user and by nobody else.
     std::function<bool(const QString& folder)> canReplaceIn;
-    // Shows a folder to the user (the unpacked release for a manual install). Empty: the desktop's opener.
-    std::function<void(const QString& folder)> openFolder;
+    // Shows a folder to the user (the unpacked release for a manual install) and answers whether it
+    // could. Empty: the desktop's opener.
+    std::function<bool(const QString& folder)> openFolder;
     // Ends the application once the swap has been started. Empty: QCoreApplication::quit().
     std::function<void()> quit;
     // The process the swap waits for. Nothing: this process.
@@ -74,7 +75,12 @@ public:
     struct Downloading { Release release; double progress = 0; bool operator==(const Downloading&) const = default; };
     struct Verifying { Release release; bool operator==(const Verifying&) const = default; };
     struct Installing { Release release; bool operator==(const Installing&) const = default; };
-    struct ManualInstallOpened { Release release; bool operator==(const ManualInstallOpened&) const = default; };
+    struct ManualInstallOpened {
+        Release release;
+        // Where the unpacked release lies, when nothing on this desktop could show that folder.
+        std::optional<QString> unshownFolder = std::nullopt;
+        bool operator==(const ManualInstallOpened&) const = default;
+    };
     struct Error { QString message; bool operator==(const Error&) const = default; };
     using State = std::variant<Idle, Checking, UpToDate, Available, Downloading, Verifying, Installing,
                                ManualInstallOpened, Error>;
@@ -128,8 +134,8 @@ public:
     static inline const QString kArchiveName = QStringLiteral("Kestravine.tar.xz");
     static inline const QString kAppName = QStringLiteral("Kestravine.app");
     static inline const QString kInstallFailedText = QStringLiteral("Couldn’t install the update. Try again later.");
-    static inline const QString kIdentifierMismatchText =
-        QStringLiteral("Downloaded app bundle identifier does not match Kestravine.");
+    static inline const QString kIdentifierMismatchText = QStringLiteral("The downloaded release is not Kestravine.");
+    static inline const QString kIncompleteText = QStringLiteral("The downloaded release is incomplete.");
     static inline const QString kVersionChangedText = QStringLiteral("The available update changed. Check for updates again.");
     static inline const QString kCopyTool = QStringLiteral("/usr/bin/cp");
     static constexpr qsizetype kHashBlockBytes = 262144;
@@ -228,7 +234,7 @@ public:
     static void detachDMG(const QString& mountPoint);
     // The application folder's Info.json must name `expectedIdentifier` and a version newer than
     // `currentVersion` equal to `expectedVersion` as text (invalidBundle with its text otherwise), and the
-    // folder must carry every program of BundleInfo::kPrograms (signatureFailed otherwise).
+    // folder must carry every program of BundleInfo::kPrograms (invalidBundle with kIncompleteText otherwise).
     static Failure verifyAppBundle(const QString& app, const QString& expectedIdentifier,
                                    const QString& currentVersion, const QString& expectedVersion);
     // Whether `signature` is a valid Ed25519 signature of `message` by the raw 32-byte `publicKey`.

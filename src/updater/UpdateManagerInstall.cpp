@@ -2,13 +2,13 @@
 // and the archive's digest, unpack and check the application, then swap it in and relaunch, or leave
 // it for the user to install by hand.
 #include "platform/BackgroundJob.h"
+#include "platform/DesktopOpener.h"
 #include "platform/RealPath.h"
 #include "updater/BundleInfo.h"
 #include "updater/UpdateLeftovers.h"
 #include "updater/UpdateManager.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -211,9 +211,9 @@ void UpdateManager::installPlanned(const Release& release, const InstallPlan& pl
     // a manual install's folder stays held while the application runs.
     workFolder_.clear();
     if (const auto* manual = std::get_if<ManualMount>(&plan)) {
-        if (options_.openFolder) options_.openFolder(manual->mountPoint);
-        else QDesktopServices::openUrl(QUrl::fromLocalFile(manual->mountPoint));
-        setState(ManualInstallOpened{release});
+        const bool shown = options_.openFolder ? options_.openFolder(manual->mountPoint)
+                                               : DesktopOpener::system().open(QUrl::fromLocalFile(manual->mountPoint));
+        setState(ManualInstallOpened{release, shown ? std::nullopt : std::optional<QString>(manual->mountPoint)});
         return;
     }
     const auto& swap = std::get<ReplaceInPlace>(plan);
@@ -246,13 +246,27 @@ void UpdateManager::failInstall(const Release& release, const QString& workFolde
 }
 
 QString UpdateManager::swapScript() {
-    static const QString script = QStringLiteral(R"(PID="$1"
+    // $4 and $5, when given, replace the two limits (in tenths of a second): how long the old process
+    // may take to quit, and how long the new application has to show that it runs. The old process is
+    // known by its pid and its start time, so that a pid used again by another process ends the wait.
+    static const QString script = QStringLiteral(R"SCRIPT(PID="$1"
 STAGED="$2"
 TARGET="$3"
+QUIT_WAIT="${4:-600}"
+START_WAIT="${5:-300}"
 BACKUP="${TARGET}.update-backup.$$"
+MARK="${TARGET}.update-started.$$"
 
-for _ in $(seq 1 150); do
-  kill -0 "$PID" 2>/dev/null || break
+started_at() {
+  local stat fields
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+  read -r -a fields <<<"${stat##*) }"
+  [ "${fields[0]}" != Z ] || return 1
+  printf '%s\n' "${fields[19]}"
+}
+OLD_START=$(started_at "$PID") || OLD_START=""
+for _ in $(seq 1 "$QUIT_WAIT"); do
+  [ -n "$OLD_START" ] && [ "$(started_at "$PID")" = "$OLD_START" ] || break
   sleep 0.1
 done
 
@@ -260,16 +274,27 @@ if [ -e "$TARGET" ]; then
   mv -T -- "$TARGET" "$BACKUP" || exit 1
 fi
 if mv -T -- "$STAGED" "$TARGET"; then
-  "$TARGET/kestravine" </dev/null >/dev/null 2>&1 &
+  rm -f -- "$MARK"
+  KV_UPDATE_STARTED_MARK="$MARK" "$TARGET/kestravine" </dev/null >/dev/null 2>&1 &
   NEW="$!"
-  for _ in $(seq 1 20); do
+  for _ in $(seq 1 "$START_WAIT"); do
+    [ -e "$MARK" ] && break
     kill -0 "$NEW" 2>/dev/null || break
     sleep 0.1
   done
-  if kill -0 "$NEW" 2>/dev/null || wait "$NEW"; then
+  if [ -e "$MARK" ]; then
+    rm -f -- "$MARK"
     rm -rf -- "$BACKUP"
     exit 0
   fi
+  kill "$NEW" 2>/dev/null
+  for _ in $(seq 1 50); do
+    kill -0 "$NEW" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$NEW" 2>/dev/null
+  wait "$NEW" 2>/dev/null
+  rm -f -- "$MARK"
   if [ -e "$BACKUP" ]; then
     rm -rf -- "$TARGET"
     mv -T -- "$BACKUP" "$TARGET"
@@ -282,7 +307,7 @@ else
   fi
   rm -rf -- "$STAGED"
   exit 1
-fi)");
+fi)SCRIPT");
     return script;
 }
 

@@ -126,7 +126,7 @@ UpdateManager::Failure UpdateManager::verifyAppBundle(const QString& app, const 
     if (version.isEmpty() || !isNewer(version, currentVersion) || version != expectedVersion)
         return UpdateError::invalidBundle(kVersionChangedText);
     // The whole application is replaced: a folder without a program it runs is not a sound release.
-    if (BundleInfo::missingProgram(app)) return UpdateError::signatureFailed();
+    if (BundleInfo::missingProgram(app)) return UpdateError::invalidBundle(kIncompleteText);
     return std::nullopt;
 }
 

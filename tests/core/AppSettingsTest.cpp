@@ -300,3 +300,19 @@ TEST(PillDuration, CasesNamesAndPillTimes) {
     EXPECT_EQ(pillSeconds(PillDuration::standard), 4.5);
     EXPECT_EQ(pillSeconds(PillDuration::hidden), 0.0);
 }
+
+TEST(AppSettingsFile, AnUnreadableFileIsToldWithWhereItWasKept) {
+    const QString home = QStringLiteral("/home/ann");
+    const QString lead = QStringLiteral("The settings file could not be read, so every setting is back to its default.");
+    const std::vector<std::pair<UnreadableDefaults, QString>> cases = {
+        {{"/home/ann/.config/Kestravine/defaults.json", "/home/ann/.config/Kestravine/defaults-recovery-A.json"},
+         lead + " The file was moved to ~/.config/Kestravine/defaults-recovery-A.json."},
+        {{"/etc/kv/defaults.json", "/etc/kv/defaults-recovery-A.json"}, lead + " The file was moved to /etc/kv/defaults-recovery-A.json."},
+        {{"/home/ann/.config/Kestravine/defaults.json", ""}, lead + " The file is ~/.config/Kestravine/defaults.json."},
+    };
+    for (const auto& [file, text] : cases) EXPECT_EQ(AppSettings::fileNoticeText(file, home), text);
+
+    // A store that read its file tells nothing.
+    InMemoryDefaultsStore fine;
+    EXPECT_EQ(AppSettings(fine).fileNotice(), std::nullopt);
+}

@@ -91,11 +91,12 @@ TEST(JsonDefaultsStore, DamagedOrForeignFilesReadAsEmpty) {
     JsonDefaultsStore s(path);
     EXPECT_EQ(s.keys(), QStringList{"d"}); // a value of the wrong form is absent, not converted
 
-    // A link to a valid file is not followed.
+    // A link to a valid file is not followed (it is moved aside, its target left as it is).
     const QString link = dir.file("link.json");
     ASSERT_EQ(::symlink(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
-    EXPECT_TRUE(JsonDefaultsStore(link).keys().isEmpty());
     EXPECT_EQ(readOwnedFile(link).refusal, ReadRefusal::notRegular);
+    EXPECT_TRUE(JsonDefaultsStore(link).keys().isEmpty());
+    EXPECT_EQ(JsonDefaultsStore(path).keys(), QStringList{"d"});
 }
 
 TEST(OwnerOnlyFiles, RefusesFilesOfAnotherOwnerAndNarrowsWideModes) {
@@ -114,9 +115,9 @@ TEST(OwnerOnlyFiles, RefusesFilesOfAnotherOwnerAndNarrowsWideModes) {
 }
 
 // A defaults file that is there but cannot be used (a link from a dotfiles setup, a stray comma of a
-// hand edit, an empty file, a folder) is never written over: it stays untouched until the user changes
-// a setting, and then it is moved aside before the new file is written.
-TEST(JsonDefaultsStore, AFileThatCannotBeUsedIsKeptAndMovedAsideBeforeTheFirstWrite) {
+// hand edit, an empty file, a folder) is never written over: it is moved aside at once, and the store
+// tells where, for this start only.
+TEST(JsonDefaultsStore, AFileThatCannotBeUsedIsMovedAsideAtOnceAndReported) {
     const QByteArray kept = "{\"hideIcon\": {\"type\": \"bool\", \"value\": true},\n"
                             " \"frost\": {\"type\": \"double\", \"value\": 40}}";
     enum class Shape { link, strayComma, empty, folder };
@@ -136,20 +137,17 @@ TEST(JsonDefaultsStore, AFileThatCannotBeUsedIsKeptAndMovedAsideBeforeTheFirstWr
         }
         const QByteArray before = shape == Shape::link ? QFile::encodeName(QFile::symLinkTarget(path)) : fileBytes(path);
 
-        { // read and flushed at quit without a change: nothing is written
+        std::optional<UnreadableDefaults> told;
+        { // read and flushed at quit without a change: nothing is written at the path
             JsonDefaultsStore s(path);
             EXPECT_TRUE(s.keys().isEmpty());
+            told = s.unreadable();
         }
-        EXPECT_TRUE(recoveryFiles(dir.path()).isEmpty());
-
-        JsonDefaultsStore s(path);
-        s.setValue("awayMode", false);
-        EXPECT_TRUE(s.lastWriteSucceeded());
-        EXPECT_EQ(JsonDefaultsStore(path).keys(), QStringList{"awayMode"});
-        EXPECT_EQ(modeOf(path), 0600u);
         const QStringList aside = recoveryFiles(dir.path());
         ASSERT_EQ(aside.size(), 1);
         const QString moved = dir.file(aside[0]);
+        EXPECT_EQ(told, (UnreadableDefaults{path, moved}));
+        EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
         if (shape == Shape::link) {
             EXPECT_EQ(QFile::encodeName(QFile::symLinkTarget(moved)), before);
             EXPECT_EQ(fileBytes(target), kept) << "the link's target is never written";
@@ -158,9 +156,35 @@ TEST(JsonDefaultsStore, AFileThatCannotBeUsedIsKeptAndMovedAsideBeforeTheFirstWr
         } else {
             EXPECT_EQ(fileBytes(moved), before);
         }
-        s.setValue("awayMode", true); // moved once only
+
+        // The next start finds no file: nothing to tell again. A change writes a new file.
+        JsonDefaultsStore s(path);
+        EXPECT_EQ(s.unreadable(), std::nullopt);
+        s.setValue("awayMode", false);
+        EXPECT_TRUE(s.lastWriteSucceeded());
+        EXPECT_EQ(JsonDefaultsStore(path).keys(), QStringList{"awayMode"});
+        EXPECT_EQ(modeOf(path), 0600u);
         EXPECT_EQ(recoveryFiles(dir.path()).size(), 1);
     }
+}
+
+// Where the file cannot be moved (a folder the user may not write), it is reported without a copy and
+// still never written over.
+TEST(JsonDefaultsStore, AFileThatCannotBeMovedIsReportedWithoutACopy) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+    TempDir dir;
+    const QString path = dir.file("cfg/defaults.json");
+    ASSERT_TRUE(QDir().mkpath(dir.file("cfg")));
+    ASSERT_TRUE(writeFile(path, "{broken"));
+    ::chmod(QFile::encodeName(dir.file("cfg")).constData(), 0500);
+    {
+        JsonDefaultsStore s(path);
+        EXPECT_EQ(s.unreadable(), (UnreadableDefaults{path, QString()}));
+        s.setValue("awayMode", false);
+        EXPECT_FALSE(s.lastWriteSucceeded());
+    }
+    ::chmod(QFile::encodeName(dir.file("cfg")).constData(), 0700);
+    EXPECT_EQ(fileBytes(path), QByteArray("{broken"));
 }
 
 // A write that fails (a full disk) keeps the settings file as it was, reports the failure and keeps

@@ -15,6 +15,7 @@
 #include "settings/SettingsPillButton.h"
 #include "settings/SettingsTabBar.h"
 
+#include <QDir>
 #include <QEnterEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -63,6 +64,21 @@ TEST(SettingsScreens, EverySection) {
         rig.settle();
         shoot(view, QStringLiteral("settings-") + title(s).toLower(), &rig);
     }
+}
+
+TEST(SettingsScreens, ASettingsFileThatCouldNotBeRead) {
+    SettingsRig rig;
+    rig.viewport.setMaxHeight(700);
+    rig.viewport.setIsVisible(true);
+    test::UnreadableDefaultsStore broken({QDir::homePath() + QStringLiteral("/.config/Kestravine/defaults.json"),
+                                          QDir::homePath() + QStringLiteral("/.config/Kestravine/defaults-recovery-"
+                                                                            "0F8C6D2E-3B1A-4C5D-9E7F-A1B2C3D4E5F6.json")});
+    AppSettings settings(broken);
+    SettingsView& view = rig.makeView(SettingsSection::access, &settings);
+    shoot(view, QStringLiteral("settings-file-unreadable-permissions"), &rig);
+    view.state().setSection(SettingsSection::general, false);
+    rig.settle();
+    shoot(view, QStringLiteral("settings-file-unreadable-general"), &rig);
 }
 
 TEST(SettingsScreens, PermissionStates) {

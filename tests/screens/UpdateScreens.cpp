@@ -83,6 +83,8 @@ TEST(UpdateScreens, TheStripInEveryState) {
     s.render(UM::Verifying{r}, "updates-verifying.png");
     s.render(UM::Installing{r}, "updates-installing.png");
     s.render(UM::ManualInstallOpened{r}, "updates-manual-install.png");
+    s.render(UM::ManualInstallOpened{r, QStringLiteral("/tmp/Kestravine-Update-0F8C6D2E-3B1A-4C5D-9E7F-A1B2C3D4E5F6/mount")},
+             "updates-manual-install-unshown.png");
     s.render(UM::Error{QStringLiteral("The update couldn’t be verified. Try downloading it again. It may have been changed on "
                                       "the way, or the host may be serving an older copy of the release archive.")},
              "updates-error.png");

@@ -12,7 +12,9 @@
 #include "settings/SettingsTabBar.h"
 #include "support/FakeScreens.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -382,6 +384,30 @@ TEST(SettingsInGlass, TheResetSheetDimsOnlyTheGlass) {
     EXPECT_EQ(qAlpha(image.pixel(view.width() / 2, view.height() - 30)), 0); // the dock itself
     // It still takes every click on the panel.
     EXPECT_EQ(view.resetSheet()->geometry(), view.rect());
+}
+
+TEST_F(SettingsFrame, ASettingsFileThatCouldNotBeReadIsToldOnEverySectionAsPlainText) {
+    // Without such a file the panel tells nothing.
+    rig.makeView();
+    for (SettingsSection s : kAllSettingsSections) {
+        rig.view->state().setSection(s, false);
+        rig.settle();
+        EXPECT_EQ(rig.view->sectionBody()->findChild<QLabel*>(QStringLiteral("settingsFileNotice")), nullptr);
+    }
+    const QString copy = QDir::homePath() + QStringLiteral("/.config/Kestravine/defaults-recovery-<b>1</b>.json");
+    UnreadableDefaultsStore broken({QDir::homePath() + QStringLiteral("/.config/Kestravine/defaults.json"), copy});
+    AppSettings settings(broken);
+    SettingsView& view = rig.makeView(SettingsSection::access, &settings);
+    for (SettingsSection s : kAllSettingsSections) {
+        view.state().setSection(s, false);
+        rig.settle();
+        const auto* notice = view.sectionBody()->findChild<QLabel*>(QStringLiteral("settingsFileNotice"));
+        ASSERT_NE(notice, nullptr) << title(s).toStdString();
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+        EXPECT_EQ(notice->text(), QStringLiteral("The settings file could not be read, so every setting is back to its "
+                                                 "default. The file was moved to ~/.config/Kestravine/defaults-recovery-<b>1</b>.json."));
+    }
 }
 
 } // namespace

@@ -21,6 +21,20 @@
 
 namespace kv::test {
 
+// A store whose file could not be read at start and was moved to `copy`.
+class UnreadableDefaultsStore final : public DefaultsStore {
+public:
+    explicit UnreadableDefaultsStore(UnreadableDefaults file) : file_(std::move(file)) {}
+    DefaultValue value(const QString& key) const override { return inner_.value(key); }
+    void setValue(const QString& key, const DefaultValue& v) override { inner_.setValue(key, v); }
+    QStringList keys() const override { return inner_.keys(); }
+    std::optional<UnreadableDefaults> unreadable() const override { return file_; }
+
+private:
+    UnreadableDefaults file_;
+    InMemoryDefaultsStore inner_;
+};
+
 class SettingsRig {
 public:
     SettingsRig() {
@@ -42,10 +56,11 @@ public:
         setAnimationPorts(nullptr, nullptr);
     }
 
-    // Builds the panel (dropping an earlier one) and shows it off screen at its own size.
-    SettingsView& makeView(SettingsSection section = SettingsSection::access) {
+    // Builds the panel (dropping an earlier one) and shows it off screen at its own size; over other
+    // settings than the rig's own when given (their store may report a file it could not read).
+    SettingsView& makeView(SettingsSection section = SettingsSection::access, AppSettings* other = nullptr) {
         view.reset();
-        PanelEnvironment env{*model, *store, settings, model->login(), model->updates(), viewport};
+        PanelEnvironment env{*model, *store, other ? *other : settings, model->login(), model->updates(), viewport};
         view = std::make_unique<SettingsView>(env, section);
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->show();

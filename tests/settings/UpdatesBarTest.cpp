@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QTest>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -53,6 +54,12 @@ TEST(UpdateStatus, EachStateHasItsLineColourAndControl) {
         {UM::Verifying{r140}, "Verifying signature & SHA-256 for 1.4.0…", Tone::vellin, UpdateControl::spinner},
         {UM::Installing{r140}, "Installing 1.4.0 & relaunching…", Tone::vellin, UpdateControl::spinner},
         {UM::ManualInstallOpened{r140}, "Opened the release — copy Kestravine.app over the installed one", Tone::attention, UpdateControl::checkNow},
+        {UM::ManualInstallOpened{r140, "/tmp/Kestravine-Update-1/mount"},
+         "The release is in /tmp/Kestravine-Update-1/mount — copy Kestravine.app over the installed one", Tone::attention,
+         UpdateControl::checkNow},
+        {UM::ManualInstallOpened{r140, QDir::homePath() + "/tmp/Kestravine-Update-1/mount"},
+         "The release is in ~/tmp/Kestravine-Update-1/mount — copy Kestravine.app over the installed one", Tone::attention,
+         UpdateControl::checkNow},
         {UM::Error{longError}, longError, Tone::attention, UpdateControl::checkNow},
     };
     for (const Case& c : cases) {
@@ -60,8 +67,10 @@ TEST(UpdateStatus, EachStateHasItsLineColourAndControl) {
         EXPECT_EQ(line.text, c.text) << c.state.index();
         EXPECT_EQ(line.tone, c.tone) << c.state.index();
         EXPECT_EQ(updateActionControl(c.state), c.control) << c.state.index();
-        // Only the error carries a help text: the message in full.
-        EXPECT_EQ(line.helpText, std::holds_alternative<UM::Error>(c.state) ? longError : QString());
+        // Only the error and a line naming a folder carry a help text: the line in full.
+        const auto* manual = std::get_if<UM::ManualInstallOpened>(&c.state);
+        const bool whole = std::holds_alternative<UM::Error>(c.state) || (manual && manual->unshownFolder);
+        EXPECT_EQ(line.helpText, whole ? c.text : QString());
         EXPECT_EQ(line.progress.has_value(), std::holds_alternative<UM::Downloading>(c.state));
     }
     EXPECT_EQ(updateStatusSubtitle(UM::Error{"x"}, utcTime()).color(), Theme::attention());

@@ -3,6 +3,7 @@
 #include "ReleaseFiles.h"
 #include "UpdaterFixture.h"
 #include "support/ScopedEnv.h"
+#include "platform/DesktopOpener.h"
 #include "updater/BundleInfo.h"
 
 #include <QProcess>
@@ -41,7 +42,10 @@ struct InstallTest : UpdaterFixture {
         UM::Options o = options();
         o.appFolder = appPath;
         o.publicKey = key.publicKey();
-        o.openFolder = [this](const QString& folder) { opened << folder; };
+        o.openFolder = [this](const QString& folder) {
+            opened << folder;
+            return true;
+        };
         o.quit = [this] { ++quits; };
         o.pid = goneProcess();
         return o;
@@ -112,6 +116,19 @@ TEST_F(InstallTest, SwapsInPlaceAndRelaunchesTheNewApplication) {
     EXPECT_EQ(asked, QStringList({"/download/Kestravine.tar.xz", "/download/SHA256SUMS.txt", "/download/SHA256SUMS.txt.sig"}));
 }
 
+TEST_F(InstallTest, ANewVersionThatDiesAfterItsStartGivesWayToTheOldOne) {
+    // The release's program runs 3 s without ever finishing its start-up, then exits with 1.
+    publish(appEntries(kId, QStringLiteral("1.5"), log, QStringLiteral("new"), 1, "Kestravine.app", 3));
+    install();
+    ASSERT_EQ(updates->state(), UM::State(UM::Installing{release})) << errorText().toStdString();
+    // The old application is back under its name and started again; the backup is gone with it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readAll(log) == "new\nold\n" && entries(parent.path()) == QStringList{"Kestravine.app"}; },
+                                60000))
+        << readAll(log).constData() << entries(parent.path()).join(',').toStdString();
+    EXPECT_EQ(BundleInfo::string(appPath, BundleInfo::kVersionKey), QStringLiteral("1.4"));
+    EXPECT_EQ(readAll(appPath + "/lib/data.bin"), QByteArray(5000, 'd'));
+}
+
 TEST_F(InstallTest, LeavesTheReleaseUnpackedForAManualInstallWhereTheAppCannotBeSwapped) {
     struct Case {
         const char* what;
@@ -149,6 +166,40 @@ TEST_F(InstallTest, LeavesTheReleaseUnpackedForAManualInstallWhereTheAppCannotBe
     ::chmod(QFile::encodeName(plain.path()).constData(), 0775);
     EXPECT_FALSE(UM::isPrivateWritableFolder(plain.path()));
     EXPECT_FALSE(UM::isPrivateWritableFolder(plain.file("kestravine-1.4/Info.json")));
+}
+
+TEST_F(InstallTest, AManualInstallThatNothingCanShowSaysWhereTheReleaseIs) {
+    // The desktop's own opener decides: first one that cannot open a folder, then one that can.
+    std::vector<QUrl> handed;
+    struct Restore {
+        ~Restore() { DesktopOpener::setSystemProbe(DesktopOpener::standard()); }
+    } restore;
+    const auto desktop = [&](bool canOpen) {
+        DesktopOpener::setSystemProbe({[canOpen] { return canOpen; },
+                                       [](const QString& type) { return type == QLatin1String("inode/directory"); },
+                                       [&](const QUrl& url) { handed.push_back(url); }});
+    };
+    remake([](UM::Options& o) {
+        o.openFolder = nullptr;
+        o.canReplaceIn = [](const QString&) { return false; };
+    });
+    desktop(false);
+    install();
+    const auto* manual = std::get_if<UM::ManualInstallOpened>(&updates->state());
+    ASSERT_TRUE(manual) << errorText().toStdString();
+    EXPECT_EQ(manual->release, release);
+    ASSERT_TRUE(manual->unshownFolder);
+    EXPECT_TRUE(manual->unshownFolder->startsWith(temp.path() + "/Kestravine-Update-"));
+    EXPECT_TRUE(QFileInfo(*manual->unshownFolder + "/Kestravine.app").isDir());
+    EXPECT_TRUE(handed.empty());
+
+    desktop(true);
+    install(*manual);
+    manual = std::get_if<UM::ManualInstallOpened>(&updates->state());
+    ASSERT_TRUE(manual);
+    EXPECT_EQ(manual->unshownFolder, std::nullopt);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(handed[0].toLocalFile().endsWith("/mount"));
 }
 
 TEST_F(InstallTest, AFailureTellsItsTextAndLeavesNothingBehind) {
@@ -206,7 +257,15 @@ TEST_F(InstallTest, AFailureTellsItsTextAndLeavesNothingBehind) {
              std::erase_if(files, [](const TarEntry& e) { return e.path == "Kestravine.app/kestravine-log"; });
              publish(files);
          },
-         UpdateError::signatureFailed().errorDescription()},
+         UM::kIncompleteText},
+        {"the sensor tool as a link",
+         [&] {
+             auto files = app15;
+             std::erase_if(files, [](const TarEntry& e) { return e.path == "Kestravine.app/kestravine-log"; });
+             files.push_back(TarEntry::link("Kestravine.app/kestravine-log", "kestravine"));
+             publish(files);
+         },
+         UM::kIncompleteText},
         {"no checksum list",
          [&] {
              publish(app15);

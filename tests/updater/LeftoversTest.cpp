@@ -134,3 +134,44 @@ TEST(InstallStopTest, AStopKillsTheRunningToolWithItsGroupAndEndsTheUnpack) {
     EXPECT_TRUE(UM::attachDMG(archive, dir.file("mount"), &stop).has_value());
     EXPECT_EQ(entries(dir.file("mount")), QStringList());
 }
+
+TEST(UpdateLeftovers, SwapLeftoversBesideTheAppGoUnlessTheirScriptRuns) {
+    const QString app = QStringLiteral("Kestravine.app");
+    const std::vector<std::pair<QString, std::optional<qint64>>> names = {
+        {"Kestravine.app.update-backup.4321", 4321},
+        {"Kestravine.app.update-started.17", 17},
+        {"Kestravine.app.update-backup.", std::nullopt},
+        {"Kestravine.app.update-backup.12a", std::nullopt},
+        {"Kestravine.app.update-backup.012", std::nullopt},
+        {"Kestravine.app.update-backup.-1", std::nullopt},
+        {"Kestravine.app.update-backup.1234567890", std::nullopt},
+        {"Other.app.update-backup.12", std::nullopt},
+        {"kestravine.app.update-backup.12", std::nullopt},
+        {"Kestravine.app.update-other.12", std::nullopt},
+    };
+    for (const auto& [name, pid] : names) EXPECT_EQ(UpdateLeftovers::swapLeftoverPid(name, app), pid) << qPrintable(name);
+
+    TempDir apps;
+    TempDir elsewhere;
+    write(elsewhere.file("precious"), "keep");
+    write(apps.file("Kestravine.app/kestravine"), "app");
+    write(apps.file("Kestravine.app/kestravine-log"), "tool");
+    for (const char* p : {"Kestravine.app/kestravine", "Kestravine.app/kestravine-log"})
+        ::chmod(QFile::encodeName(apps.file(p)).constData(), 0755);
+    const qint64 gone = goneProcess();
+    // Stale: a backup and a mark of a script that is gone, and a backup whose pid now names a process
+    // that is no swap script (this test).
+    const QString backup = QStringLiteral("Kestravine.app.update-backup.%1").arg(gone);
+    leftover(apps.file(backup), elsewhere.path());
+    write(apps.file(QStringLiteral("Kestravine.app.update-started.%1").arg(gone)), "");
+    write(apps.file(QStringLiteral("Kestravine.app.update-backup.%1/x").arg(::getpid())), "x");
+    // Spared: a link under such a name, another application's backup.
+    const QString link = QStringLiteral("Kestravine.app.update-backup.%1").arg(gone + 1);
+    ASSERT_TRUE(QFile::link(elsewhere.path(), apps.file(link)));
+    write(apps.file(QStringLiteral("Other.app.update-backup.%1/x").arg(gone)), "x");
+
+    EXPECT_FALSE(UpdateLeftovers::isLiveSwapScript(::getpid(), apps.file("Kestravine.app")));
+    EXPECT_EQ(UpdateLeftovers::sweepSwapLeftovers(apps.file("Kestravine.app")), 3);
+    EXPECT_EQ(entries(apps.path()), QStringList({"Kestravine.app", link, QStringLiteral("Other.app.update-backup.%1").arg(gone)}));
+    EXPECT_EQ(entries(elsewhere.path()), QStringList{"precious"});
+}

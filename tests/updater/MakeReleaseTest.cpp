@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace kv;
 using namespace kv::test;
@@ -60,10 +61,17 @@ TEST(MakeRelease, AReleaseOfTheBuiltAppInstallsAndTheNewVersionStarts) {
     // lightly to keep the test short.
     const QString out = work.file("release");
     ScopedEnv fastXz("XZ_OPT", "-0");
-    const ToolRun made = run("bash", {KV_SOURCE_DIR "/scripts/make-release", "--binaries", KV_BUILD_DIR, "--out", out, key});
+    // Run under the owner-only umask a careful publisher has: the files are for a web server all the same.
+    const ToolRun made = run("bash", {"-c", "umask 077 && exec bash \"$@\"", "make-release", KV_SOURCE_DIR "/scripts/make-release",
+                                      "--binaries", KV_BUILD_DIR, "--out", out, key});
     ASSERT_EQ(made.code, 0) << made.out.constData();
     EXPECT_TRUE(made.out.contains("Public key (KV_UPDATE_PUBLIC_KEY): " + publicKey.toHex())) << made.out.constData();
     EXPECT_EQ(entries(out), QStringList({"Kestravine.tar.xz", "SHA256SUMS.txt", "SHA256SUMS.txt.sig", "release.json"}));
+    for (const QString& name : entries(out)) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(out + "/" + name).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << qPrintable(name);
+    }
     const auto release = UpdateManager::parseRelease(readAll(out + "/release.json"));
     ASSERT_TRUE(release);
     EXPECT_EQ(release->version, BundleInfo::string(KV_BUILD_DIR, BundleInfo::kVersionKey));

@@ -124,13 +124,20 @@ private:
 };
 
 // The entries of an application folder "Kestravine.app" whose executable appends `marker` to the file
-// `log` (then exits with `exitCode`), with the given identifier and version, and a sensor tool beside it.
+// `log`, then, when it is to exit with 0, tells an update's swap that it runs (the mark file the swap
+// names), then runs on for `runSeconds` (writing its pid to `log`.`marker`.pid first) and exits with
+// `exitCode`; with the given identifier and version, and a sensor tool beside it.
 inline std::vector<TarEntry> appEntries(const QString& identifier, const QString& version, const QString& log,
-                                        const QString& marker, int exitCode = 0, const std::string& top = "Kestravine.app") {
+                                        const QString& marker, int exitCode = 0, const std::string& top = "Kestravine.app",
+                                        int runSeconds = 0) {
     const QByteArray info = QStringLiteral(R"({"CFBundleIdentifier":"%1","CFBundleShortVersionString":"%2"})")
                                 .arg(identifier, version).toUtf8();
-    const QByteArray exe = "#!/bin/bash\nprintf '%s\\n' '" + marker.toUtf8() + "' >> '" + log.toUtf8() + "'\nexit "
-                           + QByteArray::number(exitCode) + "\n";
+    QByteArray exe = "#!/bin/bash\nprintf '%s\\n' '" + marker.toUtf8() + "' >> '" + log.toUtf8() + "'\n";
+    if (exitCode == 0) exe += "[ -z \"${KV_UPDATE_STARTED_MARK:-}\" ] || : > \"$KV_UPDATE_STARTED_MARK\"\n";
+    if (runSeconds > 0)
+        exe += "echo $$ > '" + log.toUtf8() + "." + marker.toUtf8() + ".pid'\ntrap 'kill $! 2>/dev/null; exit 143' TERM\nsleep "
+               + QByteArray::number(runSeconds) + " & wait $!\n";
+    exe += "exit " + QByteArray::number(exitCode) + "\n";
     return {TarEntry::folder(top), TarEntry::file(top + "/Info.json", info), TarEntry::file(top + "/kestravine", exe, 0755),
             TarEntry::file(top + "/kestravine-log", "#!/bin/sh\nexit 0\n", 0755), TarEntry::folder(top + "/lib"),
             TarEntry::file(top + "/lib/data.bin", QByteArray(5000, 'd'))};
@@ -138,9 +145,9 @@ inline std::vector<TarEntry> appEntries(const QString& identifier, const QString
 
 // Writes the same application as a folder on disk at `folder`.
 inline bool writeApp(const QString& folder, const QString& identifier, const QString& version, const QString& log,
-                     const QString& marker, int exitCode = 0) {
+                     const QString& marker, int exitCode = 0, int runSeconds = 0) {
     if (!QDir().mkpath(folder)) return false;
-    for (const TarEntry& e : appEntries(identifier, version, log, marker, exitCode)) {
+    for (const TarEntry& e : appEntries(identifier, version, log, marker, exitCode, "Kestravine.app", runSeconds)) {
         if (e.type != TarEntry::Type::file) continue;
         const QString name = QString::fromStdString(e.path).section(QLatin1Char('/'), 1);
         const QString path = folder + QLatin1Char('/') + name;

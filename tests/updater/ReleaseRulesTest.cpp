@@ -153,15 +153,25 @@ TEST(UpdateAddresses, AllSitInTheHostsDownloadFolderOverHttps) {
     EXPECT_EQ(UM::signatureURL().toString(), QStringLiteral("https://" KV_UPDATE_HOST "/download/SHA256SUMS.txt.sig"));
 }
 
-TEST(UpdateErrorText, EachCaseHasItsFixedSentence) {
+TEST(UpdateErrorText, EachFailureHasItsOwnFixedSentence) {
+    // Each sentence names what went wrong on this platform, and no two failures share one.
+    const std::vector<std::pair<UpdateError, QString>> cases = {
+        {UpdateError::processFailed(QStringLiteral("hdiutil exited with code 1.")),
+         QStringLiteral("Couldn\u2019t open the update installer. Try again later.")},
+        {UpdateError::unavailable(), QStringLiteral("The update couldn\u2019t be downloaded. Try again later.")},
+        {UpdateError::checksumFailed(), QStringLiteral("The update couldn\u2019t be verified. Try downloading it again.")},
+        {UpdateError::missingApp(), QStringLiteral("The downloaded release archive did not contain Kestravine.app.")},
+        {UpdateError::signatureFailed(),
+         QStringLiteral("The downloaded release failed the Ed25519 signature check of its checksum list.")},
+        {UpdateError::invalidBundle(UM::kIdentifierMismatchText), QStringLiteral("The downloaded release is not Kestravine.")},
+        {UpdateError::invalidBundle(UM::kVersionChangedText), QStringLiteral("The available update changed. Check for updates again.")},
+        {UpdateError::invalidBundle(UM::kIncompleteText), QStringLiteral("The downloaded release is incomplete.")},
+    };
+    QStringList seen;
+    for (const auto& [error, text] : cases) {
+        EXPECT_EQ(error.errorDescription(), text);
+        EXPECT_FALSE(seen.contains(text)) << qPrintable(text);
+        seen << text;
+    }
     EXPECT_EQ(UpdateError::invalidBundle(QStringLiteral("Bad bundle.")).errorDescription(), QStringLiteral("Bad bundle."));
-    EXPECT_EQ(UpdateError::processFailed(QStringLiteral("hdiutil exited with code 1.")).errorDescription(),
-              QStringLiteral("Couldn\u2019t open the update installer. Try again later."));
-    EXPECT_EQ(UpdateError::unavailable().errorDescription(),
-              QStringLiteral("The update couldn\u2019t be downloaded. Try again later."));
-    EXPECT_EQ(UpdateError::checksumFailed().errorDescription(),
-              QStringLiteral("The update couldn\u2019t be verified. Try downloading it again."));
-    EXPECT_EQ(UpdateError::missingApp().errorDescription(), QStringLiteral("The downloaded release archive did not contain Kestravine.app."));
-    EXPECT_EQ(UpdateError::signatureFailed().errorDescription(),
-              QStringLiteral("The downloaded release failed the Ed25519 signature check of its checksum list."));
 }

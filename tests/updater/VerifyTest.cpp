@@ -190,7 +190,7 @@ TEST(VerifyAppBundle, RefusesAnApplicationFolderThatLacksAProgramItRuns) {
         c.spoil(app.path());
         const auto failure = UM::verifyAppBundle(app.path(), id, QStringLiteral("1.4"), QStringLiteral("2.0"));
         if (QByteArray(c.what) == "the whole application") EXPECT_EQ(failure, std::nullopt);
-        else EXPECT_EQ(failure, UM::Failure(UpdateError::signatureFailed())) << c.what;
+        else EXPECT_EQ(failure, UM::Failure(UpdateError::invalidBundle(UM::kIncompleteText))) << c.what;
     }
 }
 

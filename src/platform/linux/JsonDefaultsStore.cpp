@@ -76,15 +76,15 @@ JsonDefaultsStore::~JsonDefaultsStore() { flush(); }
 
 void JsonDefaultsStore::load() {
     const OwnedRead read = readOwnedFile(path_);
-    if (!read.bytes) {
-        // Anything standing there but nothing (a link, a folder, a file of another user) is kept.
-        keepAside_ = read.refusal != ReadRefusal::missing;
-        return;
-    }
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(*read.bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        keepAside_ = true; // damaged, an empty file included
+    const QJsonDocument doc = read.bytes ? QJsonDocument::fromJson(*read.bytes, &error) : QJsonDocument();
+    if (!read.bytes || error.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (read.refusal == ReadRefusal::missing) return;
+        // Anything standing there but unusable (damaged, empty, a link, a folder, a file of another
+        // user) may hold all the settings the user has: it is kept aside, never written over.
+        const std::optional<QString> copy = moveToRecovery(path_);
+        keepAside_ = !copy;
+        unreadable_ = UnreadableDefaults{path_, copy.value_or(QString())};
         return;
     }
     const QJsonObject root = doc.object();

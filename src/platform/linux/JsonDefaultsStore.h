@@ -10,9 +10,10 @@ namespace kv {
 // Each key maps to {"type": bool|integer|double|string|date, "value": ...}, so every value reads back
 // with the type it was written with. Writes are whole-file and atomic, owner-only, and debounced;
 // `flush()` writes at once. The file is read only when it is a regular file owned by the current user;
-// one that is there but refused or damaged is left alone until the first change, which moves it aside
-// as "defaults-recovery-<UUID>.json" before writing. An entry of a readable file that does not decode
-// (a hand-written `"hideIcon": 1`) reads as absent and is written back as it was, until it is set.
+// one that is there but refused or damaged is moved aside at once as "defaults-recovery-<UUID>.json"
+// (or, when that fails, before the first write) and reported by `unreadable()`. An entry of a readable
+// file that does not decode (a hand-written `"hideIcon": 1`) reads as absent and is written back as it
+// was, until it is set.
 class JsonDefaultsStore final : public DefaultsStore {
 public:
     // `scheduler` times the debounced write; without one every change is written at once.
@@ -23,6 +24,7 @@ public:
     void setValue(const QString& key, const DefaultValue& v) override;
     QStringList keys() const override;
     void flush() override;
+    std::optional<UnreadableDefaults> unreadable() const override { return unreadable_; }
 
     QString path() const { return path_; }
     // Whether the last write succeeded (the store's save-failure notice). A failed write keeps the
@@ -42,6 +44,7 @@ private:
     ScopedTimer pending_; // the debounced write
     bool dirty_ = false;
     bool keepAside_ = false; // what stands at the path was refused on loading and is still there
+    std::optional<UnreadableDefaults> unreadable_;
     bool lastWriteOk_ = true;
 };
 

@@ -292,10 +292,14 @@ QString recoveryPath(const QString& path) {
          + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json");
 }
 
-bool moveAside(const QString& path) {
+std::optional<QString> moveToRecovery(const QString& path) {
+    const QString recovery = recoveryPath(path);
     const QByteArray from = QFile::encodeName(path);
-    const QByteArray to = QFile::encodeName(recoveryPath(path));
-    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+    const QByteArray to = QFile::encodeName(recovery);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) return std::nullopt;
+    return recovery;
 }
+
+bool moveAside(const QString& path) { return moveToRecovery(path).has_value(); }
 
 } // namespace kv

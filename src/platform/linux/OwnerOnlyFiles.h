@@ -85,5 +85,7 @@ QString recoveryPath(const QString& path);
 // Moves whatever stands at `path` (a file, a link, a folder) to its recovery path, never over an
 // existing name. True when it was moved.
 bool moveAside(const QString& path);
+// The same, answering the recovery path it was moved to.
+std::optional<QString> moveToRecovery(const QString& path);
 
 } // namespace kv

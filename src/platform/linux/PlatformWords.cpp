@@ -41,6 +41,9 @@ QString copyAppId() { return QStringLiteral("Copy app ID"); }
 QString updateMissingApp() { return QStringLiteral("The downloaded release archive did not contain Kestravine.app."); }
 QString updateSignatureFailed() { return QStringLiteral("The downloaded release failed the Ed25519 signature check of its checksum list."); }
 QString manualInstallOpened() { return QStringLiteral("Opened the release — copy Kestravine.app over the installed one"); }
+QString manualInstallAt(const QString& folder) {
+    return QStringLiteral("The release is in ") + folder + QStringLiteral(" — copy Kestravine.app over the installed one");
+}
 
 QString settingsPlace() { return QStringLiteral("the desktop settings"); }
 QString loginItemsName() { return QStringLiteral("Autostart"); }
