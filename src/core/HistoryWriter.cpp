@@ -2,25 +2,78 @@
 
 #include "platform/linux/OwnerOnlyFiles.h"
 
-#include <QPointer>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <system_error>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace kv {
 
-HistoryWriter::HistoryWriter(const QString& name, QObject* parent, const StartThread& start)
-    : QObject(parent), worker_(new QObject) {
-    thread_.setObjectName(name);
-    worker_->moveToThread(&thread_);
-    if (start) start(thread_);
-    else thread_.start(QThread::LowPriority);
+// The jobs handed over and not yet taken by the thread.
+struct HistoryWriter::Queue {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> tasks;
+    bool stopping = false;
+
+    void serve() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return stopping || !tasks.empty(); });
+                if (tasks.empty()) return; // stopping, with every job done
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            task();
+        }
+    }
+};
+
+namespace {
+
+bool startPlainThread(std::thread& thread, std::function<void()> body) {
+    try {
+        thread = std::thread(std::move(body));
+        return true;
+    } catch (const std::system_error&) {
+        return false; // no thread can be made now (a limit on threads or memory)
+    }
 }
 
+} // namespace
+
+HistoryWriter::HistoryWriter(const QString& name, QObject* parent, StartThread start)
+    : QObject(parent), name_(name), start_(start ? std::move(start) : StartThread(&startPlainThread)),
+      queue_(std::make_shared<Queue>()) {}
+
 HistoryWriter::~HistoryWriter() {
-    // Queued behind every job already handed over, so those are all written before the thread stops.
-    QThread* thread = &thread_;
-    QMetaObject::invokeMethod(worker_, [thread] { thread->quit(); }, Qt::QueuedConnection);
-    thread_.wait();
-    // The thread has ended, so nothing runs on the worker any more.
-    delete worker_;
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(queue_->mutex);
+        queue_->stopping = true;
+    }
+    queue_->changed.notify_one();
+    // Every job already handed over is written before the thread ends.
+    thread_.join();
+}
+
+bool HistoryWriter::ensureThread() {
+    if (thread_.joinable()) return true;
+    const QByteArray label = name_.toUtf8();
+    return start_(thread_, [queue = queue_, label] {
+        ::prctl(PR_SET_NAME, label.left(15).constData());
+        // Linux keeps normal threads at one scheduling priority: a higher nice value is what makes
+        // this thread yield to the interface.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        queue->serve();
+    });
 }
 
 HistoryWriter::Outcome HistoryWriter::write(const Job& job) {
@@ -35,34 +88,46 @@ HistoryWriter::Outcome HistoryWriter::write(const Job& job) {
     return out;
 }
 
-void HistoryWriter::run(Job job, Report report) {
+void HistoryWriter::run(const Job& job, Report report) {
     const Outcome out = write(job);
-    // The owner waits for this thread before it goes away, so `this` is alive while posting; a report
+    // The owner waits for the thread before it goes away, so `this` is alive while posting; a report
     // still queued when it goes is dropped with it.
     QMetaObject::invokeMethod(this, [report = std::move(report), out] { if (report) report(out); },
                               Qt::QueuedConnection);
 }
 
 void HistoryWriter::submit(Job job, Report report) {
-    post(std::move(job), std::move(report), Qt::QueuedConnection);
+    // A thread that cannot be made would hold the job for ever: the job is written here instead and
+    // reported as usual.
+    if (!ensureThread()) {
+        run(job, std::move(report));
+        return;
+    }
+    {
+        std::lock_guard lock(queue_->mutex);
+        queue_->tasks.push_back([this, job = std::move(job), report = std::move(report)]() mutable {
+            run(job, std::move(report));
+        });
+    }
+    queue_->changed.notify_one();
 }
 
 void HistoryWriter::submitAndWait(Job job, Report report) {
-    post(std::move(job), std::move(report), Qt::BlockingQueuedConnection);
-}
-
-void HistoryWriter::post(Job job, Report report, Qt::ConnectionType how) {
-    // A thread that never started would hold the job for ever, and a caller waiting for it would hang
-    // (at quitting, before sleep): the job is written here instead and reported as usual.
-    if (!thread_.isRunning()) {
-        run(std::move(job), std::move(report));
+    if (!ensureThread()) {
+        run(job, std::move(report));
         return;
     }
-    QMetaObject::invokeMethod(
-        worker_, [this, job = std::move(job), report = std::move(report)]() mutable {
-            run(std::move(job), std::move(report));
-        },
-        how);
+    std::promise<void> written;
+    std::future<void> done = written.get_future();
+    {
+        std::lock_guard lock(queue_->mutex);
+        queue_->tasks.push_back([this, &written, job = std::move(job), report = std::move(report)]() mutable {
+            run(job, std::move(report));
+            written.set_value();
+        });
+    }
+    queue_->changed.notify_one();
+    done.wait();
 }
 
 } // namespace kv

@@ -1,14 +1,18 @@
 #pragma once
 // The history's serial writer: one background thread that encodes and writes history files in the
 // order the jobs were handed over, and reports each job's outcome back on the owner's thread.
+//
+// The thread is a plain one, with no event loop: it needs no descriptor of its own, so a process out
+// of descriptors can still make it, and a thread that cannot be made only moves the job (see below).
 #include "platform/linux/OwnerOnlyFiles.h"
 
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace kv {
@@ -31,13 +35,14 @@ public:
     };
     using Report = std::function<void(const Outcome&)>;
 
-    // Starts the writer thread. The default starts it at low priority; tests pass one that leaves it
-    // unstarted, as thread creation can fail under limits.
-    using StartThread = std::function<void(QThread&)>;
+    // Makes the writer thread (a plain thread at low priority); tests pass one that fails. Nothing
+    // started when it answers false.
+    using StartThread = std::function<bool(std::thread&, std::function<void()>)>;
 
     // `name` labels the thread. The report of each job is delivered, queued, on `this` object's thread.
-    // When the thread could not be started, every job runs on the thread that hands it over.
-    explicit HistoryWriter(const QString& name, QObject* parent = nullptr, const StartThread& start = {});
+    // The thread is made with the first job; while it cannot be made, every job runs on the thread
+    // that hands it over, and the next job tries again.
+    explicit HistoryWriter(const QString& name, QObject* parent = nullptr, StartThread start = {});
     // Finishes every job already handed over, then stops the thread.
     ~HistoryWriter() override;
 
@@ -50,12 +55,19 @@ public:
     // Writes one job's files in order (the work done on the thread).
     static Outcome write(const Job& job);
 
-private:
-    void post(Job job, Report report, Qt::ConnectionType how);
-    void run(Job job, Report report);
+    // Whether the writer thread runs.
+    bool threadRunning() const { return thread_.joinable(); }
 
-    QThread thread_;
-    QObject* worker_; // lives on thread_; deleted once the thread has ended
+private:
+    struct Queue;
+
+    bool ensureThread();
+    void run(const Job& job, Report report);
+
+    QString name_;
+    StartThread start_;
+    std::shared_ptr<Queue> queue_;
+    std::thread thread_;
 };
 
 } // namespace kv

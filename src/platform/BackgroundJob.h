@@ -1,6 +1,8 @@
 #pragma once
 // One blocking job on the global thread pool at low priority, its result handed back on the thread of
 // a context object and dropped when that object is gone by then.
+#include "platform/linux/EventLoopRoom.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -20,13 +22,13 @@ void runInBackground(QObject* context, Work work, Done done) {
     // delivery; the context itself is only ever looked at on its own thread.
     auto* relay = new QObject;
     if (context) relay->moveToThread(context->thread());
-    QThreadPool::globalInstance()->start([work = std::move(work), relay, receiver = QPointer<QObject>(context),
-                                          done = std::move(done)]() mutable {
+    auto job = [work = std::move(work), relay, receiver = QPointer<QObject>(context),
+                done = std::move(done)](bool pooled) mutable {
         QThread* const worker = QThread::currentThread();
         const QThread::Priority before = worker->priority();
-        worker->setPriority(QThread::LowPriority);
+        if (pooled) worker->setPriority(QThread::LowPriority);
         auto result = work();
-        worker->setPriority(before == QThread::InheritPriority ? QThread::NormalPriority : before);
+        if (pooled) worker->setPriority(before == QThread::InheritPriority ? QThread::NormalPriority : before);
         QMetaObject::invokeMethod(
             relay,
             [relay, receiver = std::move(receiver), done = std::move(done), result = std::move(result)]() {
@@ -34,7 +36,14 @@ void runInBackground(QObject* context, Work work, Done done) {
                 if (receiver) done(result);
             },
             Qt::QueuedConnection);
-    });
+    };
+    // A pool thread may have to be made, and one that cannot make its event loop ends the process:
+    // out of descriptors, the job runs here, and its result still arrives later, queued.
+    if (!roomForEventLoopThread()) {
+        job(false);
+        return;
+    }
+    QThreadPool::globalInstance()->start([job = std::move(job)]() mutable { job(true); });
 }
 
 } // namespace kv

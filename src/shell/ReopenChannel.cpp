@@ -69,7 +69,7 @@ QByteArray ReopenChannel::address(const QString& socketPath) {
     return QByteArray(1, '\0') + "kestravine-" + QByteArray::number(::geteuid()) + '-' + digest.toHex().left(32);
 }
 
-bool ReopenChannel::sendReopen(const QByteArray& address, int timeoutMs) {
+bool ReopenChannel::sendReopen(const QByteArray& address, int timeoutMs, const std::function<bool()>& keepWaiting) {
     sockaddr_un addr;
     socklen_t length = 0;
     if (!socketAddress(address, addr, length)) return false;
@@ -84,11 +84,17 @@ bool ReopenChannel::sendReopen(const QByteArray& address, int timeoutMs) {
     if (::send(fd.get(), kRequest.constData(), size_t(kRequest.size()), MSG_NOSIGNAL) != kRequest.size()) return false;
     ::shutdown(fd.get(), SHUT_WR);
     QByteArray answer;
+    constexpr qint64 kSlice = 100;
     for (;;) {
         pollfd p{fd.get(), POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(deadline.remainingTime()));
+        const qint64 wait = keepWaiting ? std::min(deadline.remainingTime(), kSlice) : deadline.remainingTime();
+        const int ready = ::poll(&p, 1, int(wait));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
+        if (ready < 0) return false;
+        if (ready == 0) {
+            if (!deadline.hasExpired() || (keepWaiting && keepWaiting())) continue;
+            return false;
+        }
         char buffer[8];
         const ssize_t n = ::recv(fd.get(), buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -112,13 +118,24 @@ ReopenChannel::ReopenChannel(Scheduler& scheduler, QObject* parent)
 
 ReopenChannel::~ReopenChannel() {
     onReopen = nullptr;
-    // The notifiers are children: each closes its connection as it goes.
+    close();
+}
+
+void ReopenChannel::close() {
+    acceptRetry_.cancel();
+    for (const auto& c : connections_) {
+        ::shutdown(c->fd, SHUT_RDWR);
+        delete c->notifier; // closes the connection
+    }
     connections_.clear();
     delete notifier_;
+    notifier_ = nullptr;
+    listener_.reset();
     if (!socketFile_.isEmpty()) {
         // Only the file this channel bound: a later instance may already have replaced it.
         struct stat st {};
         if (::lstat(socketFile_.constData(), &st) == 0 && st.st_ino == socketInode_) ::unlink(socketFile_.constData());
+        socketFile_.clear();
     }
 }
 
@@ -207,6 +224,10 @@ void ReopenChannel::read(Connection* c) {
         c->notifier->setEnabled(false);
         c->deadline.cancel();
         if (onReopen) onReopen();
+        // The channel may have been closed meanwhile (the application quits), with this connection.
+        const bool held = std::any_of(connections_.cbegin(), connections_.cend(),
+                                      [c](const auto& held) { return held.get() == c; });
+        if (!held) return;
         ::send(c->fd, kAnswer.constData(), size_t(kAnswer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     end(c);

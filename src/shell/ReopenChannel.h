@@ -44,8 +44,11 @@ public:
     static QByteArray address(const QString& socketPath);
 
     // Asks an instance listening at `address` to reopen. True when it answered that it did: the
-    // caller then leaves.
-    static bool sendReopen(const QByteArray& address, int timeoutMs = 1000);
+    // caller then leaves. Once `timeoutMs` is up, a request the instance has not answered yet is given
+    // up only when `keepWaiting` (asked every tenth of a second) is empty or says so; a connection the
+    // instance closes ends the wait at once.
+    static bool sendReopen(const QByteArray& address, int timeoutMs = 1000,
+                           const std::function<bool()>& keepWaiting = {});
 
     explicit ReopenChannel(Scheduler& scheduler = Scheduler::main(), QObject* parent = nullptr);
     ~ReopenChannel() override;
@@ -54,6 +57,9 @@ public:
     // instance answers at is not. False when it cannot listen.
     bool listen(const QByteArray& address);
     bool isListening() const { return bool(listener_); }
+    // Stops listening and drops every connection held: a launch waiting here learns at once that
+    // this instance will not answer (it is quitting).
+    void close();
     // Connections held now.
     int connectionCount() const { return int(connections_.size()); }
 

@@ -1,8 +1,10 @@
 #include "shell/SingleInstance.h"
 
+#include "platform/RealPath.h"
 #include "platform/linux/OwnerOnlyFiles.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -15,56 +17,144 @@ namespace {
 
 void say(const QString& line) { std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData()); }
 
+// `path` with every link resolved, also where its last parts do not exist yet: the longest part that
+// exists is resolved, and the rest follows it as given.
+QString resolvedFolder(const QString& path) {
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString head = absolute;
+    QString rest;
+    for (;;) {
+        if (const std::optional<QString> real = realPath(head))
+            return rest.isEmpty() ? *real : QDir::cleanPath(*real + QLatin1Char('/') + rest);
+        const qsizetype cut = head.lastIndexOf(QLatin1Char('/'));
+        if (cut <= 0) return absolute;
+        rest = rest.isEmpty() ? head.mid(cut + 1) : head.mid(cut + 1) + QLatin1Char('/') + rest;
+        head = head.left(cut);
+    }
+}
+
+QString runtimeName(const QString& runtimeFolder, const QString& dataFolder, const QString& suffix) {
+    const QString socket = ReopenChannel::socketPath(runtimeFolder, resolvedFolder(dataFolder));
+    return socket.left(socket.size() - qsizetype(std::char_traits<char>::length(".sock"))) + suffix;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString dataFolder, QString runtimeFolder, QStringList ownFiles, Scheduler& scheduler)
     : dataFolder_(std::move(dataFolder)), runtimeFolder_(std::move(runtimeFolder)), ownFiles_(std::move(ownFiles)),
       channel_(scheduler) {}
 
+QString SingleInstance::socketPath(const QString& runtimeFolder, const QString& dataFolder) {
+    return runtimeName(runtimeFolder, dataFolder, QStringLiteral(".sock"));
+}
+
+QString SingleInstance::runtimeLockPath(const QString& runtimeFolder, const QString& dataFolder) {
+    return runtimeName(runtimeFolder, dataFolder, QStringLiteral(".lock"));
+}
+
 std::optional<int> SingleInstance::claim() {
-    const QByteArray address = runtimeFolder_.isEmpty()
-                                 ? QByteArray()
-                                 : ReopenChannel::address(ReopenChannel::socketPath(runtimeFolder_, dataFolder_));
+    if (!runtimeFolder_.isEmpty()) {
+        address_ = ReopenChannel::address(socketPath(runtimeFolder_, dataFolder_));
+        runtimeLockFile_ = runtimeLockPath(runtimeFolder_, dataFolder_);
+    }
+    // The hand-over time counts from when the holder was last seen starting or quitting: once it
+    // runs, it is given that long to come to the request.
+    QDeadlineTimer deadline(kHandOverMs);
+    const auto keepWaiting = [this, &deadline] {
+        if (!holderIsBusy()) return !deadline.hasExpired();
+        deadline.setRemainingTime(kHandOverMs);
+        return true;
+    };
+    // Given up only when the lock is still held once more after the holder was found not busy: it
+    // may have ended in between.
+    bool giveUp = false;
+    for (;;) {
+        switch (tryLock()) {
+        case Claim::acquired:
+            startHere();
+            return std::nullopt;
+        case Claim::unlocked:
+            // The history store finds the folder unusable as well and writes nothing, and without a
+            // runtime folder nothing else can be locked: a running instance is still asked first.
+            if (!address_.isEmpty() && ReopenChannel::sendReopen(address_)) return 0;
+            startHere();
+            return std::nullopt;
+        case Claim::failed:
+            say(QStringLiteral("Kestravine cannot lock its data folder %1.").arg(dataFolder_));
+            return 1;
+        case Claim::held:
+            break;
+        }
+        if (giveUp) {
+            say(QStringLiteral("Kestravine is already running for %1.").arg(dataFolder_));
+            return 1;
+        }
+        // The running instance answers once it has started; one that is quitting has closed its
+        // channel, and the lock comes free when it has ended.
+        if (!address_.isEmpty()
+            && ReopenChannel::sendReopen(address_, int(std::max<qint64>(deadline.remainingTime(), 1)), keepWaiting))
+            return 0;
+        giveUp = address_.isEmpty() ? !holderIsBusy(true) : !keepWaiting();
+        if (!giveUp) QThread::msleep(100);
+    }
+}
+
+SingleInstance::Claim SingleInstance::tryLock() {
+    heldLockFile_.clear();
+    lock_.release();
+    runtimeLock_.release();
+    // A lock file that cannot be made in the runtime folder leaves the data folder's lock alone to it.
+    if (!runtimeLockFile_.isEmpty() && runtimeLock_.acquireFile(runtimeLockFile_) == InstanceLock::Result::held) {
+        heldLockFile_ = runtimeLockFile_;
+        return Claim::held;
+    }
     switch (lock_.acquire(dataFolder_)) {
     case InstanceLock::Result::acquired:
+        return Claim::acquired;
+    case InstanceLock::Result::held:
+        runtimeLock_.release();
+        heldLockFile_ = dataFolder_ + QLatin1Char('/') + QLatin1String(InstanceLock::kFileName);
+        return Claim::held;
+    case InstanceLock::Result::folderUnusable:
+        return runtimeLock_.isHeld() ? Claim::acquired : Claim::unlocked;
+    case InstanceLock::Result::failed:
+        break;
+    }
+    runtimeLock_.release();
+    return Claim::failed;
+}
+
+bool SingleInstance::holderIsBusy(bool quittingOnly) const {
+    if (heldLockFile_.isEmpty()) return false;
+    const std::optional<InstanceLock::Stage> stage = InstanceLock::stageOf(heldLockFile_);
+    return stage == InstanceLock::Stage::quitting || (!quittingOnly && stage == InstanceLock::Stage::starting);
+}
+
+void SingleInstance::startHere() {
+    if (lock_.isHeld()) {
         for (const QString& file : std::as_const(ownFiles_)) {
             const QFileInfo info(file);
             removeStaleTemporaries(info.absolutePath(), {info.fileName()});
         }
-        openChannel(address);
-        return std::nullopt;
-    case InstanceLock::Result::held:
-        if (handOver(address)) return 0;
-        say(QStringLiteral("Kestravine is already running for %1.").arg(dataFolder_));
-        return 1;
-    case InstanceLock::Result::folderUnusable:
-        // The history store finds the folder unusable as well and writes nothing: instances cannot
-        // overwrite each other's history, and a running one is still asked first.
-        if (!address.isEmpty() && ReopenChannel::sendReopen(address)) return 0;
-        openChannel(address);
-        return std::nullopt;
-    case InstanceLock::Result::failed:
-        break;
     }
-    say(QStringLiteral("Kestravine cannot lock its data folder %1.").arg(dataFolder_));
-    return 1;
+    openChannel();
 }
 
-bool SingleInstance::handOver(const QByteArray& address) {
-    if (address.isEmpty()) return false;
-    // The running instance opens its channel just after it takes the lock, so a refused connection
-    // may only mean it is still starting: try again until the time is up.
-    const QDeadlineTimer deadline(kHandOverMs);
-    for (;;) {
-        if (ReopenChannel::sendReopen(address, int(std::max<qint64>(deadline.remainingTime(), 1)))) return true;
-        if (deadline.hasExpired()) return false;
-        QThread::msleep(100);
-    }
+void SingleInstance::started() {
+    lock_.setStage(InstanceLock::Stage::running);
+    runtimeLock_.setStage(InstanceLock::Stage::running);
 }
 
-void SingleInstance::openChannel(const QByteArray& address) {
-    if (!address.isEmpty() && channel_.listen(address)) return;
-    say(address.isEmpty()
+void SingleInstance::quitting() {
+    // Written first: a launch waiting on the channel sees it close and must find out why.
+    lock_.setStage(InstanceLock::Stage::quitting);
+    runtimeLock_.setStage(InstanceLock::Stage::quitting);
+    channel_.close();
+}
+
+void SingleInstance::openChannel() {
+    if (!address_.isEmpty() && channel_.listen(address_)) return;
+    say(address_.isEmpty()
             ? QStringLiteral("Kestravine: no private runtime folder, so a second launch cannot reach this one.")
             : QStringLiteral("Kestravine: the reopen channel could not be opened, so a second launch cannot reach "
                              "this one."));

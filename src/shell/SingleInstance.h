@@ -3,6 +3,10 @@
 // folder's lock. Holding it, it clears what a killed predecessor left of its atomic writes and opens
 // the reopen channel; when another process holds it, the running instance is asked to show its main
 // panel and this one leaves, without ever touching the history.
+//
+// The folder counts however its path is spelled: the channel and a second lock, in the user's runtime
+// folder, are named after the folder with every link resolved. That second lock also keeps a data
+// folder the history cannot use (a link, say) to one instance.
 #include "platform/linux/InstanceLock.h"
 #include "shell/ReopenChannel.h"
 
@@ -23,23 +27,44 @@ public:
     // Claims the data folder. Nothing when this process is to run on; otherwise the exit code to
     // leave with: 0 when the running instance took the reopen request, 1 when it could not be
     // reached or the folder could not be locked (with one line on standard error).
+    //
+    // While the running instance is still starting or is quitting, a second launch waits for it as
+    // long as that lasts: for its answer, or for the lock to come free, and then runs itself.
     std::optional<int> claim();
 
-    ReopenChannel& channel() { return channel_; }
-    bool holdsLock() const { return lock_.isHeld(); }
+    // What the instance holding the lock is doing, for launches that wait on it: it has started and
+    // answers reopen requests; it is quitting, and its channel closes now.
+    void started();
+    void quitting();
 
-    // How long a second launch keeps trying to reach the running instance, which may still be
-    // starting or busy with other launches.
+    ReopenChannel& channel() { return channel_; }
+    bool holdsLock() const { return lock_.isHeld() || runtimeLock_.isHeld(); }
+
+    // The channel's socket path and the runtime lock for a data folder, named after the folder with
+    // every link resolved, in `runtimeFolder`.
+    static QString socketPath(const QString& runtimeFolder, const QString& dataFolder);
+    static QString runtimeLockPath(const QString& runtimeFolder, const QString& dataFolder);
+
+    // How long a second launch keeps trying to reach a running instance that is neither starting nor
+    // quitting, which may be busy with other launches.
     static constexpr int kHandOverMs = 5000;
 
 private:
-    bool handOver(const QByteArray& address);
-    void openChannel(const QByteArray& address);
+    enum class Claim { acquired, held, unlocked, failed };
+
+    Claim tryLock();
+    void startHere();
+    bool holderIsBusy(bool quittingOnly = false) const;
+    void openChannel();
 
     QString dataFolder_;
     QString runtimeFolder_;
     QStringList ownFiles_;
-    InstanceLock lock_;
+    QByteArray address_;
+    QString runtimeLockFile_;
+    InstanceLock lock_;        // the data folder's
+    InstanceLock runtimeLock_; // the resolved folder's, in the runtime folder
+    QString heldLockFile_;     // the lock another process held at the last try
     ReopenChannel channel_;
 };
 

@@ -3,6 +3,7 @@
 #include "kit/Motion.h"
 #include "platform/DataFolders.h"
 #include "platform/ExecutableFolder.h"
+#include "platform/linux/AdoptedChildren.h"
 #include "platform/linux/PortalDesktopSettings.h"
 #include "platform/linux/X11Platform.h"
 #include "shell/AppDelegate.h"
@@ -15,6 +16,8 @@
 #include <QTimer>
 
 #include <optional>
+#include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 // The sensor feed's tool, found beside the executable: the platform's own kestravine-log, or for the
@@ -23,10 +26,29 @@
 #define KV_APP_LOG_TOOL KV_LOG_TOOL
 #endif
 
+namespace {
+
+// A long-running desktop process may use every descriptor the system allows it, not just the few
+// the default soft limit gives.
+void raiseOpenFilesLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// How long what the application was handed has to end at quit before it is killed.
+constexpr kv::Micros kAdoptedGrace = kv::seconds(2);
+constexpr std::chrono::seconds kAdopteesReapEvery{30};
+
+} // namespace
+
 int main(int argc, char** argv) {
     ::umask(077);
     // Taken before anything starts a child: only this process tells the swap that it runs.
     kv::RelaunchMark started = kv::RelaunchMark::take();
+    raiseOpenFilesLimit();
+    kv::becomeChildReaper();
     kv::preferX11Platform();
 
     QApplication app(argc, argv);
@@ -47,14 +69,29 @@ int main(int argc, char** argv) {
 
     auto delegate = std::make_unique<kv::AppDelegate>(kv::AppDelegate::Parts::system(kv::besideExecutable(QStringLiteral(KV_APP_LOG_TOOL))));
     reopen.onReopen = [d = delegate.get()] { d->applicationShouldHandleReopen(); };
+    // A launch from now on waits for this one to end rather than for an answer. What runs now was
+    // started or handed over on purpose; what the quit hands over (helpers of the ending feed) is not.
+    std::set<pid_t> ownChildren;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&instance, &ownChildren] {
+        instance.quitting();
+        for (const kv::ChildProcess& c : kv::childProcesses()) ownChildren.insert(c.pid);
+    });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(), &kv::AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, delegate.get(), [d = delegate.get(), &started] {
         d->applicationDidFinishLaunching();
         started.signal(); // an update that started this application keeps it now
     });
+    // Start-up (the history loaded) is done on the loop's first turn: reopen requests are answered.
+    QTimer::singleShot(0, &app, [&instance] { instance.started(); });
+
+    // Helpers handed to this process that have ended since are reaped now and then.
+    QTimer adopteesReaper;
+    QObject::connect(&adopteesReaper, &QTimer::timeout, [] { kv::reapEndedAdoptees(); });
+    adopteesReaper.start(kAdopteesReapEvery);
 
     app.exec();
     reopen.onReopen = nullptr;
     delegate.reset();
+    kv::endAdoptedChildren(ownChildren, kAdoptedGrace);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "sources/CaptureMonitorQueue.h"
 #include "platform/PathText.h"
 #include "platform/RealPath.h"
+#include "platform/linux/EventLoopRoom.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -65,7 +66,16 @@ CaptureFileMonitor::CaptureFileMonitor(const Clock& clock, Micros latency, Sourc
     // Deleted on its own thread once the loop has stopped, so the watch ends where it ran.
     connect(&thread_, &QThread::finished, queue_, &QObject::deleteLater);
     thread_.setObjectName(QStringLiteral("app.kestravine.capture-files"));
+    ensureThread();
+}
+
+bool CaptureFileMonitor::ensureThread() {
+    if (thread_.isRunning()) return true;
+    // The monitor thread runs an event loop, and one that cannot make its wake-up descriptor ends the
+    // process: out of descriptors, watching waits for a later start.
+    if (!roomForEventLoopThread()) return false;
     thread_.start(QThread::LowPriority);
+    return thread_.isRunning();
 }
 
 CaptureFileMonitor::~CaptureFileMonitor() {
@@ -73,6 +83,8 @@ CaptureFileMonitor::~CaptureFileMonitor() {
     if (interrupt_) interrupt_->store(true);
     thread_.quit();
     thread_.wait();
+    // A thread that never ran cannot delete what lives on it.
+    if (!thread_.isFinished()) delete queue_;
 }
 
 bool CaptureFileMonitor::start(const QUrl& root, const QList<WatchEvent>& recentHistory) {
@@ -80,6 +92,7 @@ bool CaptureFileMonitor::start(const QUrl& root, const QList<WatchEvent>& recent
     const QUuid g = generation_;
     endSession();
 
+    if (!ensureThread()) return false;
     const QString path = root.isLocalFile() ? root.toLocalFile() : root.toString();
     const auto resolvedPath = realPath(path);
     if (!resolvedPath) return false;

@@ -69,6 +69,8 @@ private:
     void deliver(QUuid generation, const QList<CaptureFile>& files, const AccessMap& access,
                  std::optional<Problem> problem);
     void endSession();
+    // Starts the monitor thread when it does not run yet; false when it cannot run now.
+    bool ensureThread();
 
     const Clock& clock_;
     Micros latency_;

@@ -1,7 +1,11 @@
 // One instance per history, with the demo build run as real processes (offscreen, no desktop):
 // second launches with and without a reachable channel, a killed first instance, a flood of idle
-// connections, and what a killed save leaves behind.
+// connections, and what a killed save leaves behind; launches while the first is still starting or
+// already quitting, the same folder spelled through links, and helpers of the feed that try to
+// outlive the application.
 #include "shell/ReopenChannel.h"
+#include "platform/linux/InstanceLock.h"
+#include "shell/SingleInstance.h"
 #include "support/DeepFolder.h"
 #include "support/SocketDir.h"
 #include "support/TempDir.h"
@@ -16,9 +20,11 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <future>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -45,8 +51,17 @@ struct Home {
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     }
     QString dataFolder() const { return root + QStringLiteral("/data/Kestravine"); }
+    QString lockFile() const { return dataFolder() + QStringLiteral("/instance.lock"); }
+    // The feed replays `lines` instead of the usual scenario.
+    void useScenario(const QStringList& lines) {
+        const QString file = root + QStringLiteral("/feed.scenario");
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+        env.insert(QStringLiteral("KESTRAVINE_LOG_SCENARIO"), file);
+    }
     QByteArray channel() const {
-        return ReopenChannel::address(ReopenChannel::socketPath(runtime, dataFolder()));
+        return ReopenChannel::address(SingleInstance::socketPath(runtime, dataFolder()));
     }
     void launch(QProcess& p) const {
         p.setProcessEnvironment(env);
@@ -251,6 +266,154 @@ TEST(SingleInstanceEndToEnd, ADeepRuntimeFolderAndAFloodOfIdleConnectionsStillLe
     for (const int fd : idle) ::close(fd);
     EXPECT_TRUE(reopen(home.channel(), 20000));
     quit(first);
+}
+
+// The stage the lock holder wrote, once it is `wanted`; waits on nothing but the file.
+bool waitForStage(const Home& home, InstanceLock::Stage wanted) {
+    return QTest::qWaitFor([&] { return InstanceLock::stageOf(home.lockFile()) == wanted; }, 30000);
+}
+
+// A history large enough that loading it takes a while: the first instance stays "starting" long
+// enough to be caught there.
+void plantLargeHistory(const Home& home, int entries) {
+    QDir().mkpath(home.dataFolder());
+    QFile::setPermissions(home.dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QByteArray text = "[";
+    for (int i = 0; i < entries; ++i) {
+        if (i) text += ',';
+        text += QStringLiteral(R"({"id":"%1","start":"2025-03-14T09:26:53Z","end":"2025-03-14T09:27:00Z",)"
+                               R"("whileAway":false,"firstTime":false,"sensor":"mic","bundleID":"com.a","appName":"A"})")
+                    .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+                    .toUtf8();
+    }
+    text += ']';
+    QFile f(home.dataFolder() + QStringLiteral("/events.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A second launch while the first is starting (and held there beyond the hand-over time) waits and
+// is answered once the first has started; one while the first is quitting (its feed tool holds out
+// for the whole stop grace) waits for the lock and runs on as the new instance.
+TEST(SingleInstanceEndToEnd, ALaunchWhileTheFirstIsStartingIsAnsweredOnceItHasStarted) {
+    TempDir dir;
+    SocketDir sockets;
+    Home home(dir.path(), privateFolder(sockets.file(QStringLiteral("run"))));
+    plantLargeHistory(home, 60000);
+    QProcess first;
+    home.launch(first);
+    ASSERT_TRUE(waitForStage(home, InstanceLock::Stage::starting));
+    ::kill(pid_t(first.processId()), SIGSTOP);
+    ASSERT_EQ(InstanceLock::stageOf(home.lockFile()), InstanceLock::Stage::starting)
+        << "the first had started before it could be held there";
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    home.launch(second);
+    // Held past the time a launch gives a running instance to answer.
+    EXPECT_FALSE(second.waitForFinished(SingleInstance::kHandOverMs + 1500))
+        << second.readAllStandardError().toStdString();
+    ::kill(pid_t(first.processId()), SIGCONT);
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    quit(first);
+}
+
+TEST(SingleInstanceEndToEnd, ALaunchWhileTheFirstIsQuittingRunsOnceTheFirstHasEnded) {
+    TempDir dir;
+    SocketDir sockets;
+    Home home(dir.path(), privateFolder(sockets.file(QStringLiteral("run"))));
+    home.useScenario({QStringLiteral("@hold-term"), QStringLiteral("@wait")});
+    QProcess first;
+    home.launch(first);
+    ASSERT_TRUE(waitForStage(home, InstanceLock::Stage::running));
+    first.terminate();
+    ASSERT_TRUE(waitForStage(home, InstanceLock::Stage::quitting));
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    home.launch(second);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitCode(), 0);
+    ASSERT_TRUE(waitForLock(second, home)) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(reopen(home.channel(), 20000)) << "the new instance does not answer";
+    quit(second);
+}
+
+// A home reached through a link, and a data folder that is itself a link: every spelling of one
+// folder leads to the one instance running for it.
+TEST(SingleInstanceEndToEnd, TheSameFolderSpelledThroughLinksHasOneInstance) {
+    TempDir dir;
+    SocketDir sockets;
+    const QString runtime = privateFolder(sockets.file(QStringLiteral("run")));
+    QDir().mkpath(dir.file(QStringLiteral("real")));
+    ASSERT_EQ(::symlink("real", QFile::encodeName(dir.file(QStringLiteral("link"))).constData()), 0);
+    Home real(dir.file(QStringLiteral("real")), runtime);
+    Home linked(dir.file(QStringLiteral("link")), runtime);
+    QProcess first;
+    real.launch(first);
+    ASSERT_TRUE(waitForLock(first, real));
+    QProcess second;
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    linked.launch(second);
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    quit(first);
+
+    // A data folder that is a link: the history refuses it, and still only one instance runs, which
+    // a launch through the link's target also reaches.
+    Home other(dir.file(QStringLiteral("other")), runtime);
+    Home direct(dir.file(QStringLiteral("direct")), runtime);
+    direct.env.insert(QStringLiteral("XDG_DATA_HOME"), dir.file(QStringLiteral("shared")));
+    const QString target = dir.file(QStringLiteral("shared/Kestravine"));
+    QDir().mkpath(target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(other.dataFolder()).constData()), 0);
+    QProcess a, b;
+    other.launch(a);
+    other.launch(b);
+    QProcess* ended = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        ended = a.state() == QProcess::NotRunning ? &a : b.state() == QProcess::NotRunning ? &b : nullptr;
+        return ended != nullptr;
+    }, 60000)) << "two instances run for one folder";
+    EXPECT_EQ(ended->exitCode(), 0);
+    QProcess& running = ended == &a ? b : a;
+    EXPECT_EQ(running.state(), QProcess::Running);
+
+    QProcess third;
+    third.setProcessChannelMode(QProcess::SeparateChannels);
+    direct.launch(third);
+    ASSERT_TRUE(third.waitForFinished(60000));
+    EXPECT_EQ(third.exitCode(), 0) << third.readAllStandardError().toStdString();
+    EXPECT_EQ(running.state(), QProcess::Running);
+    quit(running);
+}
+
+// A helper of the feed tool that leaves the tool's process group and session is ended and reaped
+// when the application quits.
+TEST(SingleInstanceEndToEnd, AFeedHelperInASessionOfItsOwnEndsWithTheApplication) {
+    TempDir dir;
+    SocketDir sockets;
+    Home home(dir.path(), privateFolder(sockets.file(QStringLiteral("run"))));
+    home.useScenario({QStringLiteral("@escape escaped.pid"), QStringLiteral("@wait")});
+    QProcess app;
+    home.launch(app);
+    const QString pidFile = home.root + QStringLiteral("/escaped.pid");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(pidFile); }, 30000));
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t helper = pid_t(f.readAll().trimmed().toLong());
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::getsid(helper), helper) << "the helper did not leave the tool's session";
+
+    quit(app);
+    // Gone, not a zombie left for someone else to reap.
+    EXPECT_EQ(::kill(helper, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 } // namespace

@@ -135,6 +135,23 @@ int main(int argc, char** argv) {
             if (::fork() == 0) {
                 for (;;) writeAll("helper output\n");
             }
+        } else if (startsWith(line, "@escape")) {
+            // A helper that leaves the tool's process group and session, tells where it is, and
+            // waits until terminated.
+            if (::fork() == 0) {
+                ::setsid();
+                const char* home = std::getenv("HOME");
+                const std::string path = std::string(home ? home : ".") + "/" + std::string(argumentOf(line, "@escape"));
+                const std::string temporary = path + ".part";
+                std::ofstream(temporary) << ::getpid() << "\n";
+                ::rename(temporary.c_str(), path.c_str());
+                waitForever();
+            }
+        } else if (line == "@hold-term") {
+            // Caught, not ignored: an ignored SIGTERM would pass on to what the tool starts.
+            struct sigaction held {};
+            held.sa_handler = [](int) {};
+            ::sigaction(SIGTERM, &held, nullptr);
         } else if (startsWith(line, "@exit")) {
             std::_Exit(static_cast<int>(number(argumentOf(line, "@exit"))));
         } else if (line == "@wait") {
