@@ -166,7 +166,7 @@ void storeChanges(benchmark::State& state, bool shown) {
     Window w(int(state.range(0)));
     if (!shown) w.view->hide();
     const Date now = fixture().now;
-    for (auto _ : state) {
+    const auto startAndEnd = [&] {
         WatchEvent e;
         e.id = QUuid::createUuid();
         e.sensor = Sensor::camera;
@@ -176,7 +176,10 @@ void storeChanges(benchmark::State& state, bool shown) {
         w.store->insert(e);
         w.store->endEvent(e.id, now + std::chrono::seconds(5), false);
         QCoreApplication::processEvents();
-    }
+    };
+    // Not timed: the store's first change after loading sets up what its saves write from, once.
+    startAndEnd();
+    for (auto _ : state) startAndEnd();
     state.counters["items"] = double(w.view->listModel().rowCount());
 }
 void BM_StoreChangeWindowShown(benchmark::State& state) { storeChanges(state, true); }

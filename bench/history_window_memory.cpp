@@ -38,7 +38,8 @@ void BM_HistoryWindowResident(benchmark::State& state) {
     static int argc = 1;
     static char name[] = "bench_history_window_memory";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    static QApplication* app = new QApplication(argc, argv); // never taken down: it outlives every widget
+    (void)app;
     const int n = int(state.range(0));
     const Date now(std::chrono::seconds(1'741'944'413));
     QTemporaryDir dir;
