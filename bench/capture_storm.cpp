@@ -148,9 +148,11 @@ void BM_QuitWhileWalking60000Folders(benchmark::State& state) {
         QElapsedTimer quit;
         quit.start();
         monitor.reset();
+        // Only the quit is timed, not the start and the walk before it.
+        state.SetIterationTime(double(quit.nsecsElapsed()) / 1e9);
         state.counters["quit_ms"] = double(quit.nsecsElapsed()) / 1e6;
     }
 }
-BENCHMARK(BM_QuitWhileWalking60000Folders)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitWhileWalking60000Folders)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

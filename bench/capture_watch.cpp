@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
+
 #include <sys/xattr.h>
 
 #include <cstdio>
@@ -44,10 +47,14 @@ void BM_StartWatchOver10000Folders(benchmark::State& state) {
     const std::string root = tree();
     std::size_t watches = 0;
     for (auto _ : state) {
-        InotifyWatcher w;
-        if (!w.start(root)) state.SkipWithError("inotify unavailable");
-        w.watchTree();
-        watches = w.watchCount();
+        // Only the start is timed; closing the watches again (the kernel drops 10 000 of them) is not.
+        auto w = std::make_unique<InotifyWatcher>();
+        const auto began = std::chrono::steady_clock::now();
+        if (!w->start(root)) state.SkipWithError("inotify unavailable");
+        w->watchTree();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        watches = w->watchCount();
+        w.reset();
     }
     std::ifstream limit("/proc/sys/fs/inotify/max_user_watches");
     long max = 0;
@@ -55,7 +62,7 @@ void BM_StartWatchOver10000Folders(benchmark::State& state) {
     state.counters["watches"] = double(watches);
     state.counters["limit"] = double(max);
 }
-BENCHMARK(BM_StartWatchOver10000Folders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWatchOver10000Folders)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A binary property list holding true.
 constexpr unsigned char kTrue[] = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0x09, 0x08, 0, 0, 0, 0, 0, 0, 1, 1,

@@ -1,7 +1,8 @@
 // Loading and saving the history files at 10 000 and 100 000 entries, and the main thread's share of a
 // save. Each figure that a noisy machine would blur is also measured beside a baseline in the same
 // run: encoding beside QJsonDocument::toJson of the same entries, decoding beside QJsonDocument's
-// parse of the same bytes, the whole load beside a plain read of the file.
+// parse of the same bytes, the whole load beside a plain read of the file. Only what a benchmark names
+// is timed: stores are taken down (their writer thread joined) outside the figures.
 #include "MixedHistory.h"
 #include "../tests/support/ReferenceHistoryText.h"
 
@@ -21,7 +22,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <malloc.h>
+#include <memory>
 #include <map>
 
 namespace {
@@ -103,35 +106,42 @@ void BM_Load(benchmark::State& state) {
     writeOwnerOnlyFile(dir.filePath("events.json"), encoded(int(state.range(0))));
     QtScheduler scheduler;
     for (auto _ : state) {
-        state.PauseTiming();
         malloc_trim(0);
-        state.ResumeTiming();
-        EventStore store(dir.path(), Clock::system(), scheduler);
-        benchmark::DoNotOptimize(store.events().size());
+        const auto began = std::chrono::steady_clock::now();
+        auto store = std::make_unique<EventStore>(dir.path(), Clock::system(), scheduler);
+        benchmark::DoNotOptimize(store->events().size());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        store.reset();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // Two timed steps per iteration, in alternating order; `ratio` is first / second over the whole run.
+// `untimed`, when given, runs after both steps of an iteration (to take down what they made).
 template <typename First, typename Second>
 void timeBeside(benchmark::State& state, const char* firstName, First first, const char* secondName,
-                Second second) {
+                Second second, const std::function<void()>& untimed = {}) {
     using Clock = std::chrono::steady_clock;
     double a = 0, b = 0;
     bool firstFirst = true;
     for (auto _ : state) {
+        double timedA = 0, timedB = 0;
         const auto timeA = [&] {
             const auto t = Clock::now();
             first();
-            a += std::chrono::duration<double>(Clock::now() - t).count();
+            timedA = std::chrono::duration<double>(Clock::now() - t).count();
+            a += timedA;
         };
         const auto timeB = [&] {
             const auto t = Clock::now();
             second();
-            b += std::chrono::duration<double>(Clock::now() - t).count();
+            timedB = std::chrono::duration<double>(Clock::now() - t).count();
+            b += timedB;
         };
         if (firstFirst) { timeA(); timeB(); } else { timeB(); timeA(); }
         firstFirst = !firstFirst;
+        state.SetIterationTime(timedA + timedB);
+        if (untimed) untimed();
     }
     state.counters[firstName] = 1000 * a / double(state.iterations());
     state.counters[secondName] = 1000 * b / double(state.iterations());
@@ -175,18 +185,20 @@ void BM_LoadVsRead(benchmark::State& state) {
     const QString path = dir.filePath("events.json");
     writeOwnerOnlyFile(path, encoded(int(state.range(0))));
     QtScheduler scheduler;
+    std::unique_ptr<EventStore> store;
     timeBeside(
         state, "load_ms",
         [&] {
-            EventStore store(dir.path(), Clock::system(), scheduler);
-            benchmark::DoNotOptimize(store.events().size());
+            store = std::make_unique<EventStore>(dir.path(), Clock::system(), scheduler);
+            benchmark::DoNotOptimize(store->events().size());
         },
         "read_ms",
         [&] {
             QFile f(path);
             f.open(QIODevice::ReadOnly);
             benchmark::DoNotOptimize(f.readAll());
-        });
+        },
+        [&] { store.reset(); });
 }
 
 // What a save costs the main thread: a new entry, the debounced flush handing the history to the
@@ -212,10 +224,8 @@ void BM_SaveCycleOnMainThread(benchmark::State& state) {
     store.insert(entry());
     store.flush(true);
     for (auto _ : state) {
-        state.PauseTiming();
         store.flush(true);
         const WatchEvent first = entry(), second = entry();
-        state.ResumeTiming();
         const auto t0 = Clock::now();
         store.insert(first); // a new entry at the top, as the model adds them
         const auto t1 = Clock::now();
@@ -226,6 +236,7 @@ void BM_SaveCycleOnMainThread(benchmark::State& state) {
         firstInsert += std::chrono::duration<double>(t1 - t0).count();
         flush += std::chrono::duration<double>(t2 - t1).count();
         nextInsert += std::chrono::duration<double>(t3 - t2).count();
+        state.SetIterationTime(std::chrono::duration<double>(t3 - t0).count());
     }
     store.flush(true);
     const auto perCycle = [&](double total) { return 1000 * total / double(state.iterations()); };
@@ -243,7 +254,7 @@ BENCHMARK(BM_SaveEncodeVsToJson)->Arg(10'000)->Arg(100'000)->MinTime(2.0)->Unit(
 BENCHMARK(BM_Save)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonParseOnly)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load)->Arg(10'000)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadVsRead)->Arg(10'000)->Arg(100'000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(10'000)->Arg(100'000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadVsRead)->Arg(10'000)->Arg(100'000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeVsParse)->Arg(10'000)->Arg(100'000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveCycleOnMainThread)->Arg(10'000)->Arg(100'000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCycleOnMainThread)->Arg(10'000)->Arg(100'000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);

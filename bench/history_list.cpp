@@ -1,9 +1,10 @@
 // The History window's day list over 100 000 events: the list model rebuilt (filter, statistics,
 // day groups and the model's items), the whole view rebuilt as the search field does it once typing
-// pauses (the list's layout included), a change of the store (a use starts and ends) with the window
-// shown and hidden, and one viewport painted in the middle of the list.
-// Budgets, optimised build: 16 ms per rebuild and per painted viewport; next to nothing per store
-// change while hidden.
+// pauses (the list's layout included), and one viewport painted in the middle of the list. A change
+// of the store (a use starts and ends) with the window shown and hidden, over 1 000, 100 000 and
+// 1 000 000 events, with what the window does for it before the next frame (layout and paint).
+// Budgets, optimised build: 16 ms per rebuild and per painted viewport; per store change the same
+// small cost whatever the size of the history, and next to nothing while hidden.
 #include "../tests/core/ModelFakes.h"
 #include "IdleScheduler.h"
 #include "MixedHistory.h"
@@ -22,7 +23,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
-#include <QListView>
+#include "history/HistoryListView.h"
 #include <QMap>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -65,9 +66,8 @@ void BM_ListModelRebuild(benchmark::State& state) {
     Fixture& f = fixture();
     HistoryListModel model(f.ctx);
     for (auto _ : state) {
-        const EventRefs refs = HistoryQuery::filtered(f.events, HistoryFilter::all(), QString());
-        benchmark::DoNotOptimize(HistoryQuery::stats(refs, HistoryFilter::all(), f.ctx));
-        model.reset(HistoryQuery::groups(refs, f.ctx));
+        model.rebuild(f.events, HistoryFilter::all(), QString());
+        benchmark::DoNotOptimize(model.stats());
     }
     state.counters["items"] = double(model.rowCount());
 }
@@ -93,7 +93,7 @@ private:
     TimerId next_ = 0;
 };
 
-// A History window over a store loaded from a history file of 100 000 events.
+// A History window over a store loaded from a history file of `n` events.
 struct Window {
     QTemporaryDir dir;
     bench::FixedClock& clock = fixture().clock;
@@ -106,10 +106,11 @@ struct Window {
     std::unique_ptr<HistoryView> view;
     StepScheduler timers;
 
-    Window() {
+    explicit Window(int n = 100'000) {
         QFile file(dir.path() + QStringLiteral("/events.json"));
         file.open(QIODevice::WriteOnly);
-        file.write(HistoryFiles::encodeEvents(fixture().events));
+        file.write(n == fixture().events.size() ? HistoryFiles::encodeEvents(fixture().events)
+                                                : HistoryFiles::encodeEvents(bench::mixedHistory(n, fixture().now)));
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -147,24 +148,25 @@ void BM_TenQuickKeys(benchmark::State& state) {
     Window w;
     QLineEdit* edit = w.view->searchEdit();
     for (auto _ : state) {
+        const auto began = std::chrono::steady_clock::now();
         for (const QChar c : QStringLiteral("example ap")) edit->insert(QString(c));
         w.timers.fire();
-        state.PauseTiming();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        // Back to the whole list, not timed.
         edit->clear();
         w.timers.fire();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_TenQuickKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenQuickKeys)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A use starts and ends (two changes of the store) with the window shown, then hidden: the store's
-// own work plus the window's.
+// own work plus the window's, up to the next frame (the list laid out and painted again).
 void storeChanges(benchmark::State& state, bool shown) {
     ensureApplication();
-    Window w;
+    Window w(int(state.range(0)));
     if (!shown) w.view->hide();
     const Date now = fixture().now;
-    for (auto _ : state) {
+    const auto startAndEnd = [&] {
         WatchEvent e;
         e.id = QUuid::createUuid();
         e.sensor = Sensor::camera;
@@ -173,17 +175,22 @@ void storeChanges(benchmark::State& state, bool shown) {
         e.start = now;
         w.store->insert(e);
         w.store->endEvent(e.id, now + std::chrono::seconds(5), false);
-    }
+        QCoreApplication::processEvents();
+    };
+    // Not timed: the store's first change after loading sets up what its saves write from, once.
+    startAndEnd();
+    for (auto _ : state) startAndEnd();
+    state.counters["items"] = double(w.view->listModel().rowCount());
 }
 void BM_StoreChangeWindowShown(benchmark::State& state) { storeChanges(state, true); }
 void BM_StoreChangeWindowHidden(benchmark::State& state) { storeChanges(state, false); }
-BENCHMARK(BM_StoreChangeWindowShown)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreChangeWindowHidden)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreChangeWindowShown)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreChangeWindowHidden)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_PaintViewportMidList(benchmark::State& state) {
     ensureApplication();
     Window w;
-    QListView* list = w.view->listView();
+    HistoryListView* list = w.view->listView();
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
     QImage image(list->viewport()->size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);

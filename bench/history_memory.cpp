@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <malloc.h>
+#include <memory>
 
 namespace {
 
@@ -44,10 +46,13 @@ void BM_LoadedStoreResident(benchmark::State& state) {
     double gained = 0, process = 0;
     for (auto _ : state) {
         const double before = residentBytes();
-        EventStore store(dir.path(), Clock::system(), scheduler);
+        const auto began = std::chrono::steady_clock::now();
+        auto store = std::make_unique<EventStore>(dir.path(), Clock::system(), scheduler);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         process = residentBytes();
         gained = process - before;
-        benchmark::DoNotOptimize(store.events().size());
+        benchmark::DoNotOptimize(store->events().size());
+        store.reset(); // not timed: the time is the load's
     }
     state.counters["store_MB"] = gained / 1e6;
     state.counters["bytes_per_event"] = gained / n;
@@ -56,4 +61,4 @@ void BM_LoadedStoreResident(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LoadedStoreResident)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadedStoreResident)->Arg(100'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -2,6 +2,11 @@
 // sessions begun in key order, history events inserted, pills timed and alerts raised. Besides the
 // time to the first alert it counts the page faults the snapshot takes: on a virtual machine each
 // costs microseconds, so fresh memory touched per snapshot shows there first.
+//
+// Only the snapshot is timed. Each iteration builds its own history folder, store and model first
+// and takes them down after (the store's writer thread joined, its files removed), outside the
+// figure. The figure is the main thread's processor time in the snapshot, which other processes on
+// a busy machine do not stretch; the wall time beside it (wall_ms) does.
 #include "IdleScheduler.h"
 #include "../tests/core/ModelFakes.h"
 
@@ -14,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +31,13 @@ namespace {
 using namespace kv;
 
 using bench::IdleScheduler;
+
+// The processor time the calling thread has used, in seconds.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 long minorFaults() {
     rusage usage{};
@@ -52,35 +65,50 @@ void SnapshotToAlerts(benchmark::State& state) {
     test::CallLog log;
     double firstAlertSeconds = 0;
     double faults = 0;
+    double wallSeconds = 0;
+
+    // What one iteration sets up before the snapshot and takes down after it.
+    struct Rig {
+        QTemporaryDir dir;
+        EventStore store;
+        test::FakeSensorFeed* sensors = nullptr;
+        std::unique_ptr<AppModel> model;
+        int alerts = 0;
+        std::chrono::steady_clock::time_point first;
+
+        Rig(Scheduler& sched, AppSettings& settings, InMemoryDefaultsStore& defaults, test::CallLog& log)
+            : store(dir.path(), Clock::system(), sched) {
+            test::FakeParts fakes(log, defaults, Clock::system(), sched);
+            sensors = fakes.feed;
+            fakes.parts.appName = [](const QString& id) { return id; };
+            model = std::make_unique<AppModel>(settings, store, std::move(fakes.parts));
+            model->onAlert = [this](const SensorAlert&) {
+                if (alerts++ == 0) first = std::chrono::steady_clock::now();
+            };
+            model->start();
+        }
+        ~Rig() { model->shutdown(); }
+    };
 
     for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
-        EventStore store(dir.path(), Clock::system(), sched);
-        test::FakeParts fakes(log, defaults, Clock::system(), sched);
-        test::FakeSensorFeed* sensors = fakes.feed;
-        fakes.parts.appName = [](const QString& id) { return id; };
-        AppModel model(settings, store, std::move(fakes.parts));
-        int alerts = 0;
-        std::chrono::steady_clock::time_point began, first;
-        model.onAlert = [&](const SensorAlert&) {
-            if (alerts++ == 0) first = std::chrono::steady_clock::now();
-        };
-        model.start();
-        state.ResumeTiming();
+        auto rig = std::make_unique<Rig>(sched, settings, defaults, log);
 
         const long faultsBefore = minorFaults();
-        began = std::chrono::steady_clock::now();
-        sensors->onSnapshot(snapshot, Clock::system().now());
+        const double cpuBefore = threadSeconds();
+        const auto began = std::chrono::steady_clock::now();
+        rig->sensors->onSnapshot(snapshot, Clock::system().now());
+        const auto ended = std::chrono::steady_clock::now();
+        const double cpuAfter = threadSeconds();
         const long faultsAfter = minorFaults();
+        state.SetIterationTime(cpuAfter - cpuBefore);
 
-        state.PauseTiming();
         faults += double(faultsAfter - faultsBefore);
-        if (alerts != snapshot.keys().size()) state.SkipWithError("not every key raised an alert");
-        firstAlertSeconds += std::chrono::duration<double>(first - began).count();
-        model.shutdown();
-        state.ResumeTiming();
+        wallSeconds += std::chrono::duration<double>(ended - began).count();
+        if (rig->alerts != snapshot.keys().size()) state.SkipWithError("not every key raised an alert");
+        firstAlertSeconds += std::chrono::duration<double>(rig->first - began).count();
+        rig.reset();
     }
+    state.counters["wall_ms"] = benchmark::Counter(wallSeconds * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["firstAlert_us"] =
         benchmark::Counter(firstAlertSeconds * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["pageFaults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
@@ -94,5 +122,5 @@ void OrderedKeys(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(SnapshotToAlerts)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SnapshotToAlerts)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(OrderedKeys)->Arg(1000)->Unit(benchmark::kMicrosecond);

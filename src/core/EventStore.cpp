@@ -128,9 +128,10 @@ void EventStore::setStorageNotice(std::optional<QString> notice) {
 void EventStore::insert(const WatchEvent& event) {
     const auto at = std::find_if(events_.cbegin(), events_.cend(),
                                  [&](const WatchEvent& e) { return e.start <= event.start; });
-    writerView().insert(at - events_.cbegin(), event);
-    events_.insert(at, event);
-    emit eventsChanged(events_);
+    const qsizetype index = at - events_.cbegin();
+    writerView().insert(index, event);
+    events_.insert(index, event);
+    eventsEdit({EventsEdit::Kind::inserted, index, {}});
     markEventsDirty();
 }
 
@@ -158,16 +159,19 @@ void EventStore::endEvent(const QUuid& id, Date at, bool interrupted) {
     e.end = std::max(e.start, at);
     e.interrupted = interrupted ? std::optional<bool>(true) : std::nullopt;
     writerView().replace(index, e);
-    emit eventsChanged(events_);
+    eventsEdit({EventsEdit::Kind::changed, index, {}});
     markEventsDirty();
 }
 
 void EventStore::remove(const QSet<QUuid>& ids) {
     if (ids.isEmpty()) return;
     const auto listed = [&](const WatchEvent& e) { return ids.contains(e.id); };
+    QList<qsizetype> indices;
+    for (qsizetype i = 0; i < events_.size(); ++i)
+        if (listed(events_[i])) indices.append(i);
     events_.removeIf(listed);
     writerView().removeIf(listed);
-    emit eventsChanged(events_);
+    eventsEdit({EventsEdit::Kind::removed, -1, std::move(indices)});
     markEventsDirty();
 }
 
@@ -175,7 +179,7 @@ void EventStore::clear() {
     const auto ended = [](const WatchEvent& e) { return e.end.has_value(); };
     events_.removeIf(ended);
     writerView().removeIf(ended);
-    emit eventsChanged(events_);
+    eventsEdit({});
     markEventsDirty();
 }
 
@@ -188,10 +192,19 @@ void EventStore::prune(std::int64_t days, Date now) {
     if (cutoff <= std::numeric_limits<Micros::rep>::min()) return;
     const Date limit{Micros(static_cast<Micros::rep>(cutoff))};
     const auto old = [&](const WatchEvent& e) { return e.end && *e.end < limit; };
-    if (events_.removeIf(old) == 0) return;
+    QList<qsizetype> indices;
+    for (qsizetype i = 0; i < events_.size(); ++i)
+        if (old(events_[i])) indices.append(i);
+    if (indices.isEmpty()) return;
+    events_.removeIf(old);
     writerView().removeIf(old);
-    emit eventsChanged(events_);
+    eventsEdit({EventsEdit::Kind::removed, -1, std::move(indices)});
     markEventsDirty();
+}
+
+void EventStore::eventsEdit(EventsEdit edit) {
+    emit eventsEdited(edit);
+    emit eventsChanged(events_);
 }
 
 // -- The two sets -------------------------------------------------------------------------------

@@ -19,6 +19,17 @@
 
 namespace kv {
 
+// What one change did to the history, for those who follow it entry by entry rather than reading the
+// whole list again: an entry put in at `index`; the entry at `index` changed in place; the entries at
+// `indices` (their places before the change, ascending) taken out; or any change at all (`reset`),
+// after which the list is read again. Given after the list has changed.
+struct EventsEdit {
+    enum class Kind { inserted, changed, removed, reset };
+    Kind kind = Kind::reset;
+    qsizetype index = -1;
+    QList<qsizetype> indices;
+};
+
 class EventStore final : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +84,9 @@ public:
 
 signals:
     void eventsChanged(const QList<WatchEvent>& events);
+    // Beside every eventsChanged that changes an entry: what changed. Entries that only moved in
+    // memory (room made for a burst) are the same entries at the same places, and are not told here.
+    void eventsEdited(const kv::EventsEdit& edit);
     void trustedChanged(const QSet<QString>& trusted);
     void storageNoticeChanged(const std::optional<QString>& notice);
 
@@ -80,6 +94,7 @@ private:
     void load(std::optional<unsigned> owner);
     void setTrusted(QSet<QString> trusted);
     void setStorageNotice(std::optional<QString> notice);
+    void eventsEdit(EventsEdit edit);
     void markEventsDirty();
     void markStateDirty();
     void scheduleSave();

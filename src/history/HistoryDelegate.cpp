@@ -60,16 +60,17 @@ void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         day.paint(*painter, r.adjusted(0, 0, -count.width() - 8, 0));
         return;
     }
-    HistoryRow::paint(*painter, r, *it.event, ctx_);
+    HistoryRow::paint(*painter, r, model_.event(index.row()), ctx_);
 }
 
 std::optional<QString> HistoryDelegate::tooltipAt(const QModelIndex& index, const QRect& itemRect, QPoint pos) const {
     if (!index.isValid()) return std::nullopt;
     const HistoryListModel::Item& it = model_.item(index.row());
     if (it.kind != Kind::captureRow) return std::nullopt;
-    const HistoryRow::Layout l = HistoryRow::layout(contentRect(itemRect, it.kind), *it.event);
+    const WatchEvent& e = model_.event(index.row());
+    const HistoryRow::Layout l = HistoryRow::layout(contentRect(itemRect, it.kind), e);
     if (!l.fileLine.contains(pos)) return std::nullopt;
-    return HistoryRow::fileTooltip(*it.event->captureFile);
+    return HistoryRow::fileTooltip(*e.captureFile);
 }
 
 bool HistoryDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -1,32 +1,71 @@
 #include "history/HistoryListModel.h"
 
+#include "core/EventStore.h"
 #include "history/HistoryRow.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace kv {
 
+namespace {
+
+// A change that would touch more items than this is followed by a rebuild instead: one pass over the
+// list beats many small moves of most of it.
+constexpr std::size_t kMostFollowed = 4096;
+
+std::int64_t measuredMicros(const WatchEvent& e) {
+    const auto d = HistoryQuery::measured(e);
+    return d ? d->count() : 0;
+}
+
+HistoryListModel::Kind rowKind(const WatchEvent& e) {
+    return e.captureFile ? HistoryListModel::Kind::captureRow : HistoryListModel::Kind::row;
+}
+
+} // namespace
+
 HistoryListModel::HistoryListModel(const Fmt::Context& ctx, QObject* parent) : QAbstractListModel(parent), ctx_(ctx) {}
 
-void HistoryListModel::reset(QList<DayGroup> groups) {
+void HistoryListModel::rebuild(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query) {
     beginResetModel();
-    groups_ = std::move(groups);
+    events_ = &events;
+    filter_ = filter;
+    needle_ = HistoryQuery::normalisedQuery(query);
+    // The items' memory is kept from the last rebuild.
     items_.clear();
-    qsizetype count = groups_.size();
-    for (const DayGroup& g : groups_) count += g.events.size();
-    items_.reserve(std::size_t(count));
-    for (qsizetype g = 0; g < groups_.size(); ++g) {
-        items_.push_back(Item{Kind::header, g, nullptr, {}});
-        for (const WatchEvent* e : groups_[g].events)
-            items_.push_back(Item{e->captureFile ? Kind::captureRow : Kind::row, g, e, e->id});
+    days_.clear();
+    listed_ = 0;
+    measured_ = 0;
+    {
+        const EventRefs refs = HistoryQuery::filtered(events, filter, query);
+        const QList<DayGroup> groups = HistoryQuery::groups(refs, ctx_);
+        items_.reserve(std::size_t(refs.size() + groups.size()));
+        days_.reserve(std::size_t(groups.size()));
+        const WatchEvent* const first = events.constData();
+        const qsizetype n = events.size();
+        for (auto g = groups.crbegin(); g != groups.crend(); ++g) {
+            const auto group = std::int32_t(days_.size());
+            days_.push_back(Day{g->day, g->events.size()});
+            for (auto e = g->events.crbegin(); e != g->events.crend(); ++e) {
+                const std::int64_t m = measuredMicros(**e);
+                items_.push_back(Item{n - 1 - (*e - first), m, group, rowKind(**e)});
+                measured_ += m;
+            }
+            items_.push_back(Item{items_.back().age, 0, group, Kind::header});
+        }
+        listed_ = refs.size();
     }
     endResetModel();
 }
 
 void HistoryListModel::clear() {
-    if (items_.empty() && groups_.isEmpty()) return;
     beginResetModel();
-    groups_.clear();
-    items_.clear();
-    items_.shrink_to_fit();
+    events_ = nullptr;
+    std::vector<Item>().swap(items_);
+    std::vector<Day>().swap(days_);
+    listed_ = 0;
+    measured_ = 0;
     endResetModel();
 }
 
@@ -38,13 +77,17 @@ Qt::ItemFlags HistoryListModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
+const WatchEvent& HistoryListModel::event(int row) const {
+    return (*events_)[events_->size() - 1 - item(row).age];
+}
+
 QString HistoryListModel::countText(qsizetype n) {
     return QString::number(n) + (n == 1 ? QStringLiteral(" event") : QStringLiteral(" events"));
 }
 
-QString HistoryListModel::headerDay(int row) const { return Fmt::day(groups_[item(row).group].day, ctx_); }
+QString HistoryListModel::headerDay(int row) const { return Fmt::day(days_[std::size_t(item(row).group)].day, ctx_); }
 
-QString HistoryListModel::headerCount(int row) const { return countText(groups_[item(row).group].events.size()); }
+QString HistoryListModel::headerCount(int row) const { return countText(days_[std::size_t(item(row).group)].count); }
 
 QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
@@ -52,10 +95,10 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case KindRole: return int(it.kind);
     case Qt::DisplayRole:
-        return it.kind == Kind::header ? headerDay(index.row()) : HistoryRow::shown(HistoryQuery::displayName(*it.event));
+        return it.kind == Kind::header ? headerDay(index.row()) : HistoryRow::shown(HistoryQuery::displayName(event(index.row())));
     case Qt::AccessibleTextRole:
         if (it.kind == Kind::header) return headerDay(index.row()) + QStringLiteral(", ") + headerCount(index.row());
-        return HistoryRow::shown(HistoryQuery::displayName(*it.event));
+        return HistoryRow::shown(HistoryQuery::displayName(event(index.row())));
     case Qt::AccessibleDescriptionRole:
         // Day headers read as headings.
         if (it.kind == Kind::header) return QStringLiteral("heading");
@@ -64,20 +107,202 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+HistoryStats HistoryListModel::stats() const {
+    const WatchEvent* newest = nullptr;
+    EventRefs today;
+    const Date from = HistoryQuery::dayOf(ctx_.clock->now(), ctx_);
+    for (auto it = items_.crbegin(); it != items_.crend(); ++it) {
+        if (it->kind == Kind::header) continue;
+        const WatchEvent& e = (*events_)[events_->size() - 1 - it->age];
+        if (!newest) newest = &e;
+        // Only the chip of every event counts today's uses; the list runs newest start first.
+        if (filter_.kind() != HistoryFilter::Kind::all || e.start < from) break;
+        today.append(&e);
+    }
+    const auto total = std::int64_t(std::min<__int128>(measured_, std::numeric_limits<std::int64_t>::max()));
+    return HistoryQuery::stats(filter_, listed_, total, newest, today, ctx_);
+}
+
 HistoryListModel::Key HistoryListModel::key(int row) const {
     const Item& it = item(row);
-    if (it.kind == Kind::header) return Key{true, groups_[it.group].day, {}};
-    return Key{false, {}, it.id};
+    if (it.kind == Kind::header) return Key{true, days_[std::size_t(it.group)].day, {}};
+    return Key{false, {}, event(row).id};
 }
 
 int HistoryListModel::rowOf(const Key& key) const {
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        const Item& it = items_[i];
-        if (key.header ? (it.kind == Kind::header && groups_[it.group].day == key.day)
-                       : (it.kind != Kind::header && it.id == key.id))
-            return int(i);
+    for (int row = 0; row < rowCount(); ++row) {
+        const Item& it = item(row);
+        if (key.header ? (it.kind == Kind::header && days_[std::size_t(it.group)].day == key.day)
+                       : (it.kind != Kind::header && event(row).id == key.id))
+            return row;
     }
     return -1;
+}
+
+// -- Following the store ------------------------------------------------------------------------
+
+std::size_t HistoryListModel::lowerBound(qsizetype age) const {
+    return std::size_t(std::lower_bound(items_.cbegin(), items_.cend(), age,
+                                        [](const Item& it, qsizetype a) { return it.age < a; }) -
+                       items_.cbegin());
+}
+
+bool HistoryListModel::follow(const EventsEdit& edit) {
+    if (!events_) return false;
+    switch (edit.kind) {
+    case EventsEdit::Kind::inserted: return followInsert(edit.index);
+    case EventsEdit::Kind::changed: return followChange(edit.index);
+    case EventsEdit::Kind::removed: return followRemoval(edit.indices);
+    case EventsEdit::Kind::reset: return false;
+    }
+    return false;
+}
+
+bool HistoryListModel::followInsert(qsizetype index) {
+    const qsizetype age = events_->size() - 1 - index;
+    const std::size_t at = lowerBound(age); // the items of newer entries, whose ages grow by one
+    if (items_.size() - at > kMostFollowed) return false;
+    const WatchEvent& e = (*events_)[index];
+    const bool passes = HistoryQuery::passes(e, filter_, needle_);
+    std::optional<std::size_t> older, newer; // the nearest rows below and above the new one
+    for (std::size_t k = at; k-- > 0;)
+        if (items_[k].kind != Kind::header) {
+            older = k;
+            break;
+        }
+    if (at < items_.size()) newer = at; // never a header: a header's age is that of a row below it
+    const Date day = passes ? HistoryQuery::dayOf(e.start, ctx_) : Date{};
+    const auto dayOfItem = [&](std::size_t k) { return days_[std::size_t(items_[k].group)].day; };
+    std::optional<std::int32_t> group;
+    std::size_t pos = at;
+    if (passes) {
+        if (older && dayOfItem(*older) == day) {
+            group = items_[*older].group;
+            pos = *older + 1;
+        } else if (newer && dayOfItem(*newer) == day) {
+            group = items_[*newer].group;
+        } else if ((older && !(dayOfItem(*older) < day)) || (newer && !(day < dayOfItem(*newer)))) {
+            // The day would fall out of order (a clock change around midnight can do that).
+            return false;
+        }
+    }
+
+    for (std::size_t k = at; k < items_.size(); ++k) ++items_[k].age;
+    if (!passes) return true;
+
+    const std::int64_t m = measuredMicros(e);
+    if (group) {
+        beginInsertRows({}, rowAt(pos) + 1, rowAt(pos) + 1);
+        items_.insert(items_.begin() + qsizetype(pos), Item{age, m, *group, rowKind(e)});
+        ++days_[std::size_t(*group)].count;
+        ++listed_;
+        measured_ += m;
+        // The newest of its day: its header now carries its age.
+        if (pos + 1 < items_.size() && items_[pos + 1].kind == Kind::header) items_[pos + 1].age = age;
+        endInsertRows();
+        headerChanged(pos);
+        return true;
+    }
+    // A day of its own, between the days of its neighbours.
+    const auto g = std::int32_t(older ? items_[*older].group + 1 : 0);
+    for (std::size_t k = pos; k < items_.size(); ++k) ++items_[k].group;
+    beginInsertRows({}, rowAt(pos) + 1, rowAt(pos) + 2);
+    days_.insert(days_.begin() + g, Day{day, 1});
+    items_.insert(items_.begin() + qsizetype(pos), {Item{age, m, g, rowKind(e)}, Item{age, 0, g, Kind::header}});
+    ++listed_;
+    measured_ += m;
+    endInsertRows();
+    return true;
+}
+
+bool HistoryListModel::followChange(qsizetype index) {
+    const qsizetype age = events_->size() - 1 - index;
+    const std::size_t k = lowerBound(age);
+    const bool listed = k < items_.size() && items_[k].age == age && items_[k].kind != Kind::header;
+    const WatchEvent& e = (*events_)[index];
+    if (listed != HistoryQuery::passes(e, filter_, needle_) || (listed && items_[k].kind != rowKind(e))) return false;
+    if (!listed) return true;
+    const std::int64_t m = measuredMicros(e);
+    measured_ += m - items_[k].measured;
+    items_[k].measured = m;
+    const QModelIndex changed = this->index(rowAt(k));
+    emit dataChanged(changed, changed);
+    return true;
+}
+
+bool HistoryListModel::followRemoval(const QList<qsizetype>& indices) {
+    if (indices.isEmpty()) return true;
+    // Ages before the change, oldest first.
+    const qsizetype before = events_->size() + indices.size();
+    std::vector<qsizetype> gone;
+    gone.reserve(std::size_t(indices.size()));
+    for (auto i = indices.crbegin(); i != indices.crend(); ++i) gone.push_back(before - 1 - *i);
+    const std::size_t from = lowerBound(gone.front());
+    if (items_.size() - from > kMostFollowed) return false;
+
+    // The oldest day a change can reach: that of the oldest item it touches.
+    const std::int32_t lowest = from < items_.size() ? items_[from].group : std::int32_t(days_.size());
+    // Which items go, and the new ages of those that stay: lower by the number of entries gone below.
+    std::vector<bool> goes(items_.size() - from, false);
+    std::vector<qsizetype> emptied;
+    auto next = gone.cbegin();
+    for (std::size_t k = from; k < items_.size(); ++k) {
+        Item& it = items_[k];
+        if (it.kind == Kind::header) {
+            goes[k - from] = days_[std::size_t(it.group)].count == 0;
+            continue;
+        }
+        while (next != gone.cend() && *next < it.age) ++next;
+        if (next != gone.cend() && *next == it.age) {
+            goes[k - from] = true;
+            --days_[std::size_t(it.group)].count;
+            --listed_;
+            measured_ -= it.measured;
+        } else {
+            it.age -= next - gone.cbegin();
+        }
+    }
+    // Out they go, in runs, from the top of the list down, so that the places below stay right.
+    std::size_t k = items_.size();
+    while (k > from) {
+        if (!goes[k - 1 - from]) {
+            --k;
+            continue;
+        }
+        std::size_t first = k - 1;
+        while (first > from && goes[first - 1 - from]) --first;
+        beginRemoveRows({}, rowAt(k - 1), rowAt(first));
+        items_.erase(items_.begin() + qsizetype(first), items_.begin() + qsizetype(k));
+        endRemoveRows();
+        k = first;
+    }
+    // Days left empty go; the others count anew, and their headers carry the age of their newest row.
+    std::vector<std::int32_t> renumbered(days_.size() - std::size_t(lowest));
+    std::int32_t kept = lowest;
+    for (std::size_t g = std::size_t(lowest); g < days_.size(); ++g) {
+        renumbered[g - std::size_t(lowest)] = kept;
+        if (days_[g].count > 0) days_[std::size_t(kept++)] = days_[g];
+    }
+    days_.resize(std::size_t(kept));
+    for (std::size_t j = from; j < items_.size(); ++j) {
+        Item& it = items_[j];
+        if (it.group >= lowest) it.group = renumbered[std::size_t(it.group - lowest)];
+        if (it.kind == Kind::header) {
+            it.age = items_[j - 1].age;
+            const QModelIndex header = index(rowAt(j));
+            emit dataChanged(header, header);
+        }
+    }
+    return true;
+}
+
+void HistoryListModel::headerChanged(std::size_t from) {
+    for (std::size_t k = from; k < items_.size(); ++k)
+        if (items_[k].kind == Kind::header) {
+            const QModelIndex header = index(rowAt(k));
+            emit dataChanged(header, header);
+            return;
+        }
 }
 
 } // namespace kv

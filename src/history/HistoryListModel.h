@@ -1,28 +1,45 @@
 #pragma once
 // The History window's day list as a flat list: for each day a header item, then one item per event
-// of that day. The items point into the store's own list, never into a copy of it (a copy held here
-// would make the store's next change copy its whole history): the owner resets or clears the model
-// whenever the store's events change, before anything reads an item again.
+// of that day. The model reads the events from the store's own list, never from a copy of it (a copy
+// held here would make the store's next change copy its whole history), and follows the store's
+// changes one by one: a new entry is a row put in, an ended one a row changed, a removed one a row
+// taken out, at a cost that does not grow with the history.
+//
+// An item names its event by its age: its place counted from the oldest end of the store's list. New
+// entries go to the front, so the ages of all the entries below them stay as they were; a change only
+// touches the items above it. The items are kept bottom row first for the same reason.
 #include "core/Fmt.h"
 #include "history/HistoryQuery.h"
 
 #include <QAbstractListModel>
 
+#include <cstdint>
 #include <vector>
 
 namespace kv {
 
+struct EventsEdit;
+
 class HistoryListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum class Kind { header, row, captureRow };
+    enum class Kind : std::uint8_t { header, row, captureRow };
     enum Role { KindRole = Qt::UserRole + 1 };
 
     struct Item {
+        // Rows: the event's age. Headers: that of the newest event of their day, so that ages never
+        // fall from the bottom of the list to its top.
+        qsizetype age = 0;
+        // Rows: how long the event lasted (HistoryQuery::measured) in microseconds, 0 when unknown.
+        std::int64_t measured = 0;
+        // The day the item belongs to, counted from the oldest day listed.
+        std::int32_t group = 0;
         Kind kind = Kind::header;
-        qsizetype group = 0;                // the day the item belongs to
-        const WatchEvent* event = nullptr;  // rows only
-        QUuid id;                           // the event's, kept so that keys never read `event`
+    };
+
+    struct Day {
+        Date day;
+        qsizetype count = 0;
     };
 
     // What identifies an item across rebuilds: a day's header by its day, a row by its event's id.
@@ -36,34 +53,55 @@ public:
 
     explicit HistoryListModel(const Fmt::Context& ctx, QObject* parent = nullptr);
 
-    // Replaces the list: `groups` point into the store's events, which must stay unchanged until the
-    // next reset or clear.
-    void reset(QList<DayGroup> groups);
-    // Empties the list (when the events it points into are about to change or have changed).
+    // Lists the events of `events` that pass `filter` and contain `query`, in days as
+    // HistoryQuery::groups cuts them. The model reads `events` from then on, until the next rebuild or
+    // clear: the list must outlive it, and every change to it must be followed (below).
+    void rebuild(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query);
+    // Follows one change of the list given to rebuild with row signals. False when it cannot (a
+    // reset, a change touching a great part of the list, days out of order): then the list is as it
+    // was and the caller rebuilds.
+    bool follow(const EventsEdit& edit);
+    // Empties the list and gives its memory back.
     void clear();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    const Item& item(int row) const { return items_[std::size_t(row)]; }
-    const DayGroup& group(qsizetype g) const { return groups_[g]; }
-    const QList<DayGroup>& groups() const { return groups_; }
+    const Item& item(int row) const { return items_[items_.size() - 1 - std::size_t(row)]; }
+    // The event of a row (never of a header).
+    const WatchEvent& event(int row) const;
 
     // A header's two texts: the day and "n event(s)".
     QString headerDay(int row) const;
     QString headerCount(int row) const;
     static QString countText(qsizetype n);
 
-    // Reads no event, so it answers also after the store changed under the model.
+    // The figures above the list for the chip and search listed, as HistoryQuery::stats gives them
+    // over the same events.
+    HistoryStats stats() const;
+
     Key key(int row) const;
     // The row of the item with `key`, or -1.
     int rowOf(const Key& key) const;
 
 private:
+    int rowAt(std::size_t k) const { return int(items_.size() - 1 - k); }
+    // The first item whose age is at least `age`.
+    std::size_t lowerBound(qsizetype age) const;
+    bool followInsert(qsizetype index);
+    bool followChange(qsizetype index);
+    bool followRemoval(const QList<qsizetype>& indices);
+    void headerChanged(std::size_t from);
+
     Fmt::Context ctx_;
-    QList<DayGroup> groups_;
-    std::vector<Item> items_;
+    const QList<WatchEvent>* events_ = nullptr;
+    HistoryFilter filter_;
+    QString needle_;
+    std::vector<Item> items_; // bottom row first
+    std::vector<Day> days_;   // oldest day first
+    qsizetype listed_ = 0;    // rows
+    __int128 measured_ = 0;   // the sum of the rows' `measured`
 };
 
 } // namespace kv

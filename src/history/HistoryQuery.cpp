@@ -90,10 +90,6 @@ QString counted(qsizetype n, const QString& noun) {
     return QString::number(n) + QLatin1Char(' ') + noun + (n == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString newestDay(const EventRefs& events, const Fmt::Context& ctx) {
-    return events.isEmpty() ? QStringLiteral("\u2014") : Fmt::day(events.first()->start, ctx);
-}
-
 } // namespace
 
 QString HistoryQuery::displayName(const WatchEvent& e) { return nameOf(e); }
@@ -113,12 +109,13 @@ EventRefs HistoryQuery::filtered(const QList<WatchEvent>& events, const HistoryF
     const QString needle = searchText(query);
     EventRefs out;
     if (filter.kind() == HistoryFilter::Kind::all && needle.isEmpty()) out.reserve(events.size());
-    for (const WatchEvent& e : events) {
-        if (!filter.admits(e)) continue;
-        if (!needle.isEmpty() && !matchesSearch(e, needle)) continue;
-        out.append(&e);
-    }
+    for (const WatchEvent& e : events)
+        if (passes(e, filter, needle)) out.append(&e);
     return out;
+}
+
+bool HistoryQuery::passes(const WatchEvent& e, const HistoryFilter& filter, const QString& needle) {
+    return filter.admits(e) && (needle.isEmpty() || matchesSearch(e, needle));
 }
 
 QList<WatchEvent> HistoryQuery::values(const EventRefs& events) {
@@ -155,13 +152,23 @@ QList<DayGroup> HistoryQuery::groups(const EventRefs& events, const Fmt::Context
 }
 
 HistoryStats HistoryQuery::stats(const EventRefs& events, const HistoryFilter& filter, const Fmt::Context& ctx) {
+    std::int64_t sum = 0;
+    if (filter.kind() == HistoryFilter::Kind::sensor)
+        for (const WatchEvent* e : events)
+            if (const auto d = measured(*e)) addSaturating(sum, *d);
+    return stats(filter, events.size(), sum, events.isEmpty() ? nullptr : events.first(), events, ctx);
+}
+
+HistoryStats HistoryQuery::stats(const HistoryFilter& filter, qsizetype count, std::int64_t totalMicros,
+                                 const WatchEvent* newest, const EventRefs& recent, const Fmt::Context& ctx) {
+    const auto newestText = [&] { return newest ? Fmt::day(newest->start, ctx) : QStringLiteral("\u2014"); };
     switch (filter.kind()) {
     case HistoryFilter::Kind::all: {
         const DayBounds today = boundsOf(calendarDay(ctx.clock->now(), ctx.zone), ctx.zone);
         std::array<SensorTotal, 4> tiles;
         std::array<std::int64_t, 4> micros{};
         for (std::size_t i = 0; i < tiles.size(); ++i) tiles[i].sensor = kAllSensors[i];
-        for (const WatchEvent* e : events) {
+        for (const WatchEvent* e : recent) {
             if (!e->sensor || !today.contains(e->start)) continue;
             const auto i = std::size_t(*e->sensor);
             ++tiles[i].count;
@@ -170,22 +177,18 @@ HistoryStats HistoryQuery::stats(const EventRefs& events, const HistoryFilter& f
         for (std::size_t i = 0; i < tiles.size(); ++i) tiles[i].total = totalSeconds(micros[i]);
         return tiles;
     }
-    case HistoryFilter::Kind::sensor: {
-        const Sensor s = *filter.sensor();
-        std::int64_t sum = 0;
-        for (const WatchEvent* e : events)
-            if (const auto d = measured(*e)) addSaturating(sum, *d);
-        return SummaryRow{filter, shortName(s) + QStringLiteral(" total"), counted(events.size(), QStringLiteral("time")),
-                          Fmt::duration(totalSeconds(sum))};
-    }
+    case HistoryFilter::Kind::sensor:
+        return SummaryRow{filter, shortName(*filter.sensor()) + QStringLiteral(" total"),
+                          counted(count, QStringLiteral("time")), Fmt::duration(totalSeconds(totalMicros))};
     case HistoryFilter::Kind::device:
-        return SummaryRow{filter, QStringLiteral("Device activity while away"),
-                          counted(events.size(), QStringLiteral("event")), newestDay(events, ctx)};
+        return SummaryRow{filter, QStringLiteral("Device activity while away"), counted(count, QStringLiteral("event")),
+                          newestText()};
     case HistoryFilter::Kind::screenshot:
-        return SummaryRow{filter, QStringLiteral("Saved captures"), ctx.locale.toString(qint64(events.size())),
-                          newestDay(events, ctx)};
+        return SummaryRow{filter, QStringLiteral("Saved captures"), ctx.locale.toString(qint64(count)), newestText()};
     }
     return std::array<SensorTotal, 4>{};
 }
+
+Date HistoryQuery::dayOf(Date at, const Fmt::Context& ctx) { return firstInstant(calendarDay(at, ctx.zone), ctx.zone); }
 
 } // namespace kv

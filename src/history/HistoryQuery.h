@@ -68,12 +68,21 @@ public:
     // lower-cased without regard to locale) in their name, bundle identifier or detail; store
     // order kept. An empty search text restricts nothing.
     static EventRefs filtered(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query);
+    // Whether one event passes: the chip's test and the search text, given already normalised.
+    static bool passes(const WatchEvent& e, const HistoryFilter& filter, const QString& needle);
 
     // The events cut into the calendar days of their start in the context's zone, newest day first.
     static QList<DayGroup> groups(const EventRefs& events, const Fmt::Context& ctx);
 
     // The figures for `filter` over the given (already filtered) events.
     static HistoryStats stats(const EventRefs& events, const HistoryFilter& filter, const Fmt::Context& ctx);
+    // The same figures from what they are made of, for a list kept up to date change by change: how
+    // many events passed, the sum of their measured durations (`measured`, saturating), the newest of
+    // them, and a part of them, in list order, that holds at least every one that started today.
+    static HistoryStats stats(const HistoryFilter& filter, qsizetype count, std::int64_t totalMicros,
+                              const WatchEvent* newest, const EventRefs& recent, const Fmt::Context& ctx);
+    // The first instant of the calendar day of `at`, in the context's zone.
+    static Date dayOf(Date at, const Fmt::Context& ctx);
 
     // Copies of the picked events, in their order (what an export takes with it).
     static QList<WatchEvent> values(const EventRefs& events);

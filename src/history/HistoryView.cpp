@@ -4,6 +4,7 @@
 #include "history/FilterChip.h"
 #include "history/HistoryDelegate.h"
 #include "history/HistoryEmptyState.h"
+#include "history/HistoryListView.h"
 #include "history/HistoryRow.h"
 #include "history/SavePanel.h"
 #include "history/SearchField.h"
@@ -17,11 +18,12 @@
 #include "kit/Theme.h"
 #include "kit/ZfButton.h"
 #include "platform/FileViewer.h"
+#include "platform/FreedMemory.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QHideEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -79,18 +81,16 @@ HistoryView::HistoryView(AppModel& model, EventStore& store, AppSettings&, QWidg
 
     body_ = new QStackedWidget(this);
     model_ = new HistoryListModel(ctx_, this);
-    list_ = new QListView(body_);
+    list_ = new HistoryListView(body_);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SlimScrollBar::apply(list_->verticalScrollBar());
     list_->setMouseTracking(false);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->viewport()->setAutoFillBackground(false);
-    list_->setModel(model_);
+    list_->setListModel(model_);
     HistoryRow::Context rowCtx;
     rowCtx.trusted = &store_.trusted();
     rowCtx.startTime = &startTime_;
@@ -104,7 +104,7 @@ HistoryView::HistoryView(AppModel& model, EventStore& store, AppSettings&, QWidg
     body_->addWidget(empty_);
     column->addWidget(body_, 1);
 
-    connect(&store_, &EventStore::eventsChanged, this, &HistoryView::eventsChanged);
+    connect(&store_, &EventStore::eventsEdited, this, &HistoryView::eventsEdited);
     connect(&store_, &EventStore::storageNoticeChanged, this, [this](const std::optional<QString>& notice) {
         if (notice) notice_->setText(*notice);
         notice_->setVisible(notice.has_value());
@@ -185,19 +185,28 @@ void HistoryView::setQuery(const QString& query) {
     searchSettle_.after(kSearchSettle, [this] { rebuild(); }, this);
 }
 
-void HistoryView::eventsChanged() {
+void HistoryView::eventsEdited(const EventsEdit& edit) {
     // Apps may have come or gone with the change: their icons are looked up again.
     delegate_->forgetIcons();
-    if (isVisible()) {
+    if (!isVisible()) {
+        release();
+        return;
+    }
+    // The list follows the change row by row where it can; otherwise it is made again.
+    if (stale_ || !model_->follow(edit)) {
         rebuild();
         return;
     }
-    // Hidden: nothing is rebuilt until the window is shown. The list's items point into the store's
-    // previous list, so they go now; where the list stood is kept for the rebuild.
+    showStats(model_->stats());
+    showBody();
+}
+
+void HistoryView::release() {
     if (stale_) return;
     kept_ = place();
     stale_ = true;
     model_->clear();
+    returnFreedMemory();
 }
 
 void HistoryView::showEvent(QShowEvent* event) {
@@ -206,6 +215,12 @@ void HistoryView::showEvent(QShowEvent* event) {
     // space bar would press.
     if (!window()->focusWidget()) search_->edit()->setFocus(Qt::OtherFocusReason);
     QWidget::showEvent(event);
+}
+
+void HistoryView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Closed (not just minimised): the list, which can hold a whole history, goes until the next show.
+    if (!event->spontaneous()) release();
 }
 
 std::optional<HistoryView::Place> HistoryView::place() const {
@@ -231,21 +246,21 @@ void HistoryView::rebuild() {
     stale_ = false;
     kept_.reset();
 
-    const QList<WatchEvent>& events = store_.events();
-    const EventRefs refs = HistoryQuery::filtered(events, filter_, query_);
-    showStats(HistoryQuery::stats(refs, filter_, ctx_));
-    QList<DayGroup> groups = HistoryQuery::groups(refs, ctx_);
-    const bool listed = !groups.isEmpty();
-    model_->reset(std::move(groups));
-
-    if (!listed) {
-        empty_->setText(events.isEmpty() ? HistoryEmptyState::kNothingLogged : HistoryEmptyState::kNoMatches);
-        body_->setCurrentWidget(empty_);
-        return;
-    }
-    body_->setCurrentWidget(list_);
+    model_->rebuild(store_.events(), filter_, query_);
+    showStats(model_->stats());
+    showBody();
+    if (model_->rowCount() == 0) return;
     list_->doItemsLayout();
     restore(keep);
+}
+
+void HistoryView::showBody() {
+    if (model_->rowCount() > 0) {
+        body_->setCurrentWidget(list_);
+        return;
+    }
+    empty_->setText(store_.events().isEmpty() ? HistoryEmptyState::kNothingLogged : HistoryEmptyState::kNoMatches);
+    body_->setCurrentWidget(empty_);
 }
 
 void HistoryView::restore(const std::optional<Place>& place) {

@@ -3,10 +3,12 @@
 // store's storage notice, the search field and filter chips, the statistics of the chosen filter and
 // the filtered history grouped by day (or a sentence when there is nothing to list). Always dark.
 //
-// A change of the chip, or of the store's events while the window is shown, rebuilds the list and
-// the statistics from the store at once; the search text rebuilds them once typing pauses. A hidden
-// window only notes that the store changed and rebuilds when it is shown again. A new chip or search
-// shows its result from the top; a change of the store keeps the item at the top of the list in place.
+// A change of the chip rebuilds the list and the statistics from the store at once; the search text
+// rebuilds them once typing pauses. A change of the store's events while the window is shown puts in,
+// changes or takes out the rows it concerns (a rebuild only where the list cannot follow it). A hidden
+// window lets its list go, gives the memory back, and rebuilds when it is shown again. A new chip or
+// search shows its result from the top; a change of the store keeps the item at the top of the list in
+// place.
 // A change of the muted apps repaints the rows. The rows' context menu, the alerts and the export live
 // in HistoryViewActions.cpp.
 #include "core/DateFormatter.h"
@@ -23,12 +25,12 @@
 
 class QLabel;
 class QLineEdit;
-class QListView;
 class QMenu;
 class QStackedWidget;
 
 namespace kv {
 
+struct EventsEdit;
 class AppModel;
 class AppSettings;
 class EventStore;
@@ -36,6 +38,7 @@ class FileViewer;
 class FilterChip;
 class HistoryDelegate;
 class HistoryEmptyState;
+class HistoryListView;
 class SavePanel;
 class SearchField;
 class StatRow;
@@ -96,7 +99,7 @@ public:
     StorageNotice* notice() const { return notice_; }
     const QList<StatTile*>& statTiles() const { return tiles_; }
     StatRow* statRow() const { return statRow_; }
-    QListView* listView() const { return list_; }
+    HistoryListView* listView() const { return list_; }
     const HistoryListModel& listModel() const { return *model_; }
     HistoryDelegate& delegate() const { return *delegate_; }
     HistoryEmptyState* emptyState() const { return empty_; }
@@ -120,6 +123,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 signals:
     // An export has finished writing (or failed).
@@ -130,8 +134,12 @@ private:
     void buildToolbar(QWidget* bar);
     void setFilter(const HistoryFilter& filter);
     void setQuery(const QString& query);
-    void eventsChanged();
+    void eventsEdited(const EventsEdit& edit);
+    // Lets the list go until the window is shown again, remembering where it stood.
+    void release();
     void rebuild();
+    // The list, or the empty state when nothing is listed.
+    void showBody();
     // Where the list stands now: the item at its top and how far up it begins, and the scroll value.
     struct Place {
         std::optional<HistoryListModel::Key> top;
@@ -167,8 +175,8 @@ private:
     ScopedTimer searchSettle_;
     // The chip and the normalised search text of the list shown; nothing before the first rebuild.
     std::optional<std::pair<HistoryFilter, QString>> shown_;
-    // The store changed while the window was hidden: the list was emptied and `kept_` remembers
-    // where it stood, for the rebuild when the window is shown.
+    // The window was hidden: the list was emptied and `kept_` remembers where it stood, for the
+    // rebuild when the window is shown.
     bool stale_ = false;
     std::optional<Place> kept_;
 
@@ -182,7 +190,7 @@ private:
     QList<StatTile*> tiles_;
     StatRow* statRow_ = nullptr;
     QStackedWidget* body_ = nullptr;
-    QListView* list_ = nullptr;
+    HistoryListView* list_ = nullptr;
     HistoryListModel* model_ = nullptr;
     HistoryDelegate* delegate_ = nullptr;
     HistoryEmptyState* empty_ = nullptr;

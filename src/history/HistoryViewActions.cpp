@@ -16,7 +16,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QListView>
+#include "history/HistoryListView.h"
 #include <QMenu>
 #include <QAbstractButton>
 
@@ -38,9 +38,8 @@ void copyText(const QString& text) {
 
 QMenu* HistoryView::menuFor(int row, QWidget* parent) {
     if (row < 0 || row >= model_->rowCount()) return nullptr;
-    const HistoryListModel::Item& item = model_->item(row);
-    if (!item.event) return nullptr;
-    const WatchEvent& e = *item.event;
+    if (model_->item(row).kind == HistoryListModel::Kind::header) return nullptr;
+    const WatchEvent& e = model_->event(row);
     auto* menu = new QMenu(parent);
     menu->setPalette(darkPalette());
     menu->setFont(Theme::label());

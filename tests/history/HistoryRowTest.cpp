@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QListView>
+#include "history/HistoryListView.h"
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -363,7 +363,7 @@ TEST_F(HistoryRowMenu, TheFileLineCarriesTheTooltip) {
     WatchEvent shot = capture(DeviceKind::screenshot, "/home/u/<i>Shot</i>.png", at(14, 8, 0));
     store->insert(shot);
     open();
-    QListView* list = view->listView();
+    HistoryListView* list = view->listView();
     const QModelIndex index = view->listModel().index(rowOf(*view, shot.id));
     const QRect item = list->visualRect(index);
     const HistoryRow::Layout l = HistoryRow::layout(view->delegate().contentRect(item, HistoryListModel::Kind::captureRow), shot);

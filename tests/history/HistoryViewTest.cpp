@@ -17,7 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListView>
+#include "history/HistoryListView.h"
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -309,14 +309,15 @@ TEST_F(HistoryViewTest, QuickKeysRebuildTheListOnceTheyPause) {
     EXPECT_EQ(resets.count(), 2);
 }
 
-// A hidden window does nothing when the store changes: it empties its list (which pointed into the
-// store's old list) and rebuilds once, when it is shown, where it stood. A shown one updates without
-// holding a copy of the store's list, so the store's next change copies nothing.
-TEST_F(HistoryListPlace, AHiddenWindowWaitsUntilItIsShown) {
+// A closed window lets its list go (it can hold a whole history) and does nothing when the store
+// changes; shown again, it rebuilds once, where it stood. A shown one updates without holding a copy
+// of the store's list, so the store's next change copies nothing.
+TEST_F(HistoryListPlace, AHiddenWindowLetsItsListGoUntilItIsShown) {
     HistoryView& v = openLong();
     EXPECT_TRUE(store->events().isDetached());
     const auto before = top();
     v.hide();
+    EXPECT_EQ(v.listModel().rowCount(), 0);
     QSignalSpy resets(&v.listModel(), &QAbstractItemModel::modelReset);
     const QString todayCount = v.statTiles()[0]->countText();
     for (int i = 0; i < 5; ++i) {
@@ -325,21 +326,23 @@ TEST_F(HistoryListPlace, AHiddenWindowWaitsUntilItIsShown) {
         store->insert(live);
         store->endEvent(live.id, at(14, 9, 21 + i), false);
     }
-    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(v.listModel().rowCount(), 0);
     EXPECT_EQ(v.statTiles()[0]->countText(), todayCount);
 
     v.show();
-    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(v.listModel().rowCount(), 120 + 5 + 4); // and the new day's header
     EXPECT_EQ(v.statTiles()[0]->countText(), QStringLiteral("5 times"));
     EXPECT_EQ(top(), before);
     EXPECT_TRUE(store->events().isDetached());
 
-    // Shown and hidden again with no change: nothing to do.
+    // Hidden and shown again with no change: the same list, where it stood.
     v.hide();
     v.show();
-    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(resets.count(), 3);
+    EXPECT_EQ(v.listModel().rowCount(), 120 + 5 + 4);
+    EXPECT_EQ(top(), before);
 }
 
 TEST_F(HistoryViewTest, ClearAsksFirstAndKeepsLiveUses) {

@@ -5,7 +5,7 @@
 #include "history/HistoryView.h"
 
 #include <QLineEdit>
-#include <QListView>
+#include "history/HistoryListView.h"
 #include <QScrollBar>
 
 using namespace kv;

@@ -15,7 +15,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QListView>
+#include "history/HistoryListView.h"
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -141,7 +141,7 @@ TEST_F(HistoryScreens, LightAndDarkDesktopsLookTheSame) {
 TEST_F(HistoryScreens, MenusAndAlerts) {
     mixedHistory();
     open();
-    QListView* list = view->listView();
+    HistoryListView* list = view->listView();
     for (const auto& [id, name] : {std::pair{muted_, QStringLiteral("history-menu-muted.png")},
                                    std::pair{shot_, QStringLiteral("history-menu-capture.png")}}) {
         const int row = rowOf(id);
