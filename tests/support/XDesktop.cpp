@@ -197,6 +197,21 @@ bool XDesktop::trayShown() {
                               QStringLiteral("trayer")}).trimmed().isEmpty();
 }
 
+bool XDesktop::inTray(qint64 window) {
+    if (!connection_) return false;
+    xcb_connection_t* c = connection_;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, "_NET_SYSTEM_TRAY_S0")), nullptr);
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(window)), nullptr);
+    // A window's id carries the resource base of the client that made it.
+    const uint32_t client = ~xcb_get_setup(c)->resource_id_mask;
+    const bool embedded = owner && owner->owner != 0 && tree && tree->parent != tree->root
+                          && (tree->parent & client) == (owner->owner & client);
+    std::free(owner);
+    std::free(tree);
+    return embedded;
+}
+
 bool XDesktop::startTrayOnce() {
     stop(tray_);
     tray_.setProcessEnvironment(env_);

@@ -98,6 +98,9 @@ public:
     bool activate(qint64 window, int timeoutMs = 30000);
     // Whether the tray owns its selection and shows.
     bool trayShown();
+    // Whether `window` sits in the tray: its parent is a window of the tray's (the client that owns
+    // the tray selection), as once the tray has embedded it.
+    bool inTray(qint64 window);
 
     // The log: each step and everything the desktop's processes printed.
     void note(const QString& line);
