@@ -187,14 +187,15 @@ bool XDesktop::startWindowManager() {
     return false;
 }
 
+// trayer maps its own window only once an icon docks (or on a whim, before), so the tray is up once
+// it owns the tray selection: what an application looks for to dock its icon.
 bool XDesktop::trayShown() {
     if (!connection_ || tray_.state() != QProcess::Running) return false;
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
         connection_, xcb_get_selection_owner(connection_, atom(connection_, "_NET_SYSTEM_TRAY_S0")), nullptr);
     const bool owned = owner && owner->owner != 0;
     std::free(owner);
-    return owned && !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                              QStringLiteral("trayer")}).trimmed().isEmpty();
+    return owned;
 }
 
 bool XDesktop::inTray(qint64 window) {
@@ -227,10 +228,10 @@ bool XDesktop::startTrayOnce() {
     note(QStringLiteral("trayer (pid %1) started on %2").arg(tray_.processId()).arg(display_));
     const bool shown = QTest::qWaitFor([&] { return tray_.state() != QProcess::Running || trayShown(); }, kStartLimitMs);
     if (shown && tray_.state() == QProcess::Running) {
-        note(QStringLiteral("the tray owns its selection and shows"));
+        note(QStringLiteral("the tray owns the tray selection"));
         return true;
     }
-    note(QStringLiteral("trayer %1").arg(shown ? QStringLiteral("ended") : QStringLiteral("never showed")));
+    note(QStringLiteral("trayer %1").arg(shown ? QStringLiteral("ended") : QStringLiteral("never took the tray selection")));
     return false;
 }
 
