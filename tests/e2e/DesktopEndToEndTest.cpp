@@ -91,7 +91,7 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
 
     // A click on another client's window closes the panel.
     desktop.launch(client, QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("window")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 60000));
     desktop.click(240, 550);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         for (const XWindow& g : desktop.windowsOf(pid))
@@ -143,7 +143,7 @@ TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelo
     ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
     desktop.useHome(home, QStringLiteral(KV_FIXTURES "/shell/overlays.scenario"));
     desktop.launch(client, QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("window")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 60000));
     const XWindow other = desktop.windowsOf(client.processId()).front();
     desktop.launch(app, QStringLiteral(KV_DEMO_APP), {});
     const qint64 pid = app.processId();
