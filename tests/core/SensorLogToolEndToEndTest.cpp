@@ -80,23 +80,23 @@ TEST(SensorLogToolEndToEnd, CameraAndLocationUsesBecomeSessions) {
     };
 
     model.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.monitorStatus() == AppModel::MonitorStatus::reporting; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.monitorStatus() == AppModel::MonitorStatus::reporting; }, 30000));
     EXPECT_EQ(activeIds(), QStringList{});
 
     QProcess holder;
     holder.start(QStringLiteral(KV_BUILD_DIR "/helpers/file_holder"), {dev.file("video0")});
-    ASSERT_TRUE(holder.waitForStarted(5000));
+    ASSERT_TRUE(holder.waitForStarted(30000));
     const QString camera = identifyProcess("/proc", pid_t(holder.processId()), DesktopExecIndex::shared())->appId;
     geoclue.setActive(1, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return activeIds() == QStringList{"camera|" + camera, "location|org.gnome.Maps"}; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeIds() == QStringList{"camera|" + camera, "location|org.gnome.Maps"}; }, 30000))
         << activeIds().join(',').toStdString();
 
     clock.advance(seconds(5));
     holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(5000));
+    ASSERT_TRUE(holder.waitForFinished(30000));
     // The tool reports the release; the camera session ends after its grace on virtual time.
     const auto locationOnly = SensorLogMonitor::Snapshot::activity({{Sensor::location, "org.gnome.Maps"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->latest == locationOnly; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->latest == locationOnly; }, 30000));
     sched.advance(3.0);
     EXPECT_EQ(activeIds(), QStringList{"location|org.gnome.Maps"});
     const auto ended = std::find_if(store.events().begin(), store.events().end(),

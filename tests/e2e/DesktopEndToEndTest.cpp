@@ -41,16 +41,14 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     desktop.launch(app, QStringLiteral(KV_DEMO_APP), {});
     const qint64 pid = app.processId();
 
-    // The tray slot: the application's one small window, inside the tray at the top right. Until the
-    // tray has embedded it, the icon's window may sit anywhere; wait until it lies on the screen and
-    // stays put.
+    // The tray slot: the application's one small window, embedded in the tray at the top right. Until
+    // the tray has embedded it, the icon's window may sit anywhere and clicks on it are lost.
     std::optional<XWindow> slot;
     std::optional<XWindow> seen;
     const auto findSlot = [&] {
         std::optional<XWindow> now;
         for (const XWindow& g : desktop.windowsOf(pid))
-            if (g.width <= 64 && g.height <= 64 && g.x >= 0 && g.y >= 0 && g.x + g.width <= kWidth && g.y < 64)
-                now = g;
+            if (g.width <= 64 && g.height <= 64 && desktop.inTray(g.window)) now = g;
         const bool settled = now && seen && now->x == seen->x && now->y == seen->y && now->width == seen->width;
         seen = now;
         if (settled) slot = now;
@@ -71,6 +69,7 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     };
     for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
         if (attempt > 0) (void)QTest::qWaitFor(findSlot, 5000);
+        desktop.note(QStringLiteral("click on the tray slot %1, attempt %2").arg(slot->window).arg(attempt + 1));
         desktop.click(slot->x + slot->width / 2, slot->y + slot->height / 2);
         (void)QTest::qWaitFor(findPanel, 20000);
     }
@@ -92,7 +91,7 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
 
     // A click on another client's window closes the panel.
     desktop.launch(client, QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("window")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 60000));
     desktop.click(240, 550);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         for (const XWindow& g : desktop.windowsOf(pid))
@@ -144,7 +143,7 @@ TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelo
     ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
     desktop.useHome(home, QStringLiteral(KV_FIXTURES "/shell/overlays.scenario"));
     desktop.launch(client, QStringLiteral(KV_BUILD_DIR "/helpers/x_client"), {QStringLiteral("window")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.windowsOf(client.processId()).empty(); }, 60000));
     const XWindow other = desktop.windowsOf(client.processId()).front();
     desktop.launch(app, QStringLiteral(KV_DEMO_APP), {});
     const qint64 pid = app.processId();

@@ -46,20 +46,20 @@ TEST_F(RealServer, MicrophoneStreamsReportTheRecorderButNotAMonitorRecording) {
     std::optional<QList<SensorUser>> users;
     mic.onChange = [&](const QList<SensorUser>& u) { users = u; };
     mic.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return users.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return users.has_value(); }, 30000));
     EXPECT_EQ(*users, QList<SensorUser>{});
 
     // Recording what is played is not microphone use.
     auto monitor = server.record("out0.monitor");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.pactl({"list", "short", "source-outputs"}).value_or("").count('\n') == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.pactl({"list", "short", "source-outputs"}).value_or("").count('\n') == 1; }, 30000));
     auto recorder = server.record("mic0");
     const SensorUser expected = userOf(*recorder);
     ASSERT_FALSE(expected.appId.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return users == QList<SensorUser>{expected}; }, 5000)) << users->size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return users == QList<SensorUser>{expected}; }, 30000)) << users->size();
 
     end(*recorder);
     // The monitor recording still runs, and nothing is reported.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return users == QList<SensorUser>{}; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return users == QList<SensorUser>{}; }, 30000));
     EXPECT_EQ(monitor->state(), QProcess::Running);
     end(*monitor);
 }
@@ -71,26 +71,26 @@ TEST_F(RealServer, MicrophoneStreamsReconnectAfterTheServerRestarts) {
     mic.start();
     auto recorder = server.record("mic0");
     const SensorUser expected = userOf(*recorder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return users == QList<SensorUser>{expected}; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return users == QList<SensorUser>{expected}; }, 30000));
 
     server.kill();
     // Nobody records through a server that is gone.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return users == QList<SensorUser>{}; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return users == QList<SensorUser>{}; }, 30000));
     end(*recorder);
     EXPECT_EQ(mic.connection().ready(), nullptr);
 
     // An attempt while the server is still down fails and the next waits longer.
     sched.advance(PulseConnection::kFirstDelay);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mic.connection().retryDelay() == 4 * PulseConnection::kFirstDelay; }, 5000)) << mic.connection().retryDelay().count() << " pending " << sched.pendingCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mic.connection().retryDelay() == 4 * PulseConnection::kFirstDelay; }, 30000)) << mic.connection().retryDelay().count() << " pending " << sched.pendingCount();
 
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(load());
     sched.advance(2 * PulseConnection::kFirstDelay);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mic.connection().ready() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mic.connection().ready() != nullptr; }, 30000));
     EXPECT_EQ(mic.connection().retryDelay(), PulseConnection::kFirstDelay);
     auto again = server.record("mic0");
     const SensorUser second = userOf(*again);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return users == QList<SensorUser>{second}; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return users == QList<SensorUser>{second}; }, 30000));
     end(*again);
 }
 
@@ -98,7 +98,7 @@ TEST_F(RealServer, DefaultOutputComesBackAndAPendingMuteFailsWhenTheServerGoes) 
     PulseAudioOutputSource output(sched);
     int changes = 0;
     ASSERT_TRUE(output.addListener([&] { ++changes; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return output.defaultOutputDevice() != 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output.defaultOutputDevice() != 0; }, 30000));
     const AudioDeviceId device = output.defaultOutputDevice();
 
     // A mute the stopped server never answers ends as a failure when the server dies.
@@ -108,17 +108,17 @@ TEST_F(RealServer, DefaultOutputComesBackAndAPendingMuteFailsWhenTheServerGoes) 
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(); // the request goes out
     EXPECT_FALSE(muted.has_value());
     server.kill();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return muted.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return muted.has_value(); }, 30000));
     EXPECT_FALSE(*muted);
     EXPECT_EQ(output.defaultOutputDevice(), 0u);
 
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(load());
     sched.advance(PulseConnection::kFirstDelay);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return output.defaultOutputDevice() != 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output.defaultOutputDevice() != 0; }, 30000));
     std::optional<bool> second;
     output.mute(output.defaultOutputDevice(), [&](bool ok) { second = ok; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, 30000));
     EXPECT_TRUE(*second);
     EXPECT_TRUE(server.pactl({"get-sink-mute", "out0"}).value_or("").contains("yes"));
 

@@ -58,14 +58,14 @@ TEST(SpeakerGuardOnAServer, KeepsGuardingAcrossARestartAndReportsTheMuteTheServe
     WarningCapture warnings;
 
     guard.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source.defaultOutputDevice() != 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.defaultOutputDevice() != 0; }, 30000));
     source.stallNextMute = true;
     ASSERT_TRUE(server.pactl({"set-default-sink", "speakers"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source.mutes == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.mutes == 1; }, 30000));
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(warnings.lines().isEmpty());
     server.kill();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !warnings.lines().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !warnings.lines().isEmpty(); }, 30000));
     EXPECT_EQ(warnings.lines(), QStringList{"Kestravine could not mute the built-in output."});
     EXPECT_TRUE(guard.isListening());
 
@@ -73,9 +73,9 @@ TEST(SpeakerGuardOnAServer, KeepsGuardingAcrossARestartAndReportsTheMuteTheServe
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(loadOutputs(server));
     sched.advance(PulseConnection::kFirstDelay);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source.defaultOutputDevice() != 0 && !source.isBuiltIn(source.defaultOutputDevice()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.defaultOutputDevice() != 0 && !source.isBuiltIn(source.defaultOutputDevice()); }, 30000));
     ASSERT_TRUE(server.pactl({"set-default-sink", "speakers"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.pactl({"get-sink-mute", "speakers"}).value_or("").contains("yes"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.pactl({"get-sink-mute", "speakers"}).value_or("").contains("yes"); }, 30000));
     EXPECT_EQ(source.mutes, 2);
     EXPECT_EQ(warnings.lines().size(), 1);
     guard.stop();

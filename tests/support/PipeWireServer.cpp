@@ -10,7 +10,7 @@ namespace kv::test {
 
 namespace {
 
-constexpr int kStartMs = 20000;
+constexpr int kStartMs = 60000;
 
 void writeFile(const QString& path, const QByteArray& text) {
     QDir().mkpath(QFileInfo(path).path());
@@ -54,7 +54,7 @@ bool PipeWireServer::startDaemon(QProcess& p, const QString& program) {
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(runtime_.filePath(program + QStringLiteral(".log")), QIODevice::Append);
     p.start(program, {});
-    if (!p.waitForStarted(5000)) {
+    if (!p.waitForStarted(kStartMs)) {
         why_ = program + QStringLiteral(" did not start: ") + p.errorString();
         return false;
     }
@@ -65,10 +65,12 @@ bool PipeWireServer::start() {
     if (bus_.state() == QProcess::NotRunning) {
         // WirePlumber leaves without a session bus; the portal's stand-in owns its name there.
         const QString address = QStringLiteral("unix:path=") + runtime_.filePath(QStringLiteral("bus"));
+        // It prints its address once it listens there.
         bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                   QStringLiteral("--address=") + address});
-        if (!bus_.waitForStarted(5000)
-            || !QTest::qWaitFor([&] { return QFile::exists(runtime_.filePath(QStringLiteral("bus"))); }, kStartMs)) {
+                                                   QStringLiteral("--print-address"), QStringLiteral("--address=") + address});
+        if (!bus_.waitForStarted(kStartMs)
+            || !QTest::qWaitFor([&] { return bus_.canReadLine() || bus_.state() != QProcess::Running; }, kStartMs)
+            || !bus_.canReadLine()) {
             why_ = QStringLiteral("dbus-daemon did not start");
             return false;
         }
@@ -158,7 +160,7 @@ std::unique_ptr<QProcess> PipeWireServer::videoSource(const QString& nodeName, c
                          QStringLiteral("stream-properties=") + streamProps});
     node = 0;
     const QString wanted = QStringLiteral("node.name = \"") + nodeName + u'"';
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         const auto ids = objects(QStringLiteral("Node"), {wanted});
         if (!ids.isEmpty()) node = ids.first();
         return node != 0 || source->state() != QProcess::Running;

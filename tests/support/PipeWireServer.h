@@ -21,7 +21,7 @@ public:
     PipeWireServer(const PipeWireServer&) = delete;
     PipeWireServer& operator=(const PipeWireServer&) = delete;
 
-    // Starts the bus (once) and the three daemons and waits (20 s at most) until each answers; false,
+    // Starts the bus (once) and the three daemons and waits (60 s at most) until each answers; false,
     // with `why()`, when one could not start.
     bool start();
     // Kills the PipeWire daemon at once (SIGKILL); the session manager and the Pulse server go with it.

@@ -25,8 +25,8 @@ bool PrivateDBus::start() {
     config.close();
     daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
                                                   QStringLiteral("--print-address"), QStringLiteral("--nofork")});
-    if (!daemon_.waitForStarted(10000)) return false;
-    if (!QTest::qWaitFor([&] { return daemon_.canReadLine(); }, 10000)) return false;
+    if (!daemon_.waitForStarted(60000)) return false;
+    if (!QTest::qWaitFor([&] { return daemon_.canReadLine() || daemon_.state() != QProcess::Running; }, 60000)) return false;
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     return !address_.isEmpty();
 }

@@ -17,7 +17,7 @@ public:
     PrivateDBus& operator=(const PrivateDBus&) = delete;
     ~PrivateDBus() { stop(); }
 
-    // Starts the daemon and waits (10 s at most) for its address; false when it did not come up.
+    // Starts the daemon and waits (60 s at most) for its address; false when it did not come up.
     bool start();
     // A new connection to the bus under a name of its own ("services", "intruder", ...).
     QDBusConnection connect(const QString& role);

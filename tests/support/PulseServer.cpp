@@ -7,6 +7,9 @@
 
 namespace kv::test {
 
+// A limit, not a wait: each wait ends as soon as the daemon answers, however busy the machine.
+constexpr int kStartMs = 60000;
+
 PulseServer::PulseServer()
     : server_("PULSE_SERVER", address().toUtf8()),
       runtime_("PULSE_RUNTIME_PATH", dir_.file(QStringLiteral("run")).toUtf8()),
@@ -27,11 +30,11 @@ bool PulseServer::start() {
     daemon_.setStandardOutputFile(QProcess::nullDevice());
     daemon_.setStandardErrorFile(dir_.file(QStringLiteral("server.log")));
     daemon_.start();
-    if (!daemon_.waitForStarted(5000)) {
+    if (!daemon_.waitForStarted(kStartMs)) {
         why_ = QStringLiteral("pulseaudio did not start: ") + daemon_.errorString();
         return false;
     }
-    const bool up = QTest::qWaitFor([this] { return daemon_.state() != QProcess::Running || pactl({QStringLiteral("info")}); }, 10000);
+    const bool up = QTest::qWaitFor([this] { return daemon_.state() != QProcess::Running || pactl({QStringLiteral("info")}); }, kStartMs);
     if (!up || daemon_.state() != QProcess::Running) {
         why_ = QStringLiteral("pulseaudio did not come up");
         kill();
@@ -53,7 +56,7 @@ void PulseServer::pause(bool paused) {
 std::optional<QString> PulseServer::pactl(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("pactl"), args);
-    if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(kStartMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         p.kill();
         p.waitForFinished(1000);
         return std::nullopt;

@@ -21,7 +21,7 @@ public:
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
 
-    // Starts the daemon and waits (10 s at most) until it answers; false, with `why()`, when not.
+    // Starts the daemon and waits (60 s at most) until it answers; false, with `why()`, when not.
     bool start();
     // Kills the daemon at once (SIGKILL) and reaps it; its clients see the connection drop.
     void kill();

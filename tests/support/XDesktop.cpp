@@ -187,14 +187,30 @@ bool XDesktop::startWindowManager() {
     return false;
 }
 
+// trayer maps its own window only once an icon docks (or on a whim, before), so the tray is up once
+// it owns the tray selection: what an application looks for to dock its icon.
 bool XDesktop::trayShown() {
     if (!connection_ || tray_.state() != QProcess::Running) return false;
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
         connection_, xcb_get_selection_owner(connection_, atom(connection_, "_NET_SYSTEM_TRAY_S0")), nullptr);
     const bool owned = owner && owner->owner != 0;
     std::free(owner);
-    return owned && !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                              QStringLiteral("trayer")}).trimmed().isEmpty();
+    return owned;
+}
+
+bool XDesktop::inTray(qint64 window) {
+    if (!connection_) return false;
+    xcb_connection_t* c = connection_;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, "_NET_SYSTEM_TRAY_S0")), nullptr);
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(window)), nullptr);
+    // A window's id carries the resource base of the client that made it.
+    const uint32_t client = ~xcb_get_setup(c)->resource_id_mask;
+    const bool embedded = owner && owner->owner != 0 && tree && tree->parent != tree->root
+                          && (tree->parent & client) == (owner->owner & client);
+    std::free(owner);
+    std::free(tree);
+    return embedded;
 }
 
 bool XDesktop::startTrayOnce() {
@@ -212,10 +228,10 @@ bool XDesktop::startTrayOnce() {
     note(QStringLiteral("trayer (pid %1) started on %2").arg(tray_.processId()).arg(display_));
     const bool shown = QTest::qWaitFor([&] { return tray_.state() != QProcess::Running || trayShown(); }, kStartLimitMs);
     if (shown && tray_.state() == QProcess::Running) {
-        note(QStringLiteral("the tray owns its selection and shows"));
+        note(QStringLiteral("the tray owns the tray selection"));
         return true;
     }
-    note(QStringLiteral("trayer %1").arg(shown ? QStringLiteral("ended") : QStringLiteral("never showed")));
+    note(QStringLiteral("trayer %1").arg(shown ? QStringLiteral("ended") : QStringLiteral("never took the tray selection")));
     return false;
 }
 

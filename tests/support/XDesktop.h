@@ -2,7 +2,7 @@
 // An X desktop of the test's own: Xvfb on a display no other test can hold, openbox and a tray
 // (trayer), each started only once the one before it is ready and each waited on by what it
 // does (the server answers a client of ours, the window manager manages the screen, the tray
-// owns the tray selection and shows), never by time. What every process it starts prints, and
+// owns the tray selection), never by time. What every process it starts prints, and
 // each step it takes, goes to one log, printed when the test fails (or always, with
 // KV_DESKTOP_LOG set). xdotool drives the pointer and the keyboard; window queries go through a
 // connection of our own.
@@ -96,8 +96,12 @@ public:
     bool waitForActiveWindow(qint64 window, int timeoutMs = 30000);
     // Asks the window manager to activate `window` and waits until it is.
     bool activate(qint64 window, int timeoutMs = 30000);
-    // Whether the tray owns its selection and shows.
+    // Whether the tray is up: trayer runs and owns the tray selection (it shows a window of its own
+    // only once an icon docks).
     bool trayShown();
+    // Whether `window` sits in the tray: its parent is a window of the tray's (the client that owns
+    // the tray selection), as once the tray has embedded it.
+    bool inTray(qint64 window);
 
     // The log: each step and everything the desktop's processes printed.
     void note(const QString& line);

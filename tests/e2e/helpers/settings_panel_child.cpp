@@ -84,10 +84,12 @@ int main(int argc, char** argv) {
 
     // 1. Escape with a dropdown's menu open.
     view->state().setSection(SettingsSection::alerts);
-    QTest::qWait(300);
     GlassDropdownBase* dropdown = nullptr;
-    for (auto* d : view->findChildren<GlassDropdownBase*>())
-        if (d->title() == QStringLiteral("Unmuted app duration")) dropdown = d;
+    (void)QTest::qWaitFor([&] {
+        for (auto* d : view->findChildren<GlassDropdownBase*>())
+            if (d->title() == QStringLiteral("Unmuted app duration") && d->isVisible()) dropdown = d;
+        return dropdown != nullptr;
+    }, 60000);
     if (!dropdown) fail("no dropdown");
     ask("click", centreOnScreen(dropdown));
     if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000)) fail("the menu did not open");
@@ -121,7 +123,8 @@ int main(int argc, char** argv) {
     delegate.settings().setWatchHomeForCaptures(true);
     view->state().setShowCoverage(true);
     view->state().setSection(SettingsSection::captures);
-    QTest::qWait(800);
+    // The coverage rows come in once the home folder has been read.
+    (void)QTest::qWaitFor([&] { return view->isScrolling(); }, 60000);
     QScrollArea* area = view->sectionArea();
     QScrollBar* bar = area->verticalScrollBar();
     report("scroll.scrolling", view->isScrolling());
