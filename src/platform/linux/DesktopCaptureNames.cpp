@@ -21,7 +21,7 @@ struct ToolName {
 };
 
 // The message ids under which the tools keep their file names, in every form their releases used.
-constexpr std::array<ToolName, 13> kToolNames{{
+constexpr std::array<ToolName, 15> kToolNames{{
     {"gnome-screenshot", "Screenshot from %s.%s", false},
     {"gnome-screenshot", "Screenshot from %s - %d.%s", false},
     {"gnome-screenshot", "Screenshot from %s.png", false},
@@ -29,6 +29,8 @@ constexpr std::array<ToolName, 13> kToolNames{{
     {"gnome-shell", "Screenshot from %s", false},
     {"gnome-shell", "Screenshot From %s", false},
     {"gnome-settings-daemon", "Screenshot from %s", false},
+    {"gnome-settings-daemon", "Screenshot from %s.png", false},
+    {"gnome-settings-daemon", "Screenshot from %s - %d.png", false},
     {"xfce4-screenshooter", "Screenshot", false},
     {"gnome-shell", "Screencast from %d %t", true},
     {"gnome-shell", "Screencast From %d %t", true},
