@@ -94,6 +94,8 @@ bool ResetSheet::event(QEvent* event) {
 }
 
 bool ResetSheet::focusNextPrevChild(bool next) {
+    // A sheet that is going away hands the focus on as any widget does.
+    if (!isVisible()) return QWidget::focusNextPrevChild(next);
     QWidget* const order[] = {cancel_, reset_};
     QWidget* current = QApplication::focusWidget();
     int at = current == order[0] ? 0 : current == order[1] ? 1 : -1;

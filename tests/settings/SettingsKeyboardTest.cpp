@@ -91,6 +91,9 @@ TEST_F(SettingsKeyboard, TabGoesRoundTheResetSheetsButtonsCancelFirstEachWithThe
     // Space on the focused Cancel cancels; nothing was reset on the way.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_FALSE(view.state().confirmReset());
+    // The focus leaves with the sheet, on to something that shows (Escape then reaches the panel).
+    QWidget* after = QApplication::focusWidget();
+    EXPECT_TRUE(!after || after->isVisible()) << after->metaObject()->className();
 }
 
 } // namespace
