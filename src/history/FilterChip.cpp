@@ -1,6 +1,7 @@
 #include "history/FilterChip.h"
 
 #include "kit/ContinuousRoundedRect.h"
+#include "kit/FocusRing.h"
 #include "kit/GlyphView.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
@@ -18,6 +19,7 @@ FilterChip::FilterChip(QString label, std::optional<Glyph> glyph, QColor iconCol
     setText(label_);
     setAccessibleName(label_);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::track(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
@@ -47,6 +49,7 @@ void FilterChip::paintEvent(QPaintEvent*) {
     }
     TextLine{label_, Theme::labelStrong(), selected_ ? selectedText_ : Theme::textPrimary()}.paint(
         p, QRectF(x, 0, bounds.width() - kPadding - x, bounds.height()));
+    FocusRing::paint(p, this, rect(), kCornerRadius);
 }
 
 } // namespace kv

@@ -2,12 +2,19 @@
 
 #include "inspector/InspectorTableModel.h"
 
+#include "kit/FocusRing.h"
+#include "kit/Theme.h"
+
+#include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <QLineEdit>
-#include <QStyledItemDelegate>
 
 namespace kv {
 
@@ -30,6 +37,19 @@ public:
         static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
     }
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+
+    // Qt's own focus box is never drawn: the table keeps no selection, and a click is no reason to
+    // mark a cell. The keyboard's current cell gets the kit's ring instead.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, plain, index);
+        auto* view = qobject_cast<const InspectorTableView*>(parent());
+        if (view && view->showsCellFocus() && index == view->currentIndex()) {
+            const QRectF cell = QRectF(option.rect).adjusted(1, 1, -1, -1);
+            FocusRing::draw(*painter, cell, cell, 4, Theme::inspectorTint().current());
+        }
+    }
 };
 
 } // namespace
@@ -59,6 +79,25 @@ InspectorTableView::InspectorTableView(InspectorTableModel* model, QWidget* pare
     rest_ = model->columnCount() - 1;
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &InspectorTableView::sectionResized);
     connect(model, &QAbstractItemModel::modelReset, this, &InspectorTableView::fitColumns);
+}
+
+bool InspectorTableView::showsCellFocus() const { return keyboardCell_ && hasFocus() && currentIndex().isValid(); }
+
+void InspectorTableView::focusInEvent(QFocusEvent* event) {
+    if (const std::optional<bool> keyboard = FocusRing::byKeyboard(event->reason())) keyboardCell_ = *keyboard;
+    QTableView::focusInEvent(event);
+}
+
+void InspectorTableView::mousePressEvent(QMouseEvent* event) {
+    keyboardCell_ = false;
+    QTableView::mousePressEvent(event);
+    viewport()->update();
+}
+
+void InspectorTableView::keyPressEvent(QKeyEvent* event) {
+    keyboardCell_ = true;
+    QTableView::keyPressEvent(event);
+    viewport()->update();
 }
 
 void InspectorTableView::setFixedColumn(int column, int width) {

@@ -2,7 +2,8 @@
 // The inspector's tables: rows in model order, no row selection, no sorting, no grid of its own;
 // cells of selectable columns open a read-only field so their text can be selected and copied.
 // Columns take the width their content needs within the table, the user may resize them, and one
-// column (the widest kind of content, a path or an address) gets what is left.
+// column (the widest kind of content, a path or an address) gets what is left. A clicked cell shows
+// no focus box; the current cell shows the kit's focus ring only while it was reached by keyboard.
 #include <QTableView>
 
 #include <vector>
@@ -29,9 +30,14 @@ public:
     // then the rest column to what is left; where the content is wider than the table, the widest
     // columns give way first.
     void fitColumns();
+    // Whether the current cell shows the keyboard focus now.
+    bool showsCellFocus() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Range {
@@ -47,6 +53,7 @@ private:
     std::vector<Range> ranges_;
     int rest_ = -1;
     bool fitting_ = false;
+    bool keyboardCell_ = false; // the current cell was last reached by keyboard
     bool userSized_ = false; // the user has dragged a column: keep the widths, only refill the rest
 };
 

@@ -3,6 +3,7 @@
 #include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/DarkPalette.h"
+#include "kit/FocusRing.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
 #include "kit/ZfButton.h"
@@ -30,6 +31,7 @@ public:
         setFont(ZfButtonStyle{}.font());
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        FocusRing::track(this);
     }
     QSize sizeHint() const override {
         const QSizeF s = ZfButtonStyle{}.sizeFor(QSizeF(TextLine{text(), font(), {}}.width(), TextLine{text(), font(), {}}.height()));
@@ -45,6 +47,7 @@ protected:
         p.fillPath(shape, Theme::tileRaised());
         p.strokePath(shape, QPen(withAlpha(Qt::white, 0.12), 1));
         TextLine{text(), font(), Theme::textPrimary()}.paint(p, QRectF(rect()), Qt::AlignHCenter);
+        FocusRing::paint(p, this, rect(), ZfButtonStyle::kCornerRadius);
     }
 };
 

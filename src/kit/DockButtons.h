@@ -54,6 +54,7 @@ protected:
     QSizeF sizeFor(QSizeF content) const override { return PanelActionStyle::sizeFor(content); }
     void paintButton(QPainter& painter, const QRectF& bounds) const override;
     bool takesHover() const override { return isEnabled(); }
+    qreal ringRadius() const override { return PanelActionStyle::kCornerRadius; }
 };
 
 } // namespace kv

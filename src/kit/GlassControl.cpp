@@ -1,5 +1,7 @@
 #include "kit/GlassControl.h"
 
+#include "kit/FocusRing.h"
+
 #include <QEnterEvent>
 #include <QMouseEvent>
 
@@ -36,6 +38,16 @@ GlassControl::GlassControl(QString title, QWidget* parent) : QWidget(parent), ti
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::track(this);
+}
+
+void GlassControl::announceState() {
+    if (!QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 bool GlassControl::hoverAt(QPointF) const { return isEnabled(); }

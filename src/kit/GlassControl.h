@@ -2,7 +2,8 @@
 // The common ground of the glass settings controls: a title (for accessibility; the row around a
 // control shows its own text), a hover flag that only drives the look, and the value text assistive
 // technology reads. Each control writes only through its binding; the owner calls `sync()` when the
-// bound value changes elsewhere.
+// bound value changes elsewhere. Every glass control takes the keyboard focus (Tab, or a click) and
+// shows the kit's focus ring while the keyboard brought it there.
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
@@ -30,6 +31,8 @@ protected:
     // Whether the pointer at `pos` (widget coordinates) gives the hover look.
     virtual bool hoverAt(QPointF pos) const;
     void setHovered(bool hovered);
+    // Tells assistive technology that the control's checked state may have changed.
+    void announceState();
 
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -2,12 +2,14 @@
 
 #include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
+#include "kit/FocusRing.h"
+#include "kit/GlassMenu.h"
 #include "kit/Symbol.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
 
+#include <QKeyEvent>
 #include <QMenu>
-#include <QPalette>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -50,17 +52,8 @@ void GlassDropdownBase::sync() {
 }
 
 QMenu* GlassDropdownBase::buildMenu() {
-    auto* menu = new QMenu(this);
-    // The panels are dark whatever the desktop's appearance, and so is their menu.
-    QPalette palette = menu->palette();
-    palette.setColor(QPalette::Window, Theme::tileRaised());
-    palette.setColor(QPalette::Base, Theme::tileRaised());
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, Theme::textPrimary());
-    palette.setColor(QPalette::Highlight, Theme::brandPrimary());
-    palette.setColor(QPalette::HighlightedText, Theme::actionInk());
-    menu->setPalette(palette);
-    menu->setAutoFillBackground(true);
+    // The panels are dark whatever the desktop's appearance, and so is their menu, in the capsule's font.
+    auto* menu = new GlassMenu(Theme::labelStrong(), this);
     const int current = currentIndex();
     for (int i = 0; i < labels_.size(); ++i) {
         QAction* action = menu->addAction(labels_[i]);
@@ -83,6 +76,20 @@ void GlassDropdownBase::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void GlassDropdownBase::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (isEnabled()) openMenu();
+        event->accept();
+        return;
+    default: GlassControl::keyPressEvent(event);
+    }
+}
+
 void GlassDropdownBase::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -97,6 +104,7 @@ void GlassDropdownBase::paintEvent(QPaintEvent*) {
     const QRectF chevron(r.right() - kChevronInset - side, r.center().y() - side / 2, side, side);
     Symbol::paint(p, u"chevron.up.chevron.down", chevron, kChevronSize,
                   hovered() ? Theme::vellin() : Theme::textSecondary(), QFont::DemiBold);
+    FocusRing::paint(p, this, r, r.height() / 2);
 }
 
 } // namespace kv

@@ -1,7 +1,7 @@
 #pragma once
 // A capsule showing the current choice's label and a chevron; a click opens a menu of every option,
-// the current one marked with a check. The widget works on option indices; the template front maps
-// them to the bound value.
+// the current one marked with a check. Space, Return and the up and down arrows open it from the
+// keyboard. The widget works on option indices; the template front maps them to the bound value.
 #include "kit/ChoiceBinding.h"
 #include "kit/GlassControl.h"
 
@@ -47,6 +47,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QStringList labels_;

@@ -2,13 +2,15 @@
 
 #include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -168,6 +170,21 @@ void GlassSegmentedPickerBase::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void GlassSegmentedPickerBase::keyPressEvent(QKeyEvent* event) {
+    const int step = event->key() == Qt::Key_Left || event->key() == Qt::Key_Up       ? -1
+                     : event->key() == Qt::Key_Right || event->key() == Qt::Key_Down ? 1
+                                                                                     : 0;
+    if (step == 0) {
+        GlassControl::keyPressEvent(event);
+        return;
+    }
+    const int current = currentIndex();
+    // With no segment selected, the first arrow press picks the first or the last.
+    const int next = current < 0 ? (step > 0 ? 0 : int(labels_.size()) - 1) : current + step;
+    if (next >= 0 && next < labels_.size() && next != current) select(next);
+    event->accept();
+}
+
 void GlassSegmentedPickerBase::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -186,6 +203,7 @@ void GlassSegmentedPickerBase::paintEvent(QPaintEvent*) {
         TextLine{labels_[int(i)], segmentFont(w >= 0.5), mixColors(Theme::textSecondary(), Theme::actionInk(), w)}.paint(
             p, rects[i], Qt::AlignHCenter);
     }
+    FocusRing::paint(p, this, r, r.height() / 2);
 }
 
 } // namespace kv

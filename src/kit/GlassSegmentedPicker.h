@@ -1,6 +1,7 @@
 #pragma once
 // A capsule row of segments, one per option; the selected one sits on a brand-coloured capsule.
-// A click selects a segment; the highlight cross-fades on a spring (at once under Reduce Motion).
+// A click selects a segment, and so do the arrow keys (the previous or the next one); the highlight
+// cross-fades on a spring (at once under Reduce Motion).
 // The widget works on option indices; the template front maps them to the bound value.
 #include "kit/ChoiceBinding.h"
 #include "kit/GlassControl.h"
@@ -46,6 +47,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QStringList labels_;

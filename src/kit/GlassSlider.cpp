@@ -1,10 +1,12 @@
 #include "kit/GlassSlider.h"
 
 #include "kit/ContinuousRoundedRect.h"
+#include "kit/FocusRing.h"
 #include "kit/ShapeShadow.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,7 +21,27 @@ QFont pillFont() { return Theme::monospaced(Theme::systemFont(GlassSlider::kPill
 
 QString rounded(double value) { return QString::number(std::lround(value)); }
 
+class SliderAccessible final : public GlassControlAccessible, public QAccessibleValueInterface {
+public:
+    explicit SliderAccessible(GlassSlider* slider) : GlassControlAccessible(slider, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return GlassControlAccessible::interface_cast(type);
+    }
+    QVariant currentValue() const override { return slider()->value(); }
+    void setCurrentValue(const QVariant& value) override { slider()->setValue(value.toDouble()); }
+    QVariant maximumValue() const override { return slider()->upper(); }
+    QVariant minimumValue() const override { return slider()->lower(); }
+    QVariant minimumStepSize() const override { return slider()->step(); }
+
+private:
+    GlassSlider* slider() const { return static_cast<GlassSlider*>(widget()); }
+};
+
 } // namespace
+
+QAccessibleInterface* GlassSlider::makeAccessible() { return new SliderAccessible(this); }
 
 GlassSlider::GlassSlider(QString title, Binding<double> value, double lower, double upper, QWidget* parent)
     : GlassControl(std::move(title), parent), value_(std::move(value)), lower_(lower), upper_(upper) {
@@ -74,12 +96,40 @@ QSize GlassSlider::minimumSizeHint() const { return QSize(80, sizeHint().height(
 
 bool GlassSlider::hoverAt(QPointF pos) const { return trackRect().contains(pos); }
 
+void GlassSlider::store(double value) {
+    value_.set(value);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, this->value());
+        QAccessible::updateAccessibility(&event);
+    }
+    update();
+}
+
+void GlassSlider::setValue(double value) {
+    if (!isEnabled() || !value_.set || !(upper_ >= lower_) || std::isnan(value)) return;
+    store(std::clamp(value, lower_, upper_));
+}
+
 void GlassSlider::dragTo(qreal x) {
     if (!value_.set) return;
     dragging_ = true;
     const QRectF track = trackRect();
-    value_.set(valueAt(x - track.left(), track.width(), knobDiameter(), lower_, upper_));
-    update();
+    store(valueAt(x - track.left(), track.width(), knobDiameter(), lower_, upper_));
+}
+
+void GlassSlider::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down: setValue(value() - step()); break;
+    case Qt::Key_Right:
+    case Qt::Key_Up: setValue(value() + step()); break;
+    case Qt::Key_PageDown: setValue(value() - 10 * step()); break;
+    case Qt::Key_PageUp: setValue(value() + 10 * step()); break;
+    case Qt::Key_Home: setValue(lower_); break;
+    case Qt::Key_End: setValue(upper_); break;
+    default: GlassControl::keyPressEvent(event); return;
+    }
+    event->accept();
 }
 
 void GlassSlider::mousePressEvent(QMouseEvent* event) {
@@ -136,6 +186,7 @@ void GlassSlider::paintEvent(QPaintEvent*) {
                                          : ShapeShadow{QColor(0, 0, 0, 89), 2, QPointF(0, 1)}; // black at 0.35
     shadow.paint(p, circle);
     p.fillPath(circle, Qt::white);
+    FocusRing::paintEllipse(p, this, knob);
 }
 
 } // namespace kv

@@ -1,6 +1,8 @@
 #pragma once
 // A labelled slider: the title and a percentage pill above a 20-pixel track with a gradient fill and
-// a white knob. A press anywhere on the track jumps there and drags; the value is continuous.
+// a white knob. A press anywhere on the track jumps there and drags; the value is continuous. From
+// the keyboard, the arrow keys move it by a hundredth of the range, Page Up and Page Down by a tenth,
+// Home and End to the bounds.
 #include "core/Binding.h"
 #include "kit/GlassControl.h"
 
@@ -20,6 +22,12 @@ public:
     GlassSlider(QString title, Binding<double> value, double lower, double upper, QWidget* parent = nullptr);
 
     double value() const;
+    double lower() const { return lower_; }
+    double upper() const { return upper_; }
+    // What one arrow key press moves the value by.
+    double step() const { return (upper_ - lower_) / 100; }
+    // Sets the bound value, clamped into the range (when enabled).
+    void setValue(double value);
     bool dragging() const { return dragging_; }
     qreal knobDiameter() const;
     // The track area in the widget.
@@ -35,6 +43,8 @@ public:
 
     QString accessibleValue() const override;
     QAccessible::Role accessibleRole() const override { return QAccessible::Slider; }
+    // Also reports the value, range and step, and takes a value to set.
+    QAccessibleInterface* makeAccessible() override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -44,10 +54,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     qreal headerHeight() const;
     void dragTo(qreal x);
+    void store(double value);
 
     Binding<double> value_;
     double lower_, upper_;

@@ -2,6 +2,7 @@
 
 #include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/ShapeShadow.h"
 
@@ -13,9 +14,31 @@
 #include <cmath>
 
 namespace kv {
+namespace {
+
+class ToggleAccessible final : public GlassControlAccessible {
+public:
+    explicit ToggleAccessible(VellinToggle* toggle) : GlassControlAccessible(toggle, QAccessible::Button) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = GlassControlAccessible::state();
+        s.checkable = true;
+        s.checked = static_cast<VellinToggle*>(widget())->isOn();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction(), toggleAction()} + GlassControlAccessible::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction() || name == toggleAction()) static_cast<VellinToggle*>(widget())->toggle();
+        else GlassControlAccessible::doAction(name);
+    }
+};
+
+} // namespace
+
 VellinToggle::VellinToggle(QString title, Binding<bool> isOn, QColor tint, QWidget* parent)
     : GlassControl(std::move(title), parent), isOn_(std::move(isOn)), tint_(tint) {
-    setFocusPolicy(Qt::StrongFocus);
     from_ = to_ = this->isOn() ? 1 : 0;
     animation_.onFrame = [this](double) { update(); };
 }
@@ -51,15 +74,18 @@ QColor VellinToggle::trackEdge(qreal position, bool hovered) {
 
 qreal VellinToggle::knobOpacity(qreal position) { return 0.82 + 0.18 * std::clamp(position, qreal(0), qreal(1)); }
 
+QAccessibleInterface* VellinToggle::makeAccessible() { return new ToggleAccessible(this); }
+
 QString VellinToggle::accessibleValue() const { return isOn() ? QStringLiteral("On") : QStringLiteral("Off"); }
 
 void VellinToggle::sync() {
     animation_.finish();
     from_ = to_ = isOn() ? 1 : 0;
+    announceState();
     update();
 }
 
-void VellinToggle::flip() {
+void VellinToggle::toggle() {
     if (!isEnabled() || !isOn_.set) return;
     const qreal from = knobPosition();
     isOn_.set(!isOn());
@@ -67,6 +93,7 @@ void VellinToggle::flip() {
     to_ = isOn() ? 1 : 0;
     if (reduceMotion()) animation_.finish();
     else animation_.start();
+    announceState();
     update();
 }
 
@@ -83,13 +110,13 @@ void VellinToggle::mousePressEvent(QMouseEvent* event) {
 }
 
 void VellinToggle::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && onCapsule(event->position())) flip();
+    if (event->button() == Qt::LeftButton && onCapsule(event->position())) toggle();
     event->accept();
 }
 
 void VellinToggle::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space) {
-        flip();
+        toggle();
         return;
     }
     GlassControl::keyPressEvent(event);
@@ -99,6 +126,8 @@ void VellinToggle::paintEvent(QPaintEvent*) {
     QPainter out(this);
     if (isEnabled()) {
         paintSwitch(out);
+        const QRectF s = switchRect();
+        FocusRing::paint(out, this, s, s.height() / 2);
         return;
     }
     // Disabled, the switch is faded as a whole: drawn into a layer, then laid down at 42 %.

@@ -40,8 +40,12 @@ public:
     static qreal knobOpacity(qreal position);
 
     QString accessibleValue() const override;
+    // A button that is checked while on; its press and toggle actions flip it as a click does.
+    QAccessibleInterface* makeAccessible() override;
     QSize sizeHint() const override;
     void sync() override;
+    // Flips the bound value as a click on the capsule does (nothing when disabled).
+    void toggle();
 
 protected:
     bool hoverAt(QPointF pos) const override;
@@ -51,7 +55,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void flip();
     void paintSwitch(QPainter& painter) const;
 
     Binding<bool> isOn_;

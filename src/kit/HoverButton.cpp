@@ -1,5 +1,6 @@
 #include "kit/HoverButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Theme.h"
 
 #include <QPainter>
@@ -14,6 +15,7 @@ HoverButton::HoverButton(ZfButtonLabel label, QWidget* parent) : QAbstractButton
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    FocusRing::track(this);
 }
 
 QSize HoverButton::sizeHint() const {
@@ -51,6 +53,7 @@ void HoverButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintButton(painter, rect());
+    FocusRing::paint(painter, this, rect(), ringRadius());
 }
 
 } // namespace kv

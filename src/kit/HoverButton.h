@@ -28,6 +28,9 @@ protected:
     virtual void paintButton(QPainter& painter, const QRectF& bounds) const = 0;
     // Whether entering now takes the hover look.
     virtual bool takesHover() const { return true; }
+    // The corner radius of the button's shape, which the keyboard focus ring follows (a capsule unless
+    // a look says otherwise).
+    virtual qreal ringRadius() const { return height() / 2.0; }
 
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -1,5 +1,7 @@
 #include "kit/ZfButton.h"
 
+#include "kit/FocusRing.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -12,6 +14,7 @@ ZfButton::ZfButton(ZfButtonLabel label, ZfButtonStyle style, QWidget* parent)
     setFont(style_.font());
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(style_.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
+    FocusRing::track(this);
 }
 
 QSize ZfButton::sizeHint() const {
@@ -32,6 +35,7 @@ void ZfButton::paintEvent(QPaintEvent*) {
     const QRectF bounds = rect();
     style_.paintBackground(painter, bounds, isDown());
     label_.paint(painter, style_.contentRect(bounds), style_.font(), style_.foreground());
+    FocusRing::paint(painter, this, bounds, ZfButtonStyle::kCornerRadius);
 }
 
 } // namespace kv

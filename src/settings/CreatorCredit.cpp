@@ -2,6 +2,7 @@
 
 #include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
+#include "kit/FocusRing.h"
 #include "kit/KestravineMark.h"
 #include "kit/Motion.h"
 #include "kit/PanelViewport.h"
@@ -65,6 +66,7 @@ CreditFrame CreditFrame::at(double t, bool reduceMotion) {
 
 CreatorCredit::CreatorCredit(PanelViewport* viewport, QWidget* parent) : QAbstractButton(parent), viewport_(viewport) {
     setAttribute(Qt::WA_Hover);
+    FocusRing::track(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     refreshLink();
     setAccessibleName(accessibleLabel());
@@ -341,6 +343,7 @@ void CreatorCredit::paintEvent(QPaintEvent*) {
                      versionMetrics.elidedText(versionLine(), Qt::ElideRight, versionRect.width()));
 
     paintPill(painter, pill, h);
+    FocusRing::paint(painter, this, rect(), 12);
 }
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "settings/DisclosureHeader.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Theme.h"
 
 #include <QFontMetricsF>
@@ -17,6 +18,7 @@ DisclosureHeader::DisclosureHeader(QString title, Binding<bool> expanded, QWidge
     setChecked(isExpanded());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::track(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this](bool checked) {
         if (expanded_.set) expanded_.set(checked);
@@ -57,6 +59,7 @@ void DisclosureHeader::paintEvent(QPaintEvent*) {
     p.setPen(Theme::textPrimary());
     const QRectF label(kTriangle + kSpacing, 0, width() - kTriangle - kSpacing, height());
     p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    FocusRing::paint(p, this, QRectF(0, 0, std::min(width(), sizeHint().width()), height()), 4);
 }
 
 } // namespace kv

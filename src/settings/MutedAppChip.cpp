@@ -3,6 +3,7 @@
 #include "core/AppInfo.h"
 #include "kit/Badges.h"
 #include "kit/ColorMath.h"
+#include "kit/FocusRing.h"
 #include "kit/Symbol.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
@@ -38,6 +39,7 @@ MutedAppChipLook MutedAppChipLook::of(bool hovered) {
 MutedAppChip::MutedAppChip(QString bundleID, std::function<void()> unmute, QWidget* parent)
     : QAbstractButton(parent), bundleID_(std::move(bundleID)), unmute_(std::move(unmute)) {
     setCursor(Qt::PointingHandCursor);
+    FocusRing::track(this);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -89,6 +91,7 @@ void MutedAppChip::paintEvent(QPaintEvent*) {
     const qreal x = icon.right() + kSpacing;
     TextLine{n, nameFont(), Theme::textPrimary()}.paint(
         painter, QRectF(x, 0, std::max<qreal>(0, mark.left() - kSpacing - 2 - x), height()));
+    FocusRing::paint(painter, this, rect(), height() / 2.0);
 }
 
 void MutedAppChip::enterEvent(QEnterEvent* event) {

@@ -7,6 +7,7 @@
 #include "settings/SettingsSurface.h"
 #include "settings/WrappingText.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -90,6 +91,18 @@ bool ResetSheet::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+bool ResetSheet::focusNextPrevChild(bool next) {
+    // A sheet that is going away hands the focus on as any widget does.
+    if (!isVisible()) return QWidget::focusNextPrevChild(next);
+    QWidget* const order[] = {cancel_, reset_};
+    QWidget* current = QApplication::focusWidget();
+    int at = current == order[0] ? 0 : current == order[1] ? 1 : -1;
+    // From the sheet itself, Tab starts on Cancel and Backtab on Reset.
+    at = at < 0 ? (next ? 0 : 1) : (at + 1) % 2;
+    order[at]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void ResetSheet::keyPressEvent(QKeyEvent* event) {

@@ -35,6 +35,9 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Tab and Backtab go round the sheet's two buttons only, Cancel first: the panel below is inert
+    // while the sheet shows.
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,12 +1,15 @@
 #include "settings/SettingsTabBar.h"
 
 #include "kit/ColorMath.h"
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
 #include "settings/SettingsSurface.h"
 #include "settings/SettingsViewState.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -26,14 +29,49 @@ QRectF lerp(const QRectF& a, const QRectF& b, qreal t) {
     return QRectF(c.x() - s.width() / 2, c.y() - s.height() / 2, s.width(), s.height());
 }
 
+// For assistive technology the bar is a tab list and each button a tab, selected while its section
+// shows (not the check box Qt would make of a checkable button).
+class TabAccessible final : public QAccessibleWidget {
+public:
+    explicit TabAccessible(SettingsTabButton* tab) : QAccessibleWidget(tab, QAccessible::PageTab) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return static_cast<SettingsTabButton*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = static_cast<SettingsTabButton*>(widget())->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) static_cast<SettingsTabButton*>(widget())->click();
+        else QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* tabFactory(const QString&, QObject* object) {
+    if (auto* tab = qobject_cast<SettingsTabButton*>(object)) return new TabAccessible(tab);
+    if (auto* bar = qobject_cast<SettingsTabBar*>(object)) return new QAccessibleWidget(bar, QAccessible::PageTabList);
+    return nullptr;
+}
+
 } // namespace
 
 SettingsTabButton::SettingsTabButton(SettingsSection section, QWidget* parent)
     : QAbstractButton(parent), section_(section) {
+    static const bool installed = [] {
+        QAccessible::installFactory(tabFactory);
+        return true;
+    }();
+    (void)installed;
     setText(title(section));
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::track(this);
 }
 
 QSize SettingsTabButton::sizeHint() const {
@@ -44,6 +82,7 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     tabTitle(section_, isChecked()).paint(painter, QRectF(rect()).adjusted(12, 0, -12, 0), Qt::AlignHCenter);
+    FocusRing::paint(painter, this, rect(), height() / 2.0);
 }
 
 SettingsTabBar::SettingsTabBar(SettingsViewState& state, QWidget* parent)
@@ -85,7 +124,15 @@ QRectF SettingsTabBar::pillRect() const {
 void SettingsTabBar::follow(SettingsSection section, bool animated) {
     const QRectF was = pillRect();
     shown_ = section;
-    for (SettingsTabButton* t : tabs_) t->setChecked(t->section() == section);
+    for (SettingsTabButton* t : tabs_) {
+        t->setChecked(t->section() == section);
+        if (QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.selected = true;
+            QAccessibleStateChangeEvent event(t, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
     if (animated && !reduceMotion() && was.isValid() && was != pillTarget()) {
         from_ = was;
         animation_.start();

@@ -2,6 +2,7 @@
 
 #include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
+#include "kit/FocusRing.h"
 #include "kit/Symbol.h"
 #include "kit/Theme.h"
 
@@ -14,6 +15,7 @@ namespace kv {
 BannerDismissButton::BannerDismissButton(QWidget* parent) : QAbstractButton(parent) {
     setAccessibleName(QStringLiteral("Dismiss update notice"));
     setCursor(Qt::PointingHandCursor);
+    FocusRing::track(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -27,6 +29,7 @@ void BannerDismissButton::paintEvent(QPaintEvent*) {
     const qreal side = Symbol::side(kSymbolSize);
     Symbol::paint(p, QStringLiteral("xmark"), QRectF(circle.center().x() - side / 2, circle.center().y() - side / 2, side, side),
                   kSymbolSize, Theme::textSecondary(), QFont::Bold);
+    FocusRing::paintEllipse(p, this, QRectF((width() - kSide) / 2.0, (height() - kSide) / 2.0, kSide, kSide));
 }
 
 DownloadProgressBar::DownloadProgressBar(QWidget* parent) : QWidget(parent) {

@@ -2,6 +2,7 @@
 
 #include "kit/AppearanceNotifier.h"
 #include "kit/Theme.h"
+#include "platform/linux/XcbTrayPalette.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -9,16 +10,15 @@
 
 namespace kv {
 
-TrayStatusItem::TrayStatusItem(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler), poll_(&scheduler) {
+TrayStatusItem::TrayStatusItem(Scheduler& scheduler, std::unique_ptr<TrayPalette> palette, QObject* parent)
+    : QObject(parent), scheduler_(scheduler),
+      palette_(palette ? std::move(palette) : std::make_unique<XcbTrayPalette>()), poll_(&scheduler) {
     connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (!onClick) return;
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) onClick(Click::left);
         else if (reason == QSystemTrayIcon::Context) onClick(Click::right);
     });
-    connect(&Theme::appearanceNotifier(), &AppearanceNotifier::appearanceChanged, this, [this] {
-        if (image_.isTemplate) applyIcon();
-    });
+    connect(&Theme::appearanceNotifier(), &AppearanceNotifier::appearanceChanged, this, [this] { applyIcon(); });
     hasButton_ = QSystemTrayIcon::isSystemTrayAvailable();
     if (!hasButton_) poll_.reset(scheduler_.every(kTrayPoll, [this] { lookForTray(); }, this));
 }
@@ -49,32 +49,33 @@ void TrayStatusItem::setImage(const StatusImage& image) {
     applyVisibility();
 }
 
-QIcon TrayStatusItem::icon(const StatusImage& image, bool dark) {
+std::vector<QImage> TrayStatusItem::squares(const StatusImage& image, const TrayInk& ink) {
+    std::vector<QImage> out;
+    for (const QImage& square : image.square) {
+        const QImage inked = image.isTemplate ? TrayInk::tinted(square, ink.plain) : square;
+        out.push_back(ink.edge ? TrayInk::outlined(inked, *ink.edge) : inked);
+    }
+    return out;
+}
+
+QIcon TrayStatusItem::icon(const StatusImage& image, const TrayInk& ink) {
     QIcon icon;
-    for (const QImage& square : image.square)
-        icon.addPixmap(QPixmap::fromImage(image.isTemplate ? tinted(square, dark) : square));
+    for (const QImage& square : squares(image, ink)) icon.addPixmap(QPixmap::fromImage(square));
     return icon;
 }
 
-void TrayStatusItem::applyIcon() { tray_.setIcon(icon(image_, isDark())); }
+void TrayStatusItem::applyIcon() { tray_.setIcon(icon(image_, ink())); }
+
+TrayInk TrayStatusItem::ink() const { return TrayInk::forTray(palette_->read(), Theme::appearance()); }
 
 void TrayStatusItem::setToolTip(const QString& text) { tray_.setToolTip(text); }
 
-bool TrayStatusItem::isDark() const { return Theme::appearance() == Appearance::dark; }
+bool TrayStatusItem::isDark() const { return ink().dark; }
 
 std::optional<QRect> TrayStatusItem::geometry() const {
     const QRect r = tray_.geometry();
     if (!tray_.isVisible() || r.isEmpty()) return std::nullopt;
     return r;
-}
-
-QImage TrayStatusItem::tinted(const QImage& shape, bool dark) {
-    if (shape.isNull()) return shape;
-    QImage out = shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(QRectF(QPointF(0, 0), out.deviceIndependentSize()), dark ? Qt::white : Qt::black);
-    return out;
 }
 
 } // namespace kv

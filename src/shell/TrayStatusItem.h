@@ -1,21 +1,28 @@
 #pragma once
 // The status item on a Linux desktop: a system tray icon. Left clicks (and double clicks) and right
-// clicks reach `onClick`; a tray has no highlight. Template images are tinted black on a light
-// desktop and white on a dark one, and re-tinted when the desktop's appearance changes. Without a
-// tray the item has no button; it looks again every few seconds and reports a tray that appears.
+// clicks reach `onClick`; a tray has no highlight. Images are inked for the tray they sit on
+// (TrayInk): the tray's colours are read afresh each time the icon changes, and the icon is inked
+// anew when the desktop's appearance changes. Without a tray the item has no button; it looks again
+// every few seconds and reports a tray that appears.
 #include "platform/Scheduler.h"
+#include "platform/TrayColors.h"
 #include "shell/StatusItemHost.h"
+#include "shell/TrayInk.h"
 
 #include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
+
+#include <memory>
 
 namespace kv {
 
 class TrayStatusItem final : public QObject, public StatusItemHost {
     Q_OBJECT
 public:
-    explicit TrayStatusItem(Scheduler& scheduler = Scheduler::main(), QObject* parent = nullptr);
+    // Without a palette, the tray's colours are read from the X11 tray (XcbTrayPalette).
+    explicit TrayStatusItem(Scheduler& scheduler = Scheduler::main(), std::unique_ptr<TrayPalette> palette = nullptr,
+                            QObject* parent = nullptr);
     ~TrayStatusItem() override;
 
     bool hasButton() const override { return hasButton_; }
@@ -25,13 +32,16 @@ public:
     void setImage(const StatusImage& image) override;
     void setToolTip(const QString& text) override;
     void setHighlighted(bool) override {}
+    // Whether the tray is dark, as far as it can be learnt (TrayInk).
     bool isDark() const override;
+    // How the icon is inked for the tray now.
+    TrayInk ink() const;
     std::optional<QRect> geometry() const override;
 
-    // A template image in the ink that fits the appearance.
-    static QImage tinted(const QImage& shape, bool dark);
-    // The icon a tray gets for `image`: every square size, tinted when it is a template.
-    static QIcon icon(const StatusImage& image, bool dark);
+    // The images a tray gets for `image` inked with `ink`: every square size, a template tinted with
+    // the plain ink, each outlined where the ink has an edge.
+    static std::vector<QImage> squares(const StatusImage& image, const TrayInk& ink);
+    static QIcon icon(const StatusImage& image, const TrayInk& ink);
 
     static constexpr Micros kTrayPoll = std::chrono::seconds(2);
 
@@ -41,6 +51,7 @@ private:
     void lookForTray();
 
     Scheduler& scheduler_;
+    std::unique_ptr<TrayPalette> palette_;
     QSystemTrayIcon tray_;
     ScopedTimer poll_;
     bool hasButton_ = false;

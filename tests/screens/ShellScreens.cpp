@@ -1,9 +1,11 @@
 // Renders the shell offscreen into KV_SCREENS_DIR: the status icon in each state on a light and a
-// dark menu bar (template images tinted as the tray tints them). The Activity Inspector's tabs are
+// dark menu bar (template images tinted black or white), and the tray's square icon on trays of
+// either colour, inked from what each tray tells (TrayInk). The Activity Inspector's tabs are
 // rendered with their real content by InspectorScreens.
 #include "kit/Theme.h"
 #include "shell/SquareStatusIcon.h"
 #include "shell/StatusIcon.h"
+#include "shell/TrayInk.h"
 #include "shell/TrayStatusItem.h"
 
 #include <QDir>
@@ -47,7 +49,8 @@ TEST(ShellScreens, StatusIconStates) {
         for (int i = 0; i < rows; ++i) {
             const State& s = states[i];
             const StatusImage icon = StatusIcon::image(s.active, s.showMark, dark, s.limited);
-            const QImage shown = icon.isTemplate ? TrayStatusItem::tinted(icon.image, dark) : icon.image;
+            const QImage shown =
+                icon.isTemplate ? TrayInk::tinted(icon.image, dark ? QColor(Qt::white) : QColor(Qt::black)) : icon.image;
             ASSERT_FALSE(shown.isNull()) << s.name;
             EXPECT_EQ(shown.height(), 36);
             p.drawImage(QPointF(kLeft, i * kRow + 6), shown);
@@ -60,8 +63,10 @@ TEST(ShellScreens, StatusIconStates) {
     }
 }
 
-// The tray's square icon in each state at every size it is drawn for: one image per state, size and
-// appearance at its own size, and a sheet per appearance showing them all at 1:1 and at 4x.
+// The tray's square icon in each state at every size it is drawn for, on a light and a dark tray: one
+// that publishes its foreground, one whose background is read, and one that tells nothing (the
+// desktop's scheme, light or dark, decides, and the icon carries an edge). One image per tray, state
+// and size at its own size, and a sheet per tray showing them all at 1:1 and at 4x.
 TEST(ShellScreens, TrayIconStatesAtEverySize) {
     struct State {
         const char* file;
@@ -84,17 +89,36 @@ TEST(ShellScreens, TrayIconStatesAtEverySize) {
     for (int side : SquareStatusIcon::kSizes) sizesWidth += side + kGap;
     const int rowHeight = 48 * kZoom + 2 * kGap;
     const int rows = int(std::size(states));
-    for (bool dark : {false, true}) {
-        const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    const QColor lightTray(0xEC, 0xEC, 0xEC), darkTray(0x20, 0x20, 0x20);
+    struct Tray {
+        const char* name;
+        TrayColors colors;
+        Appearance desktop;
+        QColor background;
+    } trays[] = {
+        {"light-published", {QColor(0x30, 0x30, 0x30), std::nullopt}, Appearance::dark, lightTray},
+        {"dark-published", {QColor(0xE8, 0xE8, 0xE8), std::nullopt}, Appearance::light, darkTray},
+        {"light-read", {std::nullopt, lightTray}, Appearance::dark, lightTray},
+        {"dark-read", {std::nullopt, darkTray}, Appearance::light, darkTray},
+        {"light-unknown-light-scheme", {}, Appearance::light, lightTray},
+        {"dark-unknown-light-scheme", {}, Appearance::light, darkTray},
+        {"light-unknown-dark-scheme", {}, Appearance::dark, lightTray},
+        {"dark-unknown-dark-scheme", {}, Appearance::dark, darkTray},
+    };
+    for (const Tray& tray : trays) {
+        const QString trayName = QString::fromLatin1(tray.name);
+        const TrayInk ink = TrayInk::forTray(tray.colors, tray.desktop);
+        const bool dark = ink.dark;
+        const bool darkStrip = TrayInk::isDarkColor(tray.background);
         QImage sheet(kLabel + sizesWidth + sizesWidth * kZoom, rows * rowHeight, QImage::Format_ARGB32_Premultiplied);
-        sheet.fill(dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xEC, 0xEC, 0xEC));
+        sheet.fill(tray.background);
         QPainter p(&sheet);
         p.setFont(Theme::micro());
         for (int row = 0; row < rows; ++row) {
             const State& s = states[row];
             const StatusImage image = StatusIcon::image(s.active, s.showMark, dark, s.limited);
-            const QIcon icon = TrayStatusItem::icon(image, dark);
-            p.setPen(dark ? Qt::white : Qt::black);
+            const QIcon icon = TrayStatusItem::icon(image, ink);
+            p.setPen(darkStrip ? Qt::white : Qt::black);
             p.drawText(QRect(kGap, row * rowHeight, kLabel, rowHeight), Qt::AlignVCenter, QString::fromLatin1(s.name));
             int x = kLabel, zoomX = kLabel + sizesWidth;
             for (int side : SquareStatusIcon::kSizes) {
@@ -103,7 +127,7 @@ TEST(ShellScreens, TrayIconStatesAtEverySize) {
                 EXPECT_TRUE(shown.save(screensDir() + QStringLiteral("/tray-%1-%2-%3.png")
                                                           .arg(QString::fromLatin1(s.file))
                                                           .arg(side)
-                                                          .arg(appearance)));
+                                                          .arg(trayName)));
                 const int y = row * rowHeight + (rowHeight - side) / 2;
                 p.drawImage(QPoint(x, y), shown);
                 p.drawImage(QRect(zoomX, row * rowHeight + kGap, side * kZoom, side * kZoom), shown);
@@ -112,7 +136,7 @@ TEST(ShellScreens, TrayIconStatesAtEverySize) {
             }
         }
         p.end();
-        EXPECT_TRUE(sheet.save(screensDir() + QStringLiteral("/tray-icon-%1.png").arg(appearance)));
+        EXPECT_TRUE(sheet.save(screensDir() + QStringLiteral("/tray-icon-%1.png").arg(trayName)));
     }
 }
 

@@ -1,0 +1,47 @@
+#pragma once
+// The keyboard focus ring of the kit's controls. A control shows it while it holds the focus and
+// that focus came from the keyboard (Tab, Backtab or a shortcut); a click that focuses a control
+// shows nothing. Each control calls `track(this)` once and `paint` last in its paintEvent, with the
+// shape the ring should follow; the ring's look lives here alone.
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+
+#include <optional>
+
+class QPainter;
+class QWidget;
+
+namespace kv {
+
+class FocusRing {
+public:
+    FocusRing() = delete;
+
+    static constexpr qreal kWidth = 2;
+    // How far outside the shape the ring sits when the widget has room for it.
+    static constexpr qreal kGap = 2;
+
+    // Whether focus given for `reason` came from the keyboard; nothing when the focus only comes back
+    // (with its window, or after a menu) and keeps the way it first came.
+    static std::optional<bool> byKeyboard(Qt::FocusReason reason);
+    // Starts following `widget`'s focus changes (repainting it on each).
+    static void track(QWidget* widget);
+    // Whether `widget` shows its ring now.
+    static bool shows(const QWidget* widget);
+    static const QColor& color();
+
+    // Draws the ring around a rounded rectangle (radius at most half the shorter side) when `widget`
+    // shows it. The ring sits kGap outside the shape where the widget leaves room, else as far out
+    // as fits, down to lying just inside the shape's edge.
+    static void paint(QPainter& painter, const QWidget* widget, const QRectF& shape, qreal radius);
+    // The ring drawn whatever the focus, in `color`, around `shape` inside `bounds` (for views that
+    // decide themselves when an item shows the keyboard focus).
+    static void draw(QPainter& painter, const QRectF& bounds, const QRectF& shape, qreal radius, const QColor& color);
+    // The same around a circle or an ellipse.
+    static void paintEllipse(QPainter& painter, const QWidget* widget, const QRectF& shape);
+    // The rectangle the ring's centre line follows for `shape` inside `bounds`.
+    static QRectF ringRect(const QRectF& bounds, const QRectF& shape);
+};
+
+} // namespace kv

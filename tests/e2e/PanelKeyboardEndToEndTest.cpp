@@ -1,0 +1,41 @@
+// The main panel with the real keyboard on a real X desktop (Xvfb, openbox, trayer): Tab shows where
+// the focus is at every stop, and Space on the Away mode switch flips it.
+#include "support/TempDir.h"
+#include "support/XDesktop.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace kv {
+namespace {
+
+TEST(PanelKeyboardEndToEnd, TabShowsTheRingAtEveryStopAndSpaceFlipsTheAwaySwitch) {
+    if (!test::XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
+    test::TempDir home;
+    test::XDesktop desktop;
+    ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
+    desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
+    QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
+
+    QProcess child;
+    child.setProcessEnvironment(desktop.env());
+    desktop.logErrorsOf(child, QStringLiteral("panel_keyboard_child"));
+    child.start(QStringLiteral(KV_BUILD_DIR "/helpers/panel_keyboard_child"), {QStringLiteral(KV_SCREENS_DIR)});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    ASSERT_TRUE(child.waitForFinished(120000)) << "the helper did not finish";
+    std::map<QString, QString> r;
+    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        r[line.section(u'=', 0, 0)] = line.section(u'=', 1);
+    ASSERT_FALSE(r.count(QStringLiteral("error"))) << r[QStringLiteral("error")].toStdString();
+    ASSERT_TRUE(r.count(QStringLiteral("done")));
+    EXPECT_GT(r[QStringLiteral("stops")].toInt(), 0);
+    EXPECT_EQ(r[QStringLiteral("unringed")], QString()) << "focus without a ring on screen";
+    EXPECT_NE(r[QStringLiteral("away.after")], r[QStringLiteral("away.before")]) << "Space on the switch flips it";
+}
+
+} // namespace
+} // namespace kv

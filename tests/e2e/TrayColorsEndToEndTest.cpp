@@ -1,0 +1,94 @@
+// What the tray tells about its colours, read from a real X server: a tray manager of the test's own
+// that publishes its foreground, the same without it (its window's colour is read), and trayer.
+#include "platform/linux/XcbTrayPalette.h"
+#include "shell/TrayInk.h"
+#include "support/XDesktop.h"
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace kv {
+namespace {
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr), &std::free);
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+struct Connection {
+    explicit Connection(const QString& display) : c(xcb_connect(display.toLatin1().constData(), nullptr)) {}
+    ~Connection() { xcb_disconnect(c); }
+    bool ok() const { return c && !xcb_connection_has_error(c); }
+    xcb_connection_t* c;
+};
+
+// A stand-in tray manager: a 200 × 24 window in `pixel` at the top of the screen, owning the tray
+// selection, with `_NET_SYSTEM_TRAY_COLORS` when `colors` is given.
+xcb_window_t makeTray(xcb_connection_t* c, std::uint32_t pixel, const std::vector<std::uint32_t>& colors) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t w = xcb_generate_id(c);
+    const std::uint32_t values[] = {pixel, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 600, 0, 200, 24, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    if (!colors.empty())
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, intern(c, "_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 32,
+                            std::uint32_t(colors.size()), colors.data());
+    xcb_map_window(c, w);
+    xcb_set_selection_owner(c, w, intern(c, "_NET_SYSTEM_TRAY_S0"), XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip: all of it done
+    return w;
+}
+
+TEST(TrayColorsEndToEnd, ThePublishedForegroundElseTheTraysOwnColour) {
+    if (!test::XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
+    test::XDesktop desktop;
+    ASSERT_TRUE(desktop.startServer()) << "the X server did not come up";
+    Connection x(desktop.display());
+    ASSERT_TRUE(x.ok());
+    const XcbTrayPalette palette(x.c, 0);
+    EXPECT_EQ(palette.read(), TrayColors{}) << "no tray yet";
+
+    // A light foreground published on a dark tray: the foreground wins.
+    const std::vector<std::uint32_t> colors{0xE0E0, 0xE0E0, 0xE0E0, 0xFFFF, 0, 0, 0xFFFF, 0x8000, 0, 0, 0xFFFF, 0};
+    xcb_window_t tray = makeTray(x.c, 0x202020, colors);
+    TrayColors told = palette.read();
+    ASSERT_TRUE(told.foreground);
+    EXPECT_EQ(told.foreground->rgb(), QColor(0xE0, 0xE0, 0xE0).rgb());
+    xcb_destroy_window(x.c, tray);
+
+    // Nothing published: the tray's own colour, read off the screen, dark or light.
+    for (const std::uint32_t pixel : {0x202020u, 0xECECECu}) {
+        tray = makeTray(x.c, pixel, {});
+        told = palette.read();
+        EXPECT_FALSE(told.foreground);
+        ASSERT_TRUE(told.background) << std::hex << pixel;
+        EXPECT_EQ(told.background->rgb() & 0xFFFFFF, pixel);
+        EXPECT_EQ(TrayInk::forTray(told, Appearance::light).plain, pixel == 0x202020u ? QColor(Qt::white) : QColor(Qt::black));
+        xcb_destroy_window(x.c, tray);
+    }
+}
+
+TEST(TrayColorsEndToEnd, TrayersBarIsReadAndTheMarkContrastsWithIt) {
+    if (!test::XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
+    test::XDesktop desktop;
+    ASSERT_TRUE(desktop.startServer() && desktop.startWindowManager() && desktop.startTray()) << "no tray";
+    Connection x(desktop.display());
+    ASSERT_TRUE(x.ok());
+    const TrayColors told = XcbTrayPalette(x.c, 0).read();
+    ASSERT_TRUE(told.foreground || told.background) << "trayer told nothing";
+    const TrayInk ink = TrayInk::forTray(told, Appearance::light);
+    EXPECT_FALSE(ink.edge);
+    if (told.background) {
+        EXPECT_NE(TrayInk::isDarkColor(ink.plain), TrayInk::isDarkColor(*told.background));
+    }
+    desktop.note(QStringLiteral("trayer's bar: %1").arg(told.background ? told.background->name() : QStringLiteral("-")));
+}
+
+} // namespace
+} // namespace kv

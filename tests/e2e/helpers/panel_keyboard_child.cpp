@@ -1,0 +1,102 @@
+// Runs the application's delegate on the X display it is given (a window manager and a tray running
+// there), opens the main panel and walks it with the real keyboard (xdotool on the same display):
+// Tab until the Away mode switch has the focus, looking on screen at each stop for the focus ring
+// around the focused control, then Space on the switch. Reports in "key=value" lines:
+//   stops        how many Tabs it took
+//   unringed     the controls that had the focus without a ring on screen (comma separated)
+//   away.before / away.after   the Away mode setting around the Space
+// The screens folder for the picture of the switch with its ring is the argument.
+#include "../../support/FocusRingPixels.h"
+#include "kit/FocusRing.h"
+#include "kit/GlassPanel.h"
+#include "kit/GlassPanelController.h"
+#include "kit/GlassToggle.h"
+#include "shell/AppDelegate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace kv;
+
+namespace {
+
+void report(const char* key, const QString& value) {
+    std::printf("%s=%s\n", key, value.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+[[noreturn]] void fail(const char* why) {
+    report("error", QString::fromUtf8(why));
+    std::exit(3);
+}
+
+void key(const QString& name) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
+    if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0) fail("xdotool failed");
+}
+
+// Pixels of the ring's colour on screen around `w`, in the panel as the server shows it.
+int ringOnScreen(GlassPanel* panel, QWidget* w) {
+    const QImage shown = panel->screen()->grabWindow(panel->winId()).toImage();
+    const qreal dpr = shown.devicePixelRatio();
+    const QRect area = QRect(w->mapTo(panel, QPoint(0, 0)), w->size()).adjusted(-4, -4, 4, 4);
+    return test::focusRingPixels(shown.copy(QRectF(QPointF(area.topLeft()) * dpr, QSizeF(area.size()) * dpr).toRect()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) fail("not on X11");
+    const QString screens = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+
+    AppDelegate::Parts parts = AppDelegate::Parts::system();
+    parts.catchSignals = false;
+    AppDelegate delegate(std::move(parts));
+    delegate.applicationDidFinishLaunching();
+    QCoreApplication::processEvents();
+
+    delegate.showMain();
+    GlassPanelController* controller = delegate.mainPanel();
+    GlassPanel* panel = controller->panel();
+    if (!QTest::qWaitForWindowActive(panel, 15000)) fail("the main panel never became active");
+    if (!QTest::qWaitFor([&] { return !controller->isSliding(); }, 10000)) fail("the panel never came to rest");
+
+    QStringList unringed;
+    int stops = 0;
+    QWidget* focused = QApplication::focusWidget();
+    VellinToggle* away = nullptr;
+    while (!away && stops < 40) {
+        key(QStringLiteral("Tab"));
+        ++stops;
+        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != focused; }, 5000)) fail("Tab moved nothing");
+        focused = QApplication::focusWidget();
+        if (!focused || focused->window() != panel) fail("Tab left the panel");
+        if (focused == panel) continue; // the panel itself, between laps
+        const bool ringed = QTest::qWaitFor([&] { return ringOnScreen(panel, focused) > 10; }, 3000);
+        if (!ringed) unringed << QString::fromLatin1(focused->metaObject()->className());
+        if (auto* toggle = qobject_cast<VellinToggle*>(focused); toggle && toggle->title() == QStringLiteral("Away mode"))
+            away = toggle;
+    }
+    if (!away) fail("Tab never reached the Away mode switch");
+    report("stops", QString::number(stops));
+    report("unringed", unringed.join(u','));
+    const QRect area = QRect(away->mapTo(panel, QPoint(0, 0)), away->size()).adjusted(-24, -12, 24, 12);
+    panel->screen()->grabWindow(panel->winId(), area.x(), area.y(), area.width(), area.height())
+        .save(screens + QStringLiteral("/e2e-away-switch-focused.png"));
+
+    const bool before = delegate.settings().awayMode();
+    report("away.before", QString::number(before));
+    key(QStringLiteral("space"));
+    (void)QTest::qWaitFor([&] { return delegate.settings().awayMode() != before; }, 5000);
+    report("away.after", QString::number(delegate.settings().awayMode()));
+    report("done", QStringLiteral("1"));
+    return 0;
+}
