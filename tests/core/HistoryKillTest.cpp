@@ -80,9 +80,9 @@ TEST(HistoryKill, EveryKillLeavesAbsentOrOneCompleteGeneration) {
     EXPECT_TRUE(HistoryFiles::decodeEvents(readBytes(events)));
     std::printf("%d of %d kills left a temporary\n", int(temporaries.size()), kills);
     EXPECT_GT(lastGeneration, 300) << "the saver did save";
-    // About 10 s in a debug build; the bound only guards against a hang (sanitizer builds on a busy
-    // machine start each child far more slowly).
-    EXPECT_LT(total.elapsed(), 180'000) << "bounded in time";
+    // About 10 s in a debug build; a hang is caught by the test runner's time limit, not by a wall-time
+    // bound here, which a busy machine would trip with nothing wrong.
+    std::printf("%d kills in %lld ms\n", kills, static_cast<long long>(total.elapsed()));
 }
 
 } // namespace

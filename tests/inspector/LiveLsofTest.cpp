@@ -5,6 +5,7 @@
 #include "inspector/ConnectionsView.h"
 #include "inspector/FileHolders.h"
 #include "inspector/OpenFileQuery.h"
+#include "platform/Clock.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -80,10 +81,17 @@ int connectTo(int family, int port, bool blocking) {
     return fd;
 }
 
+// The real lsof with room to finish on a busy machine: the application's own watchdog is for a
+// person waiting, and a test run beside many others may take far longer without anything being wrong.
+const OpenFileQuery& patient() {
+    static const OpenFileQuery query(QStringLiteral(KV_LSOF_TOOL), Clock::system(), Micros(120'000'000));
+    return query;
+}
+
 QString self() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15); }
 
 std::vector<ConnectionSnapshot::Entry> liveConnections() {
-    const OpenFileQuery::Result run = OpenFileQuery().run(ConnectionSnapshot::arguments());
+    const OpenFileQuery::Result run = patient().run(ConnectionSnapshot::arguments());
     EXPECT_TRUE(run.ok());
     std::vector<ConnectionSnapshot::Entry> mine;
     for (const auto& e : ConnectionSnapshot::parse(run.bytes))
@@ -125,7 +133,14 @@ TEST(LiveLsof, NetworkTabAsTheShellBuildsItReadsOnAWorker) {
     Fd server(listener(AF_INET, 8));
     Fd client(connectTo(AF_INET, portOf(server.fd), true));
     Fd accepted(::accept4(server.fd, nullptr, nullptr, SOCK_CLOEXEC));
-    ConnectionsView view;
+    // The shell's own backend, reading through the patient runner.
+    ConnectionsView::Backend backend = ConnectionsView::Backend::standard();
+    backend.read = []() -> std::optional<std::vector<ConnectionSnapshot::Entry>> {
+        const OpenFileQuery::Result run = patient().run(ConnectionSnapshot::arguments());
+        if (!run.ok()) return std::nullopt;
+        return ConnectionSnapshot::parse(run.bytes);
+    };
+    ConnectionsView view(backend);
     view.refresh();
     waitForBackgroundTasks();
     QCoreApplication::processEvents();
@@ -146,7 +161,7 @@ TEST(LiveLsof, FileHoldersWithTheirAccessModes) {
     Fd writing(::open(native.constData(), O_WRONLY | O_CLOEXEC));
     Fd both(::open(native.constData(), O_RDWR | O_CLOEXEC));
 
-    const FileHolders::Result result = FileHolders::read(path);
+    const FileHolders::Result result = FileHolders::read(path, patient());
     ASSERT_TRUE(result.ok());
     std::vector<FileHolders::Entry> mine;
     for (const auto& e : result.entries)
@@ -160,7 +175,7 @@ TEST(LiveLsof, UnheldFileIsAnEmptySuccess) {
     test::TempDir dir;
     const QString path = dir.file("quiet");
     { QFile f(path); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
-    const FileHolders::Result result = FileHolders::read(path);
+    const FileHolders::Result result = FileHolders::read(path, patient());
     EXPECT_TRUE(result.ok());
     EXPECT_TRUE(result.entries.empty());
 }
@@ -181,7 +196,7 @@ TEST(LiveLsof, FolderListsItselfAndDirectEntriesOnly) {
     ASSERT_TRUE(child.waitForStarted());
     const qint64 childPid = child.processId();
 
-    const FileHolders::Result result = FileHolders::read(dir.path());
+    const FileHolders::Result result = FileHolders::read(dir.path(), patient());
     child.kill();
     child.waitForFinished();
     ASSERT_TRUE(result.ok());
@@ -198,9 +213,9 @@ TEST(LiveLsof, FolderListsItselfAndDirectEntriesOnly) {
 
 TEST(LiveLsof, VanishedItemFails) {
     test::TempDir dir;
-    EXPECT_EQ(FileHolders::read(dir.file("gone")).failure, FileHolders::Failure::status);
+    EXPECT_EQ(FileHolders::read(dir.file("gone"), patient()).failure, FileHolders::Failure::status);
     // Gone between the look and the run: lsof says so on its standard error and exits with 1.
-    EXPECT_EQ(OpenFileQuery().run(FileHolders::fileArguments(dir.file("gone"))).failure,
+    EXPECT_EQ(patient().run(FileHolders::fileArguments(dir.file("gone"))).failure,
               OpenFileQuery::Failure::badExit);
 }
 
