@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -80,8 +81,13 @@ TEST(TrayColorsEndToEnd, TrayersBarIsReadAndTheMarkContrastsWithIt) {
     ASSERT_TRUE(desktop.startServer() && desktop.startWindowManager() && desktop.startTray()) << "no tray";
     Connection x(desktop.display());
     ASSERT_TRUE(x.ok());
-    const TrayColors told = XcbTrayPalette(x.c, 0).read();
-    ASSERT_TRUE(told.foreground || told.background) << "trayer told nothing";
+    // trayer takes the tray selection before it maps its bar: its colour can be read once the bar shows.
+    TrayColors told;
+    const bool read = QTest::qWaitFor([&] {
+        told = XcbTrayPalette(x.c, 0).read();
+        return told.foreground || told.background;
+    }, 60000);
+    ASSERT_TRUE(read) << "trayer told nothing";
     const TrayInk ink = TrayInk::forTray(told, Appearance::light);
     EXPECT_FALSE(ink.edge);
     if (told.background) {
