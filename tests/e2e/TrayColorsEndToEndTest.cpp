@@ -46,6 +46,32 @@ xcb_window_t makeTray(xcb_connection_t* c, std::uint32_t pixel, const std::vecto
     return w;
 }
 
+// Asks the tray that owns the tray selection to dock a small window, as a tray icon does; the
+// window stays until the connection closes.
+void dockIcon(xcb_connection_t* c) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t icon = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, icon, screen->root, 0, 0, 22, 22, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const std::uint32_t embedInfo[] = {0, 1}; // XEmbed version 0, mapped
+    const xcb_atom_t embedAtom = intern(c, "_XEMBED_INFO");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, icon, embedAtom, embedAtom, 32, 2, embedInfo);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, intern(c, "_NET_SYSTEM_TRAY_S0")), nullptr),
+        &std::free);
+    if (!owner || owner->owner == XCB_NONE) return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = owner->owner;
+    message.type = intern(c, "_NET_SYSTEM_TRAY_OPCODE");
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 0; // SYSTEM_TRAY_REQUEST_DOCK
+    message.data.data32[2] = icon;
+    xcb_send_event(c, 0, owner->owner, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
 TEST(TrayColorsEndToEnd, ThePublishedForegroundElseTheTraysOwnColour) {
     if (!test::XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
     test::XDesktop desktop;
@@ -81,7 +107,8 @@ TEST(TrayColorsEndToEnd, TrayersBarIsReadAndTheMarkContrastsWithIt) {
     ASSERT_TRUE(desktop.startServer() && desktop.startWindowManager() && desktop.startTray()) << "no tray";
     Connection x(desktop.display());
     ASSERT_TRUE(x.ok());
-    // trayer takes the tray selection before it maps its bar: its colour can be read once the bar shows.
+    // trayer maps its bar once an icon has docked: its colour can be read from then on.
+    dockIcon(x.c);
     TrayColors told;
     const bool read = QTest::qWaitFor([&] {
         told = XcbTrayPalette(x.c, 0).read();
