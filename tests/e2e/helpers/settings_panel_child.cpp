@@ -91,8 +91,14 @@ int main(int argc, char** argv) {
         return dropdown != nullptr;
     }, 60000);
     if (!dropdown) fail("no dropdown");
-    ask("click", centreOnScreen(dropdown));
-    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000)) fail("the menu did not open");
+    // A click that lands while the section is still being laid out finds no dropdown under it: click
+    // again until the menu opens.
+    bool menuOpened = false;
+    for (int attempt = 0; attempt < 4 && !menuOpened; ++attempt) {
+        ask("click", centreOnScreen(dropdown));
+        menuOpened = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 15000);
+    }
+    if (!menuOpened) fail("the menu did not open");
     QTest::qWait(300);
     ask("key Escape");
     const bool menuClosed = QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000);
