@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -108,12 +109,17 @@ TEST(TrayColorsEndToEnd, TrayersBarIsReadAndTheMarkContrastsWithIt) {
     Connection x(desktop.display());
     ASSERT_TRUE(x.ok());
     // trayer maps its bar once an icon has docked: its colour can be read from then on.
-    dockIcon(x.c);
+    // A dock request that trayer takes before it is ready for it is lost: ask again now and then.
     TrayColors told;
+    QElapsedTimer sinceDock;
     const bool read = QTest::qWaitFor([&] {
+        if (!sinceDock.isValid() || sinceDock.elapsed() > 3000) {
+            dockIcon(x.c);
+            sinceDock.start();
+        }
         told = XcbTrayPalette(x.c, 0).read();
         return told.foreground || told.background;
-    }, 60000);
+    }, 90000);
     ASSERT_TRUE(read) << "trayer told nothing";
     const TrayInk ink = TrayInk::forTray(told, Appearance::light);
     EXPECT_FALSE(ink.edge);

@@ -147,7 +147,9 @@ int main(int argc, char** argv) {
         if (k == QLatin1String("space"))
             askLook("clear-alert", onScreen(box->titleLabel()), box->titleLabel()->palette().color(QPalette::WindowText),
                     box->palette().color(QPalette::Window));
-        QWidget* focus = QApplication::focusWidget();
+        // The alert's own focus: the application's can be another window's for a moment while the window
+        // manager moves activation about.
+        QWidget* focus = box->focusWidget();
         report(qPrintable("key." + k + ".focus"), focus ? qobject_cast<QAbstractButton*>(focus) ? qobject_cast<QAbstractButton*>(focus)->text() : QString::fromLatin1(focus->metaObject()->className()) : QString());
         ask(QStringLiteral("key ") + k);
         report(qPrintable("key." + k + ".closed"), QTest::qWaitFor([&] { return !box || !box->isVisible(); }, 30000));
