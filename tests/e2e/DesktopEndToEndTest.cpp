@@ -226,7 +226,6 @@ TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelo
 TEST(DesktopEndToEnd, SettingsPanelEscapeGoesToAMenuOrTheSheetFirstAndScrollingRepaints) {
     if (!XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
     TempDir home;
-    QProcess child;
     XDesktop desktop(QSize(kWidth, kHeight));
     ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
     desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
@@ -234,39 +233,16 @@ TEST(DesktopEndToEnd, SettingsPanelEscapeGoesToAMenuOrTheSheetFirstAndScrollingR
     for (int i = 0; i < 30; ++i) QDir(home.path()).mkpath(QStringLiteral("Folder %1").arg(i, 2, 10, QChar(u'0')));
     QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
 
-    child.setProcessEnvironment(desktop.env());
-    desktop.logErrorsOf(child, QStringLiteral("settings_panel_child"));
-    child.start(QStringLiteral(KV_BUILD_DIR "/helpers/settings_panel_child"), {QStringLiteral(KV_SCREENS_DIR)});
-    ASSERT_TRUE(child.waitForStarted(5000));
-    std::map<QString, QString> r;
-    QByteArray pending;
-    const auto handle = [&](const QString& line) {
-        if (!line.startsWith(QStringLiteral("do="))) {
-            r[line.section(u'=', 0, 0)] = line.section(u'=', 1);
-            return;
-        }
-        const QStringList words = line.mid(3).split(u' ');
-        const QString x = words.value(words.size() - 2), y = words.value(words.size() - 1);
-        if (words[0] == QStringLiteral("click")) desktop.click(x.toInt(), y.toInt());
-        else if (words[0] == QStringLiteral("key")) desktop.xdotool({QStringLiteral("key"), words[1]});
-        else if (words[0] == QStringLiteral("wheel3"))
-            desktop.xdotool({QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("--repeat"),
-                             QStringLiteral("3"), QStringLiteral("--delay"), QStringLiteral("250"), QStringLiteral("5")});
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 120000) {
-        if (child.state() == QProcess::NotRunning && child.bytesAvailable() == 0) break;
-        child.waitForReadyRead(500);
-        pending += child.readAllStandardOutput();
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            handle(QString::fromUtf8(pending.left(end)));
-            pending.remove(0, end + 1);
-        }
-        if (r.count(QStringLiteral("done")) || r.count(QStringLiteral("error"))) break;
-    }
-    child.waitForFinished(30000);
+    std::map<QString, QString> r = desktop.runHelper(
+        QStringLiteral(KV_BUILD_DIR "/helpers/settings_panel_child"), {QStringLiteral(KV_SCREENS_DIR)},
+        [&](const QStringList& words) {
+            if (words[0] == QStringLiteral("click")) desktop.click(words.value(1).toInt(), words.value(2).toInt());
+            else if (words[0] == QStringLiteral("key")) desktop.key(words.value(1));
+            else if (words[0] == QStringLiteral("wheel3"))
+                desktop.xdotool({QStringLiteral("mousemove"), words.value(1), words.value(2), QStringLiteral("click"),
+                                 QStringLiteral("--repeat"), QStringLiteral("3"), QStringLiteral("--delay"),
+                                 QStringLiteral("250"), QStringLiteral("5")});
+        });
     ASSERT_FALSE(r.count(QStringLiteral("error"))) << r[QStringLiteral("error")].toStdString();
     ASSERT_TRUE(r.count(QStringLiteral("done"))) << "the helper did not finish";
     EXPECT_EQ(r[QStringLiteral("menu.closed")], QStringLiteral("1"));

@@ -45,17 +45,12 @@ QImage grabScreen(XDesktop& desktop, const QString& file) {
 TEST(DialogsEndToEnd, AlertsAndTheSavePanelShowOnScreenNoKeyClearsAndTheDockRestsBehindTheSheet) {
     if (!XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
     TempDir home;
-    QProcess child;
     XDesktop desktop;
     ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
     desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
     QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
 
-    child.setProcessEnvironment(desktop.env());
-    desktop.logErrorsOf(child, QStringLiteral("dialogs_child"));
-    child.start(QStringLiteral(KV_BUILD_DIR "/helpers/dialogs_child"), {});
-    ASSERT_TRUE(child.waitForStarted(30000));
-    std::map<QString, QString> r;
+    std::map<QString, QString> shown;
     const auto look = [&](const QStringList& words) {
         // look NAME X Y W H TEXT BACKGROUND: the text's colour under the area, on the dialog's own
         // background, within a generous time for the window to be mapped and drawn.
@@ -71,38 +66,17 @@ TEST(DialogsEndToEnd, AlertsAndTheSavePanelShowOnScreenNoKeyClearsAndTheDockRest
             backgroundPixels = pixelsOf(shot, area, background);
             return textPixels >= 20 && backgroundPixels >= area.width() * area.height() / 4;
         }, 60000);
-        r[name + QStringLiteral(".text")] = QString::number(textPixels);
-        r[name + QStringLiteral(".background")] = QString::number(backgroundPixels);
-        r[name + QStringLiteral(".area")] = QString::number(area.width() * area.height());
+        shown[name + QStringLiteral(".text")] = QString::number(textPixels);
+        shown[name + QStringLiteral(".background")] = QString::number(backgroundPixels);
+        shown[name + QStringLiteral(".area")] = QString::number(area.width() * area.height());
     };
-    const auto handle = [&](const QString& line) {
-        if (!line.startsWith(QStringLiteral("do="))) {
-            r[line.section(u'=', 0, 0)] = line.section(u'=', 1);
-            return;
-        }
-        const QStringList words = line.mid(3).split(u' ');
+    std::map<QString, QString> r = desktop.runHelper(QStringLiteral(KV_BUILD_DIR "/helpers/dialogs_child"), {},
+                                                     [&](const QStringList& words) {
         if (words[0] == QStringLiteral("click")) desktop.click(words.value(1).toInt(), words.value(2).toInt());
         else if (words[0] == QStringLiteral("key")) desktop.key(words.value(1));
         else if (words[0] == QStringLiteral("look")) look(words);
-        child.write("ok\n");
-    };
-    QElapsedTimer waited;
-    waited.start();
-    QByteArray pending;
-    while (waited.elapsed() < 240000) {
-        if (child.state() == QProcess::NotRunning && child.bytesAvailable() == 0) break;
-        child.waitForReadyRead(500);
-        pending += child.readAllStandardOutput();
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            handle(QString::fromUtf8(pending.left(end)));
-            pending.remove(0, end + 1);
-        }
-        if (r.count(QStringLiteral("done")) || r.count(QStringLiteral("error"))) break;
-    }
-    child.closeWriteChannel();
-    child.waitForFinished(30000);
-    if (HasFailure() || r.count(QStringLiteral("error")) || !r.count(QStringLiteral("done"))) desktop.printLog();
+    });
+    r.insert(shown.begin(), shown.end());
     ASSERT_FALSE(r.count(QStringLiteral("error"))) << r[QStringLiteral("error")].toStdString();
     ASSERT_TRUE(r.count(QStringLiteral("done"))) << "the helper did not finish";
 

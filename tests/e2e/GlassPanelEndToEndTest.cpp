@@ -2,8 +2,6 @@
 // shows a panel on it and reports what the server sees.
 #include "support/XDesktop.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,18 +10,8 @@ namespace kv {
 namespace {
 
 std::map<QString, QString> runChild(test::XDesktop& desktop) {
-    QProcess child;
-    QProcessEnvironment env = desktop.env();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    child.setProcessEnvironment(env);
-    desktop.logErrorsOf(child, "glass_panel_child");
-    child.start(QString(KV_BUILD_DIR) + "/helpers/glass_panel_child", {});
-    EXPECT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(child.exitCode(), 0);
-    std::map<QString, QString> values;
-    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-        values[line.section('=', 0, 0)] = line.section('=', 1);
-    return values;
+    desktop.env().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return desktop.runHelper(QStringLiteral(KV_BUILD_DIR "/helpers/glass_panel_child"), {});
 }
 
 TEST(GlassPanelEndToEnd, PlacedAndShapedOnAnXServerThatHasNoCompositor) {

@@ -4,7 +4,6 @@
 #include "support/XDesktop.h"
 
 #include <QDir>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -21,17 +20,10 @@ TEST(PanelKeyboardEndToEnd, TabShowsTheRingAtEveryStopAndSpaceFlipsTheAwaySwitch
     desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
     QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
 
-    QProcess child;
-    child.setProcessEnvironment(desktop.env());
-    desktop.logErrorsOf(child, QStringLiteral("panel_keyboard_child"));
-    child.start(QStringLiteral(KV_BUILD_DIR "/helpers/panel_keyboard_child"), {QStringLiteral(KV_SCREENS_DIR)});
-    ASSERT_TRUE(child.waitForStarted(5000));
-    ASSERT_TRUE(child.waitForFinished(120000)) << "the helper did not finish";
-    std::map<QString, QString> r;
-    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-        r[line.section(u'=', 0, 0)] = line.section(u'=', 1);
+    std::map<QString, QString> r =
+        desktop.runHelper(QStringLiteral(KV_BUILD_DIR "/helpers/panel_keyboard_child"), {QStringLiteral(KV_SCREENS_DIR)});
     ASSERT_FALSE(r.count(QStringLiteral("error"))) << r[QStringLiteral("error")].toStdString();
-    ASSERT_TRUE(r.count(QStringLiteral("done")));
+    ASSERT_TRUE(r.count(QStringLiteral("done"))) << "the helper did not finish";
     EXPECT_GT(r[QStringLiteral("stops")].toInt(), 0);
     EXPECT_EQ(r[QStringLiteral("unringed")], QString()) << "focus without a ring on screen";
     EXPECT_NE(r[QStringLiteral("away.after")], r[QStringLiteral("away.before")]) << "Space on the switch flips it";

@@ -273,6 +273,47 @@ void XDesktop::logErrorsOf(QProcess& p, const QString& tag) {
     capture(p, tag, true);
 }
 
+std::map<QString, QString> XDesktop::runHelper(const QString& program, const QStringList& args,
+                                              const HelperRequest& act, int timeoutMs) {
+    QProcess child;
+    child.setProcessEnvironment(env_);
+    const QString tag = QFileInfo(program).fileName();
+    logErrorsOf(child, tag);
+    std::map<QString, QString> r;
+    child.start(program, args);
+    if (!child.waitForStarted(kStartLimitMs)) {
+        note(QStringLiteral("%1 did not start: %2").arg(program, child.errorString()));
+        r[QStringLiteral("error")] = QStringLiteral("the helper did not start");
+        return r;
+    }
+    const auto handle = [&](const QString& line) {
+        if (!line.startsWith(QStringLiteral("do="))) {
+            r[line.section(u'=', 0, 0)] = line.section(u'=', 1);
+            return;
+        }
+        note(QStringLiteral("%1 asks: %2").arg(tag, line.mid(3)));
+        if (act) act(line.mid(3).split(u' '));
+        child.write("ok\n");
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray pending;
+    while (waited.elapsed() < timeoutMs) {
+        if (child.state() == QProcess::NotRunning && child.bytesAvailable() == 0) break;
+        child.waitForReadyRead(500);
+        pending += child.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            handle(QString::fromUtf8(pending.left(end)));
+            pending.remove(0, end + 1);
+        }
+        if (r.count(QStringLiteral("done")) || r.count(QStringLiteral("error"))) break;
+    }
+    child.closeWriteChannel();
+    if (!child.waitForFinished(30000)) stop(child);
+    return r;
+}
+
 void XDesktop::capture(QProcess& p, const QString& tag, bool errorsOnly) {
     if (!errorsOnly)
         QObject::connect(&p, &QProcess::readyReadStandardOutput, &p,

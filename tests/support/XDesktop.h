@@ -25,6 +25,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -78,6 +80,13 @@ public:
     bool launch(QProcess& p, const QString& program, const QStringList& args = {});
     // Adds what `p` prints on its standard error to the log (for a child whose output a test reads).
     void logErrorsOf(QProcess& p, const QString& tag);
+    // Runs a helper program on this desktop and gathers the "key=value" lines it prints (what it
+    // prints on standard error goes to the log). A line "do=WORDS" asks for input or a look: `act`
+    // does it, then the helper is answered with a line so that it goes on only once that is done.
+    // Ends when the helper reports "done" or "error", exits, or `timeoutMs` has passed.
+    using HelperRequest = std::function<void(const QStringList& words)>;
+    std::map<QString, QString> runHelper(const QString& program, const QStringList& args,
+                                         const HelperRequest& act = {}, int timeoutMs = 240000);
 
     // Runs xdotool on this desktop; its standard output.
     QString xdotool(const QStringList& args);

@@ -8,6 +8,7 @@
 // - the export's Save panel shows on screen and opens in the home folder;
 // - with the reset sheet up, a click on the dock's "Inspect" does nothing: the panel and the sheet
 //   stay, no Inspector opens.
+#include "HelperLines.h"
 #include "core/EventStore.h"
 #include "history/HistoryView.h"
 #include "kit/AlertDialog.h"
@@ -27,55 +28,10 @@
 #include <QTest>
 #include <QUuid>
 
-#include <cstdio>
-#include <cstdlib>
-#include <poll.h>
-#include <unistd.h>
-
 using namespace kv;
+using namespace kv::helper;
 
 namespace {
-
-void report(const char* key, const QString& value) {
-    std::printf("%s=%s\n", key, value.toUtf8().constData());
-    std::fflush(stdout);
-}
-void report(const char* key, long value) { report(key, QString::number(value)); }
-
-[[noreturn]] void fail(const char* why) {
-    report("error", QString::fromUtf8(why));
-    std::exit(3);
-}
-
-// Waits, with the event loop running, for the test's answer to a request.
-void awaitAnswer() {
-    QByteArray line;
-    const bool answered = QTest::qWaitFor([&] {
-        pollfd fd{STDIN_FILENO, POLLIN, 0};
-        while (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP))) {
-            char c = 0;
-            if (::read(STDIN_FILENO, &c, 1) != 1) return true;
-            if (c == '\n') return true;
-            line += c;
-        }
-        return false;
-    }, 120000);
-    if (!answered) fail("the test did not answer");
-}
-
-// Asks the test for input, or a look, and waits until it is done.
-void ask(const QString& what) {
-    std::printf("do=%s\n", what.toUtf8().constData());
-    std::fflush(stdout);
-    awaitAnswer();
-}
-
-QPoint centreOnScreen(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
-
-void askClick(const QWidget* w) {
-    const QPoint at = centreOnScreen(w);
-    ask(QStringLiteral("click %1 %2").arg(at.x()).arg(at.y()));
-}
 
 // Asks the test to look at the screen under `area` (global) for text of `text` on `background`.
 void askLook(const char* name, QRect area, const QColor& text, const QColor& background) {

@@ -7,6 +7,7 @@
 //   away.before / away.after   the Away mode setting around the Space
 // The screens folder for the picture of the switch with its ring is the argument.
 #include "../../support/FocusRingPixels.h"
+#include "HelperLines.h"
 #include "kit/FocusRing.h"
 #include "kit/GlassPanel.h"
 #include "kit/GlassPanelController.h"
@@ -19,22 +20,11 @@
 #include <QScreen>
 #include <QTest>
 
-#include <cstdio>
-#include <cstdlib>
 
 using namespace kv;
+using namespace kv::helper;
 
 namespace {
-
-void report(const char* key, const QString& value) {
-    std::printf("%s=%s\n", key, value.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-[[noreturn]] void fail(const char* why) {
-    report("error", QString::fromUtf8(why));
-    std::exit(3);
-}
 
 void key(const QString& name) {
     QProcess xdotool;

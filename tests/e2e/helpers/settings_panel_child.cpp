@@ -6,6 +6,7 @@
 // - three wheel steps over the Captures section leave the window showing exactly what a fresh render
 //   of the panel at the same scroll position shows;
 // and that Escape then closes the panel. The screens folder to save the two pictures in is the argument.
+#include "HelperLines.h"
 #include "kit/GlassDropdown.h"
 #include "kit/GlassPanel.h"
 #include "kit/GlassPanelController.h"
@@ -14,40 +15,24 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include <cstdio>
-#include <cstdlib>
 
 using namespace kv;
+using namespace kv::helper;
 
 namespace {
-
-void report(const char* key, const QString& value) {
-    std::printf("%s=%s\n", key, value.toUtf8().constData());
-    std::fflush(stdout);
-}
-void report(const char* key, long value) { report(key, QString::number(value)); }
-
-// Asks the test for input at a point on screen.
-void ask(const char* what, QPoint at = {}) {
-    std::printf("do=%s %d %d\n", what, at.x(), at.y());
-    std::fflush(stdout);
-}
-
-[[noreturn]] void fail(const char* why) {
-    report("error", QString::fromUtf8(why));
-    std::exit(3);
-}
 
 // A handful of antialiased pixels may differ between the window and a fresh render; copied glass
 // edges differ by tens of thousands.
 constexpr int kStalePixels = 50;
-
-QPoint centreOnScreen(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 
 // Pixels that differ by more than a little in any channel, inside `area`.
 int differing(const QImage& a, const QImage& b, QRect area) {
@@ -61,10 +46,47 @@ int differing(const QImage& a, const QImage& b, QRect area) {
     return n;
 }
 
+// Where the pointer's buttons went and when menus came and went, on standard error: the desktop's
+// log shows it when a step fails.
+class InputTrace final : public QObject {
+public:
+    InputTrace() { clock_.start(); }
+    void line(const QString& text) {
+        std::fprintf(stderr, "trace %lld ms: %s\n", static_cast<long long>(clock_.elapsed()), text.toUtf8().constData());
+        std::fflush(stderr);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType()) return false;
+        const char* what = nullptr;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: what = "press"; break;
+        case QEvent::MouseButtonRelease: what = "release"; break;
+        case QEvent::Show: if (qobject_cast<QMenu*>(watched)) what = "show"; break;
+        case QEvent::Hide: if (qobject_cast<QMenu*>(watched)) what = "hide"; break;
+        default: break;
+        }
+        if (!what) return false;
+        QString at;
+        if (auto* mouse = dynamic_cast<QMouseEvent*>(event))
+            at = QStringLiteral(" at %1,%2").arg(mouse->globalPosition().x()).arg(mouse->globalPosition().y());
+        line(QStringLiteral("%1 %2%3").arg(QLatin1String(what), QLatin1String(watched->metaObject()->className()), at));
+        return false;
+    }
+
+private:
+    QElapsedTimer clock_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    InputTrace trace;
+    app.installEventFilter(&trace);
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &trace,
+                     [&](Qt::ApplicationState state) { trace.line(QStringLiteral("application state %1").arg(int(state))); });
     if (QGuiApplication::platformName() != QLatin1String("xcb")) fail("not on X11");
     const QString screens = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
 
@@ -91,16 +113,14 @@ int main(int argc, char** argv) {
         return dropdown != nullptr;
     }, 60000);
     if (!dropdown) fail("no dropdown");
-    // A click that lands while the section is still being laid out finds no dropdown under it: click
-    // again until the menu opens.
-    bool menuOpened = false;
-    for (int attempt = 0; attempt < 4 && !menuOpened; ++attempt) {
-        ask("click", centreOnScreen(dropdown));
-        menuOpened = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 15000);
-    }
+    trace.line(QStringLiteral("the dropdown shows; a click on it would reach it: %1").arg(reachable(dropdown)));
+    trace.line(QStringLiteral("clicking the dropdown (panel %1,%2 %3x%4, shown %5)")
+                   .arg(panel->x()).arg(panel->y()).arg(panel->width()).arg(panel->height()).arg(controller->isShown()));
+    askClick(dropdown);
+    const bool menuOpened = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 60000);
     if (!menuOpened) fail("the menu did not open");
     QTest::qWait(300);
-    ask("key Escape");
+    ask(QStringLiteral("key Escape"));
     const bool menuClosed = QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000);
     QTest::qWait(500); // a close would come on a later turn
     report("menu.closed", menuClosed);
@@ -114,7 +134,7 @@ int main(int argc, char** argv) {
     view->state().setSection(SettingsSection::general);
     view->state().setConfirmReset(true);
     QTest::qWait(500);
-    ask("key Escape");
+    ask(QStringLiteral("key Escape"));
     const bool cleared = QTest::qWaitFor([&] { return !view->state().confirmReset(); }, 5000);
     QTest::qWait(500);
     report("sheet.cleared", cleared);
@@ -129,14 +149,15 @@ int main(int argc, char** argv) {
     delegate.settings().setWatchHomeForCaptures(true);
     view->state().setShowCoverage(true);
     view->state().setSection(SettingsSection::captures);
-    // The coverage rows come in once the home folder has been read.
-    (void)QTest::qWaitFor([&] { return view->isScrolling(); }, 60000);
+    // The coverage rows come in as the home folder is read: wheel once there is room for three steps.
     QScrollArea* area = view->sectionArea();
     QScrollBar* bar = area->verticalScrollBar();
-    report("scroll.scrolling", view->isScrolling());
     const int step = bar->singleStep() * QApplication::wheelScrollLines();
-    ask("wheel3", centreOnScreen(area->viewport()));
+    (void)QTest::qWaitFor([&] { return view->isScrolling() && bar->maximum() >= 3 * step; }, 60000);
+    report("scroll.scrolling", view->isScrolling());
+    askAt(QStringLiteral("wheel3"), area->viewport());
     (void)QTest::qWaitFor([&] { return bar->value() >= std::min(bar->maximum(), 3 * step); }, 60000);
+    trace.line(QStringLiteral("scrolled to %1 of %2, a step %3").arg(bar->value()).arg(bar->maximum()).arg(step));
     report("scroll.value", bar->value());
     // The window catches up with a fresh render of the panel once it has repainted (on a busy machine
     // that may take a while); pixels left stale never do.
@@ -157,7 +178,7 @@ int main(int argc, char** argv) {
 
     // 4. Escape with nothing else open closes the panel.
     QTest::qWait(200);
-    ask("key Escape");
+    ask(QStringLiteral("key Escape"));
     report("escape.closed", QTest::qWaitFor([&] { return !controller->isShown(); }, 5000));
     report("done", 1);
     return 0;

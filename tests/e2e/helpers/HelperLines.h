@@ -1,0 +1,88 @@
+#pragma once
+// What the desktop helpers share: they talk to the test in lines on their standard output, reporting
+// "key=value" and asking for real input or a look at the screen with "do=WORDS"; the test answers
+// each request with a line of its own once it is done (XDesktop::runHelper).
+#include <QApplication>
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <unistd.h>
+
+namespace kv::helper {
+
+inline void report(const char* key, const QString& value) {
+    std::printf("%s=%s\n", key, value.toUtf8().constData());
+    std::fflush(stdout);
+}
+inline void report(const char* key, long value) { report(key, QString::number(value)); }
+
+[[noreturn]] inline void fail(const char* why) {
+    report("error", QString::fromUtf8(why));
+    std::exit(3);
+}
+
+// Waits, with the event loop running, for the test's answer to a request.
+inline void awaitAnswer() {
+    QByteArray line;
+    const bool answered = QTest::qWaitFor([&] {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        while (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP))) {
+            char c = 0;
+            if (::read(STDIN_FILENO, &c, 1) != 1) return true;
+            if (c == '\n') return true;
+            line += c;
+        }
+        return false;
+    }, 120000);
+    if (!answered) fail("the test did not answer");
+}
+
+// Asks the test for input, or a look, and waits until it is done.
+inline void ask(const QString& what) {
+    std::printf("do=%s\n", what.toUtf8().constData());
+    std::fflush(stdout);
+    awaitAnswer();
+}
+
+inline QPoint centreOnScreen(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+
+// Waits until the X server has carried out everything this program has asked of it so far (window
+// geometry, shapes): input another client sends from now on meets the windows as they stand here.
+inline void syncWithServer() {
+    QCoreApplication::processEvents();
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* c = x11->connection();
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// Whether a click at the centre of `w` would reach it: it is visible, and its window, where it is
+// shaped, takes input there.
+inline bool reachable(const QWidget* w) {
+    if (!w->isVisible()) return false;
+    const QWidget* window = w->window();
+    const QRegion mask = window->mask();
+    return mask.isEmpty() || mask.contains(w->mapTo(window, w->rect().center()));
+}
+
+// Asks the test for pointer input `what` ("click", or what the test knows) at the centre of `w` once
+// the pointer would reach it there: a panel still fitting itself to new content is shaped to the old
+// one and lets the pointer through to whatever lies below.
+inline void askAt(const QString& what, const QWidget* w, int timeoutMs = 60000) {
+    if (!QTest::qWaitFor([&] { return reachable(w); }, timeoutMs)) fail("the pointer would not reach the control");
+    syncWithServer();
+    const QPoint at = centreOnScreen(w);
+    ask(QStringLiteral("%1 %2 %3").arg(what).arg(at.x()).arg(at.y()));
+}
+
+inline void askClick(const QWidget* w) { askAt(QStringLiteral("click"), w); }
+
+} // namespace kv::helper
