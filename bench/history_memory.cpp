@@ -2,6 +2,7 @@
 // file of 100 000 entries, and that size per entry. A program of its own, so that nothing measured
 // before it has grown the heap.
 #include "MixedHistory.h"
+#include "ResidentSize.h"
 
 #include "core/EventStore.h"
 #include "core/HistoryFiles.h"
@@ -9,7 +10,6 @@
 #include "platform/linux/OwnerOnlyFiles.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -20,14 +20,6 @@
 namespace {
 
 using namespace kv;
-
-// The resident set size of this process in bytes, from /proc/self/statm.
-double residentBytes() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096 : 0;
-}
 
 void BM_LoadedStoreResident(benchmark::State& state) {
     static int argc = 1;
@@ -45,11 +37,11 @@ void BM_LoadedStoreResident(benchmark::State& state) {
     QtScheduler scheduler;
     double gained = 0, process = 0;
     for (auto _ : state) {
-        const double before = residentBytes();
+        const double before = bench::residentBytes();
         const auto began = std::chrono::steady_clock::now();
         auto store = std::make_unique<EventStore>(dir.path(), Clock::system(), scheduler);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
-        process = residentBytes();
+        process = bench::residentBytes();
         gained = process - before;
         benchmark::DoNotOptimize(store->events().size());
         store.reset(); // not timed: the time is the load's

@@ -5,6 +5,7 @@
 #include "../tests/core/ModelFakes.h"
 #include "IdleScheduler.h"
 #include "MixedHistory.h"
+#include "ResidentSize.h"
 
 #include "core/AppModel.h"
 #include "core/AppSettings.h"
@@ -15,7 +16,6 @@
 #include "platform/linux/OwnerOnlyFiles.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
@@ -25,13 +25,6 @@
 namespace {
 
 using namespace kv;
-
-double residentBytes() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096 : 0;
-}
 
 void BM_HistoryWindowResident(benchmark::State& state) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -64,13 +57,13 @@ void BM_HistoryWindowResident(benchmark::State& state) {
     QCoreApplication::processEvents();
     double before = 0, open = 0, closed = 0;
     for (auto _ : state) {
-        before = residentBytes();
+        before = bench::residentBytes();
         view.show();
         QCoreApplication::processEvents();
-        open = residentBytes();
+        open = bench::residentBytes();
         view.hide();
         QCoreApplication::processEvents();
-        closed = residentBytes();
+        closed = bench::residentBytes();
     }
     state.counters["before_MB"] = before / 1e6;
     state.counters["open_MB"] = open / 1e6;
