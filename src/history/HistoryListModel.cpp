@@ -204,10 +204,12 @@ bool HistoryListModel::followInsert(qsizetype index) {
         return true;
     }
     // A day of its own, between the days of its neighbours.
+    // The rows already listed read right while the views hear of the insertion: the day and the new
+    // numbering come first.
     const auto g = std::int32_t(older ? items_[*older].group + 1 : 0);
+    days_.insert(days_.begin() + g, Day{day, 1});
     for (std::size_t k = pos; k < items_.size(); ++k) ++items_[k].group;
     beginInsertRows({}, rowAt(pos) + 1, rowAt(pos) + 2);
-    days_.insert(days_.begin() + g, Day{day, 1});
     items_.insert(items_.begin() + qsizetype(pos), {Item{age, m, g, rowKind(e)}, Item{age, 0, g, Kind::header}});
     ++listed_;
     measured_ += m;

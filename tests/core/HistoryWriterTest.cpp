@@ -41,6 +41,7 @@ TEST(HistoryWriter, WithoutItsThreadJobsAreWrittenByTheCallerAndReported) {
 }
 
 TEST(HistoryWriter, OutOfDescriptorsTheWriterThreadStillRunsAndTheNextJobSavesWhatOneCouldNot) {
+    if (const char* why = NoDescriptorsLeft::unusableBecause()) GTEST_SKIP() << why;
     TempDir dir;
     std::vector<HistoryWriter::Outcome> reports;
     const auto report = [&](const HistoryWriter::Outcome& o) { reports.push_back(o); };

@@ -15,6 +15,7 @@ using namespace kv;
 using namespace kv::test;
 
 TEST(BackgroundJob, OutOfDescriptorsTheJobRunsInPlaceAndItsResultStillArrivesQueued) {
+    if (const char* why = NoDescriptorsLeft::unusableBecause()) GTEST_SKIP() << why;
     QObject context;
     for (const bool exhausted : {true, false}) {
         SCOPED_TRACE(exhausted ? "out of descriptors" : "descriptors to spare");

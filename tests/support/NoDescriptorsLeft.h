@@ -12,6 +12,17 @@ namespace kv::test {
 
 class NoDescriptorsLeft {
 public:
+    // Why a test cannot run out of descriptors in this build, or nothing. Under the sanitizers the
+    // undefined-behaviour checker makes a pipe to read an object's type before it trusts a virtual
+    // call, and with no descriptor left it reports every such call as one on a wrong type.
+    static const char* unusableBecause() {
+#if defined(__SANITIZE_ADDRESS__)
+        return "the sanitizers' type check needs descriptors of its own";
+#else
+        return nullptr;
+#endif
+    }
+
     NoDescriptorsLeft() {
         ::getrlimit(RLIMIT_NOFILE, &before_);
         int highest = 0;
