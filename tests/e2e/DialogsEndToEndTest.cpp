@@ -72,7 +72,9 @@ TEST(DialogsEndToEnd, AlertsAndTheSavePanelShowOnScreenNoKeyClearsAndTheDockRest
     };
     std::map<QString, QString> r = desktop.runHelper(QStringLiteral(KV_BUILD_DIR "/helpers/dialogs_child"), {},
                                                      [&](const QStringList& words) {
-        if (words[0] == QStringLiteral("click")) desktop.click(words.value(1).toInt(), words.value(2).toInt());
+        // click X Y [BUTTON]
+        if (words[0] == QStringLiteral("click"))
+            desktop.click(words.value(1).toInt(), words.value(2).toInt(), words.value(3, QStringLiteral("1")).toInt());
         else if (words[0] == QStringLiteral("key")) desktop.key(words.value(1));
         else if (words[0] == QStringLiteral("look")) look(words);
     });
@@ -80,8 +82,9 @@ TEST(DialogsEndToEnd, AlertsAndTheSavePanelShowOnScreenNoKeyClearsAndTheDockRest
     ASSERT_FALSE(r.count(QStringLiteral("error"))) << r[QStringLiteral("error")].toStdString();
     ASSERT_TRUE(r.count(QStringLiteral("done"))) << "the helper did not finish";
 
-    // On screen: the alert's title and the Save panel's label, each in its colour on its background.
-    for (const char* name : {"clear-alert", "save-panel"}) {
+    // On screen: the alert's title, the row menu's item and the Save panel's label, each in its colour
+    // on its background.
+    for (const char* name : {"clear-alert", "row-menu", "save-panel"}) {
         const QString n = QString::fromLatin1(name);
         EXPECT_GE(r[n + ".text"].toInt(), 20) << name << ": its text is not on screen";
         EXPECT_GE(r[n + ".background"].toInt(), r[n + ".area"].toInt() / 4) << name << ": its background is not on screen";

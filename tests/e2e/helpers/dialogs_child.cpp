@@ -5,11 +5,16 @@
 // - the clear confirmation, opened by a click on "Clear", shows on screen (the test looks for its
 //   title's colour under it), and each of Space, Return and keypad Enter pressed once closes it
 //   without clearing;
+// - a list row's context menu, opened by a right click on the row, shows on screen (the test looks
+//   for the text and background Qt painted for its last item);
 // - the export's Save panel shows on screen and opens in the home folder;
 // - with the reset sheet up, a click on the dock's "Inspect" does nothing: the panel and the sheet
 //   stay, no Inspector opens.
 #include "HelperLines.h"
 #include "core/EventStore.h"
+#include "history/HistoryDelegate.h"
+#include "history/HistoryListModel.h"
+#include "history/HistoryListView.h"
 #include "history/HistoryView.h"
 #include "kit/AlertDialog.h"
 #include "kit/DockButtons.h"
@@ -24,9 +29,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 #include <QUuid>
+
+#include <cstdlib>
+#include <map>
 
 using namespace kv;
 using namespace kv::helper;
@@ -45,6 +54,27 @@ void askLook(const char* name, QRect area, const QColor& text, const QColor& bac
 }
 
 QRect onScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+int distance(QRgb a, QRgb b) { return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)); }
+
+// The colours Qt painted in `image`: the commonest is the background; the text is the colour, among
+// those painted on at least 20 pixels, farthest from it. No text when nothing stands apart.
+std::pair<QColor, QColor> paintedTextAndBackground(const QImage& image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
+    QRgb background = 0;
+    int most = 0;
+    for (const auto& [rgb, n] : counts)
+        if (n > most) {
+            most = n;
+            background = rgb;
+        }
+    QRgb text = background;
+    for (const auto& [rgb, n] : counts)
+        if (n >= 20 && distance(rgb, background) > distance(text, background)) text = rgb;
+    return {text == background ? QColor() : QColor(text), QColor(background)};
+}
 
 // Counts the mouse releases a window's widgets get, so that a click can be waited on.
 class Releases : public QObject {
@@ -114,7 +144,33 @@ int main(int argc, char** argv) {
     }
     report("events.before", events);
 
-    // 2. The export's Save panel, on screen, in the home folder.
+    // 2. A row's context menu, on screen: a right click on the first row's tile opens it.
+    HistoryListView* list = view->listView();
+    const HistoryListModel& rows = view->listModel();
+    int row = 0;
+    while (row < rows.rowCount() && rows.item(row).kind == HistoryListModel::Kind::header) ++row;
+    if (row == rows.rowCount()) fail("no row in the list");
+    const QRect tile = view->delegate().contentRect(list->visualRect(rows.index(row, 0)), rows.item(row).kind).toRect();
+    const QPoint at = list->viewport()->mapToGlobal(tile.center());
+    syncWithServer();
+    ask(QStringLiteral("click %1 %2 3").arg(at.x()).arg(at.y()));
+    QPointer<QMenu> menu;
+    if (!QTest::qWaitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        }, 30000))
+        fail("no context menu");
+    if (!QTest::qWaitForWindowExposed(menu, 60000)) fail("the context menu was never exposed");
+    if (menu->actions().isEmpty()) fail("an empty context menu");
+    // The last item: the menu opens under the pointer, which may light the first one up.
+    const QRect item = menu->actionGeometry(menu->actions().back());
+    const auto [menuText, menuBackground] = paintedTextAndBackground(menu->grab(item).toImage());
+    if (!menuText.isValid()) fail("the context menu painted no text");
+    askLook("row-menu", QRect(menu->mapToGlobal(item.topLeft()), item.size()), menuText, menuBackground);
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // 3. The export's Save panel, on screen, in the home folder.
     askClick(view->exportButton());
     QFileDialog* save = nullptr;
     if (!QTest::qWaitFor([&] {
@@ -134,7 +190,7 @@ int main(int argc, char** argv) {
     save->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // 3. The dock behind the reset sheet.
+    // 4. The dock behind the reset sheet.
     bool inspectorAsked = false;
     const auto openConnections = delegate.model().openConnections;
     delegate.model().openConnections = [&inspectorAsked, openConnections] {
