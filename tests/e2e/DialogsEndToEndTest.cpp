@@ -52,20 +52,30 @@ TEST(DialogsEndToEnd, AlertsAndTheSavePanelShowOnScreenNoKeyClearsAndTheDockRest
 
     std::map<QString, QString> shown;
     const auto look = [&](const QStringList& words) {
-        // look NAME X Y W H TEXT BACKGROUND: the text's colour under the area, on the dialog's own
-        // background, within a generous time for the window to be mapped and drawn.
+        // look NAME WINDOW X Y W H TEXT BACKGROUND: the text's colour under the area of the window, on
+        // the dialog's own background, within a generous time for the window to be placed, mapped and
+        // drawn. Where the window is goes by the server, at each look.
         const QString name = words.value(1);
-        const QRect area(words.value(2).toInt(), words.value(3).toInt(), words.value(4).toInt(), words.value(5).toInt());
-        const QColor text(words.value(6)), background(words.value(7));
+        const qint64 window = words.value(2).toLongLong();
+        const QRect inWindow(words.value(3).toInt(), words.value(4).toInt(), words.value(5).toInt(), words.value(6).toInt());
+        const QColor text(words.value(7)), background(words.value(8));
         const QString file = QStringLiteral(KV_SCREENS_DIR "/e2e-") + name + QStringLiteral(".png");
+        QRect area = inWindow;
         int textPixels = 0, backgroundPixels = 0;
-        (void)QTest::qWaitFor([&] {
+        const bool seen = QTest::qWaitFor([&] {
+            const std::optional<QPoint> origin = desktop.originOf(window);
+            if (!origin) return false;
+            area = inWindow.translated(*origin);
             const QImage shot = grabScreen(desktop, file);
             if (shot.isNull()) return false;
             textPixels = pixelsOf(shot, area, text);
             backgroundPixels = pixelsOf(shot, area, background);
             return textPixels >= 20 && backgroundPixels >= area.width() * area.height() / 4;
         }, 60000);
+        if (!seen)
+            desktop.note(QStringLiteral("%1 not seen at %2,%3 %4x%5: %6 text pixels, %7 background pixels")
+                             .arg(name).arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())
+                             .arg(textPixels).arg(backgroundPixels));
         shown[name + QStringLiteral(".text")] = QString::number(textPixels);
         shown[name + QStringLiteral(".background")] = QString::number(backgroundPixels);
         shown[name + QStringLiteral(".area")] = QString::number(area.width() * area.height());

@@ -410,6 +410,16 @@ std::optional<XWindow> XDesktop::named(qint64 pid, const QString& name) {
     return std::nullopt;
 }
 
+std::optional<QPoint> XDesktop::originOf(qint64 window) {
+    if (!connection_) return std::nullopt;
+    xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, xcb_window_t(window), rootOf(connection_), 0, 0), nullptr);
+    if (!t) return std::nullopt;
+    const QPoint origin(t->dst_x, t->dst_y);
+    std::free(t);
+    return origin;
+}
+
 qint64 XDesktop::windowAt(int x, int y) {
     const QString shell = xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y),
                                    QStringLiteral("getmouselocation"), QStringLiteral("--shell")});

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QPointer>
 #include <QProcess>
+#include <QPoint>
 #include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
@@ -94,6 +95,9 @@ public:
     std::vector<XWindow> windowsOf(qint64 pid);
     // The visible window of a process with that name.
     std::optional<XWindow> named(qint64 pid, const QString& name);
+    // Where the top left of `window` is on screen now, as the server has it (the window manager may
+    // still move a window after its program has shown it).
+    std::optional<QPoint> originOf(qint64 window);
     // The client window under the pointer once it is moved to (x, y).
     qint64 windowAt(int x, int y);
     void click(int x, int y, int button = 1);

@@ -42,18 +42,21 @@ using namespace kv::helper;
 
 namespace {
 
-// Asks the test to look at the screen under `area` (global) for text of `text` on `background`.
-void askLook(const char* name, QRect area, const QColor& text, const QColor& background) {
-    ask(QStringLiteral("look %1 %2 %3 %4 %5 %6 %7")
+// Asks the test to look at the screen under `area` of `w` for text of `text` on `background`. The area
+// goes by the window's own place, which the test reads from the server at each look: the window
+// manager may place a dialog after it has been shown.
+void askLook(const char* name, const QWidget* w, QRect area, const QColor& text, const QColor& background) {
+    const QWidget* window = w->window();
+    const QRect inWindow(w->mapTo(window, area.topLeft()), area.size());
+    ask(QStringLiteral("look %1 %2 %3 %4 %5 %6 %7 %8")
             .arg(QLatin1String(name))
-            .arg(area.x())
-            .arg(area.y())
-            .arg(area.width())
-            .arg(area.height())
+            .arg(window->winId())
+            .arg(inWindow.x())
+            .arg(inWindow.y())
+            .arg(inWindow.width())
+            .arg(inWindow.height())
             .arg(text.name(), background.name()));
 }
-
-QRect onScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
 int distance(QRgb a, QRgb b) { return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)); }
 
@@ -131,7 +134,7 @@ int main(int argc, char** argv) {
         QPointer<AlertDialog> box = view->clearAlert();
         if (!QTest::qWaitForWindowActive(box, 60000)) fail("the clear confirmation never became active");
         if (k == QLatin1String("space"))
-            askLook("clear-alert", onScreen(box->titleLabel()), box->titleLabel()->palette().color(QPalette::WindowText),
+            askLook("clear-alert", box->titleLabel(), box->titleLabel()->rect(), box->titleLabel()->palette().color(QPalette::WindowText),
                     box->palette().color(QPalette::Window));
         // The alert's own focus: the application's can be another window's for a moment while the window
         // manager moves activation about.
@@ -166,7 +169,7 @@ int main(int argc, char** argv) {
     const QRect item = menu->actionGeometry(menu->actions().back());
     const auto [menuText, menuBackground] = paintedTextAndBackground(menu->grab(item).toImage());
     if (!menuText.isValid()) fail("the context menu painted no text");
-    askLook("row-menu", QRect(menu->mapToGlobal(item.topLeft()), item.size()), menuText, menuBackground);
+    askLook("row-menu", menu, item, menuText, menuBackground);
     menu->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -185,7 +188,7 @@ int main(int argc, char** argv) {
     for (QLabel* l : save->findChildren<QLabel*>())
         if (l->isVisible() && QString(l->text()).remove(u'&') == QStringLiteral("File name:")) label = l;
     if (!label) fail("no file name label in the Save panel");
-    askLook("save-panel", onScreen(label), label->palette().color(label->foregroundRole()),
+    askLook("save-panel", label, label->rect(), label->palette().color(label->foregroundRole()),
             save->palette().color(QPalette::Window));
     save->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
