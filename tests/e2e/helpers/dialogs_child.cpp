@@ -10,6 +10,7 @@
 // - the export's Save panel shows on screen and opens in the home folder;
 // - with the reset sheet up, a click on the dock's "Inspect" does nothing: the panel and the sheet
 //   stay, no Inspector opens.
+#include "DesktopDelegate.h"
 #include "HelperLines.h"
 #include "core/EventStore.h"
 #include "history/HistoryDelegate.h"
@@ -105,11 +106,8 @@ WatchEvent finished(Sensor sensor, const char* id, int minutesAgo) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) fail("not on X11");
 
-    AppDelegate::Parts parts = AppDelegate::Parts::system();
-    parts.catchSignals = false;
-    AppDelegate delegate(std::move(parts));
+    AppDelegate delegate(desktopParts());
     delegate.applicationDidFinishLaunching();
     QCoreApplication::processEvents();
     Releases releases;

@@ -7,6 +7,7 @@
 //   away.before / away.after   the Away mode setting around the Space
 // The screens folder for the picture of the switch with its ring is the argument.
 #include "../../support/FocusRingPixels.h"
+#include "DesktopDelegate.h"
 #include "HelperLines.h"
 #include "kit/FocusRing.h"
 #include "kit/GlassPanel.h"
@@ -44,20 +45,15 @@ int ringOnScreen(GlassPanel* panel, QWidget* w) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) fail("not on X11");
     const QString screens = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
 
-    AppDelegate::Parts parts = AppDelegate::Parts::system();
-    parts.catchSignals = false;
-    AppDelegate delegate(std::move(parts));
+    AppDelegate delegate(desktopParts());
     delegate.applicationDidFinishLaunching();
     QCoreApplication::processEvents();
 
     delegate.showMain();
     GlassPanelController* controller = delegate.mainPanel();
-    GlassPanel* panel = controller->panel();
-    if (!QTest::qWaitForWindowActive(panel, 15000)) fail("the main panel never became active");
-    if (!QTest::qWaitFor([&] { return !controller->isSliding(); }, 10000)) fail("the panel never came to rest");
+    GlassPanel* panel = awaitPanel(controller);
 
     QStringList unringed;
     int stops = 0;

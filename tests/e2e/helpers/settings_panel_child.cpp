@@ -6,6 +6,7 @@
 // - three wheel steps over the Captures section leave the window showing exactly what a fresh render
 //   of the panel at the same scroll position shows;
 // and that Escape then closes the panel. The screens folder to save the two pictures in is the argument.
+#include "DesktopDelegate.h"
 #include "HelperLines.h"
 #include "kit/GlassDropdown.h"
 #include "kit/GlassPanel.h"
@@ -87,20 +88,15 @@ int main(int argc, char** argv) {
     app.installEventFilter(&trace);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &trace,
                      [&](Qt::ApplicationState state) { trace.line(QStringLiteral("application state %1").arg(int(state))); });
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) fail("not on X11");
     const QString screens = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
 
-    AppDelegate::Parts parts = AppDelegate::Parts::system();
-    parts.catchSignals = false;
-    AppDelegate delegate(std::move(parts));
+    AppDelegate delegate(desktopParts());
     delegate.applicationDidFinishLaunching();
     QCoreApplication::processEvents();
 
     delegate.toggleSettings();
     GlassPanelController* controller = delegate.settingsPanel();
-    GlassPanel* panel = controller->panel();
-    if (!QTest::qWaitForWindowActive(panel, 60000)) fail("the settings panel never became active");
-    if (!QTest::qWaitFor([&] { return !controller->isSliding(); }, 60000)) fail("the panel never stopped sliding");
+    GlassPanel* panel = awaitPanel(controller);
     auto* view = panel->findChild<SettingsView*>();
     if (!view) fail("no settings view");
 
