@@ -180,7 +180,11 @@ void AppModel::woke() {
     prune();
 }
 
-void AppModel::prune() { store_.prune(settings_.historyDays(), clock_.now()); }
+void AppModel::prune() {
+    // A history length nobody chose (the settings could not be read) never removes history.
+    if (settings_.pruneHeld()) return;
+    store_.prune(settings_.historyDays(), clock_.now());
+}
 
 void AppModel::setMonitorStatus(MonitorStatus status) {
     monitorStatus_ = status;

@@ -107,6 +107,30 @@ AppSettings::AppSettings(DefaultsStore& store, QObject* parent) : QObject(parent
     load(historyDays_, "historyDays", readWholeNumber);
     load(frost_, "frost", readNumber);
     load(checkForUpdatesAutomatically_, "checkForUpdatesAutomatically", readBool);
+    loadPruneHold();
+    if (fileNotice_ && pruneHeld_) *fileNotice_ += QLatin1Char(' ') + kPruneHoldText;
+}
+
+void AppSettings::loadPruneHold() {
+    const QString key = QStringLiteral("historyDays");
+    const bool lengthRead = readWholeNumber(store_.value(key)).has_value();
+    if (lengthRead) {
+        pruneHeld_ = false;
+    } else if (store_.unreadable() || store_.holdsUndecoded(key) || store_.contains(key)) {
+        // The file, or the history length in it, is there but could not be read.
+        pruneHeld_ = true;
+    } else {
+        // No history length stored: the default is the user's unless an earlier start held it.
+        pruneHeld_ = readBool(store_.value(kPruneHoldKey)).value_or(false);
+    }
+    const bool marked = store_.contains(kPruneHoldKey);
+    if (pruneHeld_ && !marked) {
+        store_.setValue(kPruneHoldKey, true);
+        // Written now: a start cut short must not leave a later start to prune as a fresh install.
+        store_.flush();
+    } else if (!pruneHeld_ && marked) {
+        store_.remove(kPruneHoldKey);
+    }
 }
 
 template <typename T, typename Signal>
@@ -135,7 +159,14 @@ void AppSettings::setTrackPower(bool value) { assign(trackPower_, value, QString
 void AppSettings::setTrackUSB(bool value) { assign(trackUSB_, value, QStringLiteral("trackUSB"), &AppSettings::trackUSBChanged); }
 void AppSettings::setSpeakerGuard(bool value) { assign(speakerGuard_, value, QStringLiteral("speakerGuard"), &AppSettings::speakerGuardChanged); }
 void AppSettings::setHideIcon(bool value) { assign(hideIcon_, value, QStringLiteral("hideIcon"), &AppSettings::hideIconChanged); }
-void AppSettings::setHistoryDays(qint64 value) { assign(historyDays_, value, QStringLiteral("historyDays"), &AppSettings::historyDaysChanged); }
+void AppSettings::setHistoryDays(qint64 value) {
+    // A length the user sets is one they chose: pruning goes on from here.
+    if (pruneHeld_) {
+        pruneHeld_ = false;
+        store_.remove(kPruneHoldKey);
+    }
+    assign(historyDays_, value, QStringLiteral("historyDays"), &AppSettings::historyDaysChanged);
+}
 void AppSettings::setFrost(double value) { assign(frost_, value, QStringLiteral("frost"), &AppSettings::frostChanged); }
 void AppSettings::setCheckForUpdatesAutomatically(bool value) { assign(checkForUpdatesAutomatically_, value, QStringLiteral("checkForUpdatesAutomatically"), &AppSettings::checkForUpdatesAutomaticallyChanged); }
 

@@ -41,7 +41,8 @@ class AppSettings final : public QObject {
     Q_PROPERTY(bool checkForUpdatesAutomatically READ checkForUpdatesAutomatically WRITE setCheckForUpdatesAutomatically NOTIFY checkForUpdatesAutomaticallyChanged)
 
 public:
-    // Reads every preference from `store`; writes nothing. The store must outlive the settings.
+    // Reads every preference from `store`. It writes only the mark that holds the history's pruning
+    // (see `pruneHeld`). The store must outlive the settings.
     explicit AppSettings(DefaultsStore& store, QObject* parent = nullptr);
 
     bool alertMic() const { return alertMic_; }
@@ -96,10 +97,22 @@ public:
     // Reads and writes the alert switch of `sensor`, exactly as its property does.
     Binding<bool> alertBinding(Sensor sensor);
 
+    // Whether the history must not be pruned: the history length the user chose could not be read
+    // (the settings file was unreadable, or its history length did not read as a whole number), so
+    // `historyDays` holds a default nobody picked. The hold is kept in the store under
+    // `kPruneHoldKey`, so that it outlasts the start that found the damage (the damaged file was moved
+    // aside, and the next start finds no file). It ends when the history length is set, or when a start
+    // reads a history length from the file.
+    bool pruneHeld() const { return pruneHeld_; }
+    static inline const QString kPruneHoldKey = QStringLiteral("historyPruneHeld");
+
     // What the settings panel tells when the settings file could not be read at start (so every
     // setting is at its default) and where the file was kept; nothing otherwise. `home` is written "~".
     std::optional<QString> fileNotice() const { return fileNotice_; }
     static QString fileNoticeText(const UnreadableDefaults& file, const QString& home);
+    // The sentence the notice ends with while the history is kept whole.
+    static inline const QString kPruneHoldText =
+        QStringLiteral("Nothing is removed from the history until a history length is chosen.");
 
 signals:
     void alertMicChanged(bool value);
@@ -126,11 +139,13 @@ signals:
 
 private:
     void setAlerts(Sensor sensor, bool on);
+    void loadPruneHold();
     template <typename T, typename Signal>
     void assign(T& field, T value, const QString& key, Signal changed);
 
     DefaultsStore& store_;
     std::optional<QString> fileNotice_;
+    bool pruneHeld_ = false;
 
     bool alertMic_ = true;
     bool alertCamera_ = true;

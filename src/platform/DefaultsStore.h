@@ -39,6 +39,11 @@ public:
     virtual void flush() {}
     // The file found unreadable at start, if any.
     virtual std::optional<UnreadableDefaults> unreadable() const { return std::nullopt; }
+    // Whether the file holds an entry under `key` that does not decode (and so reads as absent).
+    virtual bool holdsUndecoded(const QString& key) const {
+        (void)key;
+        return false;
+    }
 };
 
 // Defaults held in memory only (tests, and a fallback when no file can be used).

@@ -1,6 +1,12 @@
 #include "core/AppSettings.h"
 #include "platform/DefaultsStore.h"
+#include "platform/linux/JsonDefaultsStore.h"
+#include "support/TempDir.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -10,15 +16,17 @@
 #include <ostream>
 
 using namespace kv;
+using kv::test::TempDir;
 
 namespace {
 
-// Counts writes so a test can tell that reading the settings changed nothing.
+// Counts writes of settings so a test can tell that reading the settings changed none (the mark that
+// holds pruning is not a setting, and is told apart by its own tests).
 class CountingStore final : public DefaultsStore {
 public:
     DefaultValue value(const QString& key) const override { return inner.value(key); }
     void setValue(const QString& key, const DefaultValue& v) override {
-        ++writes;
+        if (key != AppSettings::kPruneHoldKey) ++writes;
         inner.setValue(key, v);
     }
     QStringList keys() const override { return inner.keys(); }
@@ -315,4 +323,87 @@ TEST(AppSettingsFile, AnUnreadableFileIsToldWithWhereItWasKept) {
     // A store that read its file tells nothing.
     InMemoryDefaultsStore fine;
     EXPECT_EQ(AppSettings(fine).fileNotice(), std::nullopt);
+}
+
+namespace {
+
+struct HoldCase {
+    const char* name;
+    QByteArray file; // the settings file's bytes; empty: no file
+    bool held;
+};
+
+QJsonObject fileObject(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+} // namespace
+
+// The history length the user chose could not be read: pruning is held, and the hold is written to
+// the new settings file so that it outlasts the start that found the damage.
+TEST(AppSettingsPruneHold, HeldExactlyWhileTheChosenLengthCannotBeRead) {
+    const std::vector<HoldCase> cases = {
+        {"no file", "", false},
+        {"damaged file", "{\"historyDays\": ", true},
+        {"empty file", " ", true},
+        {"length stored as a number where the file keeps text", R"({"historyDays": {"type": "integer", "value": 90}})", true},
+        {"length stored as text", R"({"historyDays": {"type": "string", "value": "90"}})", true},
+        {"length with a fraction", R"({"historyDays": {"type": "double", "value": 7.5}})", true},
+        {"good length", R"({"historyDays": {"type": "integer", "value": "90"}})", false},
+        {"length of zero (keep everything)", R"({"historyDays": {"type": "integer", "value": "0"}})", false},
+        {"no length, other settings", R"({"hideIcon": {"type": "bool", "value": true}})", false},
+        {"no length, held by an earlier start", R"({"historyPruneHeld": {"type": "bool", "value": true}})", true},
+        {"good length, held by an earlier start",
+         R"({"historyDays": {"type": "integer", "value": "60"}, "historyPruneHeld": {"type": "bool", "value": true}})", false},
+    };
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString path = dir.file(QStringLiteral("defaults.json"));
+        if (!c.file.isEmpty()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        {
+            JsonDefaultsStore store(path);
+            AppSettings s(store);
+            EXPECT_EQ(s.pruneHeld(), c.held);
+        }
+        // What the next start reads: the mark while held, nothing once the length is known.
+        const QJsonObject written = fileObject(path);
+        EXPECT_EQ(written.contains(AppSettings::kPruneHoldKey), c.held);
+        JsonDefaultsStore again(path);
+        EXPECT_EQ(AppSettings(again).pruneHeld(), c.held) << "on the next start";
+    }
+}
+
+TEST(AppSettingsPruneHold, ChoosingALengthEndsTheHoldForGood) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("defaults.json"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not json");
+    }
+    {
+        JsonDefaultsStore store(path);
+        AppSettings s(store);
+        ASSERT_TRUE(s.pruneHeld());
+        ASSERT_TRUE(s.fileNotice());
+        EXPECT_TRUE(s.fileNotice()->endsWith(QLatin1Char(' ') + AppSettings::kPruneHoldText)) << qPrintable(*s.fileNotice());
+        QSignalSpy changed(&s, &AppSettings::historyDaysChanged);
+        s.setHistoryDays(30); // the default, now chosen
+        EXPECT_FALSE(s.pruneHeld());
+        EXPECT_EQ(changed.count(), 1);
+    }
+    const QJsonObject written = fileObject(path);
+    EXPECT_FALSE(written.contains(AppSettings::kPruneHoldKey));
+    JsonDefaultsStore again(path);
+    AppSettings next(again);
+    EXPECT_FALSE(next.pruneHeld());
+    EXPECT_EQ(next.historyDays(), 30);
+    EXPECT_EQ(next.fileNotice(), std::nullopt);
 }

@@ -406,7 +406,8 @@ TEST_F(SettingsFrame, ASettingsFileThatCouldNotBeReadIsToldOnEverySectionAsPlain
         EXPECT_TRUE(notice->isVisible());
         EXPECT_EQ(notice->textFormat(), Qt::PlainText);
         EXPECT_EQ(notice->text(), QStringLiteral("The settings file could not be read, so every setting is back to its "
-                                                 "default. The file was moved to ~/.config/Kestravine/defaults-recovery-<b>1</b>.json."));
+                                                 "default. The file was moved to ~/.config/Kestravine/defaults-recovery-<b>1</b>.json. "
+                                                 "Nothing is removed from the history until a history length is chosen."));
     }
 }
 

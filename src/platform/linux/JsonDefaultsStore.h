@@ -25,6 +25,7 @@ public:
     QStringList keys() const override;
     void flush() override;
     std::optional<UnreadableDefaults> unreadable() const override { return unreadable_; }
+    bool holdsUndecoded(const QString& key) const override { return undecoded_.contains(key); }
 
     QString path() const { return path_; }
     // Whether the last write succeeded (the store's save-failure notice). A failed write keeps the
