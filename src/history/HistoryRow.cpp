@@ -103,6 +103,21 @@ void trimFront(QList<FormatPiece>& pieces) {
     }
 }
 
+// The pattern of `pieces` with every field in a form Qt prints: the day period of the locale's own
+// data ("B" or "b": "in the afternoon", "noon"), which Qt 6.4 does not know and would show as the
+// letter itself, becomes Qt's day period in the locale's words ("Ap": 下午2:43:42); a full month name
+// becomes the abbreviated one.
+QString printableFields(const QList<FormatPiece>& pieces) {
+    QString out;
+    for (const FormatPiece& p : pieces) {
+        if (p.kind != Kind::field) out += p.text;
+        else if (p.text[0] == u'B' || p.text[0] == u'b') out += QStringLiteral("Ap");
+        else if (p.text == QStringLiteral("MMMM")) out += QStringLiteral("MMM");
+        else out += p.text;
+    }
+    return out;
+}
+
 // `format` without its fields of `letter` at least `minRun` long, with what belongs to them:
 // - a field that is alone in its group between list commas goes with the group and one comma
 //   ("dddd, d MMMM" → "d MMMM"; "yyyy. MMMM d., dddd" → "yyyy. MMMM d.");
@@ -152,9 +167,7 @@ QString withoutField(const QString& format, QChar letter, qsizetype minRun) {
         }
         k = std::max<qsizetype>(0, std::min(k, pieces.size()));
     }
-    QString out;
-    for (const FormatPiece& p : pieces) out += p.kind == Kind::field && p.text == QStringLiteral("MMMM") ? QStringLiteral("MMM") : p.text;
-    return out;
+    return printableFields(pieces);
 }
 
 } // namespace

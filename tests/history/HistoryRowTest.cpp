@@ -129,6 +129,9 @@ TEST(HistoryRowText, CreationTimeTakesTheLocalesOwnForms) {
         {QLocale(QLocale::Hungarian, QLocale::Hungary), "yyyy. MMM d.", "H:mm:ss", "2025. m\u00E1rc. 14., 8:31:02"},
         {QLocale(QLocale::Japanese, QLocale::Japan), "yyyy\u5E74M\u6708d\u65E5", "H\u6642mm\u5206ss\u79D2",
          "2025\u5E743\u670814\u65E5, 8\u664231\u520602\u79D2"},
+        // The locale's day period, which Qt prints only in its own form.
+        {QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan), "yyyy\u5E74M\u6708d\u65E5", "Aph:mm:ss",
+         "2025\u5E743\u670814\u65E5, \u4E0A\u53488:31:02"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
@@ -141,15 +144,20 @@ TEST(HistoryRowText, CreationTimeTakesTheLocalesOwnForms) {
 
 // In every locale Qt knows, the creation time loses the weekday and the time zone with what belongs to
 // them, and nothing else: no bracket left open, no blank doubled, left at an end or put before a comma,
-// and the day keeps its own mark ("14." in German, "14." before the comma in Hungarian).
+// and the day keeps its own mark ("14." in German, "14." before the comma in Hungarian). Outside quotes
+// the pattern holds only fields Qt prints: any other letter would reach the screen as itself.
 TEST(HistoryRowText, CreationTimeReadsCleanlyInEveryLocale) {
     const Date created = HistoryViewFixture::at(14, 8, 31, 2); // a Friday
     const QRegularExpression dayMark(QStringLiteral("(?<![d'])dd?([.\\-])"));
+    const QRegularExpression quotedOrQtField(
+        QStringLiteral("'(?:[^']|'')*'|AP|ap|Ap|aP|A|a|d{1,4}|M{1,4}|yyyy|yy|h{1,2}|H{1,2}|m{1,2}|s{1,2}|z{1,3}|t"));
+    const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
     const QList<QLocale> locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
     ASSERT_GT(locales.size(), 100);
     for (const QLocale& locale : locales) {
         const QString date = HistoryRow::abbreviatedDatePattern(locale);
-        const QString text = DateFormatter(HistoryRow::fileDatePattern(locale), locale, QTimeZone::utc()).format(created);
+        const QString pattern = HistoryRow::fileDatePattern(locale);
+        const QString text = DateFormatter(pattern, locale, QTimeZone::utc()).format(created);
         SCOPED_TRACE(locale.name().toStdString() + ": " + locale.dateFormat(QLocale::LongFormat).toStdString() + " / " +
                      locale.timeFormat(QLocale::LongFormat).toStdString() + " -> " + text.toStdString());
         EXPECT_EQ(text.count(u'('), text.count(u')'));
@@ -161,6 +169,7 @@ TEST(HistoryRowText, CreationTimeReadsCleanlyInEveryLocale) {
         const QString weekday = locale.dayName(Qt::Friday);
         if (weekday.size() >= 3) EXPECT_FALSE(text.contains(weekday, Qt::CaseInsensitive));
         if (const auto m = dayMark.match(locale.dateFormat(QLocale::LongFormat)); m.hasMatch()) EXPECT_TRUE(date.contains(m.captured(0)));
+        EXPECT_FALSE(QString(pattern).remove(quotedOrQtField).contains(letter)) << pattern.toStdString();
     }
 }
 

@@ -99,14 +99,19 @@ TEST_F(Cameras, HoldersFoundAtStartAndOnNodesThatAppearLater) {
     EXPECT_TRUE(usersBecome({}));
 }
 
+// Also a daemon whose file an upgrade replaced while it runs (its executable then reads
+// "<path> (deleted)").
 TEST_F(Cameras, TheMediaServersThemselvesAreNotApps) {
     TempDir bin;
-    const QString server = bin.file("pipewire");
-    ASSERT_TRUE(QFile::copy(kHolder, server));
+    const QString server = bin.file("pipewire"), upgraded = bin.file("wireplumber");
+    ASSERT_TRUE(QFile::copy(kHolder, server) && QFile::copy(kHolder, upgraded));
     auto daemon = hold({dev.file("video0")}, server);
+    auto upgradedDaemon = hold({dev.file("video0")}, upgraded);
+    ASSERT_TRUE(QFile::remove(upgraded));
     EXPECT_EQ(CameraHolders::holders("/proc", {dev.file("video0")}), std::set<pid_t>{});
     auto app = hold({dev.file("video0")});
     EXPECT_EQ(CameraHolders::holders("/proc", {dev.file("video0")}), std::set<pid_t>{pid_t(app->processId())});
     release(*app);
+    release(*upgradedDaemon);
     release(*daemon);
 }

@@ -25,6 +25,7 @@ namespace {
 const QString kTool = QStringLiteral(KV_LOG_PROGRAM);
 const QString kPortal = QStringLiteral(KV_BUILD_DIR "/helpers/portal_stand_in");
 const QString kSandboxed = QStringLiteral(KV_BUILD_DIR "/helpers/sandboxed");
+const QString kUpgradedRecorder = QStringLiteral(KV_BUILD_DIR "/helpers/upgraded_recorder");
 constexpr int kWaitMs = 20000;
 
 QString identityOf(qint64 pid) {
@@ -47,8 +48,10 @@ protected:
         return children.back().get();
     }
 
-    void startTool() {
+    // `dataHome`, when given, holds the desktop entries the tool reads.
+    void startTool(const QString& dataHome = {}) {
         QProcessEnvironment env = server.environment();
+        if (!dataHome.isEmpty()) env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
         const QString noDevices = server.runtimeDir() + QStringLiteral("/no-devices");
         QDir().mkpath(noDevices);
         env.insert(QStringLiteral("KESTRAVINE_LOG_DEVICES"), noDevices);
@@ -169,6 +172,37 @@ TEST_F(PipeWireDesktop, RecordersThatStateAnotherProcessAreNotNamedAfterIt) {
     EXPECT_TRUE(waitForSet({"mic|org.example.Sandboxed"})) << shown();
     PipeWireServer::end(*sandboxed);
     EXPECT_TRUE(waitForSet({})) << shown();
+}
+
+// A package upgrade replaces the file of a program while it records: libpulse then states its binary as
+// "<name> (deleted)", while the process runs the program its desktop entry names. It is that
+// application before the upgrade and after it.
+TEST_F(PipeWireDesktop, AProgramUpgradedWhileItRecordsKeepsItsDesktopIdentity) {
+    ASSERT_TRUE(soundDevices());
+    const QString data = server.runtimeDir() + QStringLiteral("/data");
+    const QString program = data + QStringLiteral("/bin/kvrec");
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/bin")) && QDir().mkpath(data + QStringLiteral("/applications")));
+    QFile entry(data + QStringLiteral("/applications/org.example.Recorder.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + QFile::encodeName(program) + " %U\n");
+    entry.close();
+    startTool(data);
+    ASSERT_TRUE(waitForSet({}));
+
+    for (const bool upgraded : {false, true}) {
+        SCOPED_TRACE(upgraded ? "upgraded" : "as installed");
+        QFile::remove(program);
+        ASSERT_TRUE(QFile::copy(kUpgradedRecorder, program));
+        QStringList args{QStringLiteral("mic0")};
+        if (upgraded) args.prepend(QStringLiteral("--upgraded"));
+        QProcess* recorder = keep(server.spawn(program, args));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->canReadLine() || recorder->state() != QProcess::Running; }, kWaitMs));
+        ASSERT_EQ(recorder->readLine().trimmed(), "recording") << recorder->readAllStandardError().toStdString();
+        EXPECT_EQ(QFile::exists(program), !upgraded);
+        EXPECT_TRUE(waitForSet({"mic|org.example.Recorder"})) << shown();
+        PipeWireServer::end(*recorder);
+        EXPECT_TRUE(waitForSet({})) << shown();
+    }
 }
 
 TEST_F(PipeWireDesktop, TheFirstLineHoldsWhatIsAlreadyInUse) {

@@ -86,6 +86,12 @@ QString commandName(const QByteArray& stat) {
 
 } // namespace
 
+QString withoutDeletedMark(QString name) {
+    static const QString mark = QStringLiteral(" (deleted)");
+    if (name.endsWith(mark)) name.chop(mark.size());
+    return name;
+}
+
 QByteArray readBounded(const QString& path, qint64 limit) {
     // O_NONBLOCK so that a pipe put where a file should be cannot stall us.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -230,8 +236,7 @@ std::optional<ProcessIdentity> identifyProcess(const QString& procRoot, pid_t pi
     const QByteArray status = readBounded(dir + QStringLiteral("/status"), kSmallFile);
     if (status.isEmpty()) return std::nullopt;
 
-    QString executable = readLink(dir + QStringLiteral("/exe"));
-    if (executable.endsWith(QStringLiteral(" (deleted)"))) executable.chop(10);
+    const QString executable = withoutDeletedMark(readLink(dir + QStringLiteral("/exe")));
     QString executableName = baseName(executable);
     if (executableName.isEmpty()) executableName = commandName(readBounded(dir + QStringLiteral("/stat"), kSmallFile));
     const ProcessIdentity byExecutable{executableName, ProcessIdentity::Source::executable, std::nullopt, {}, executableName};

@@ -75,6 +75,11 @@ std::optional<ProcessIdentity> identifyProcess(const QString& procRoot, pid_t pi
 // Whether the real and effective user of a process (its /proc/<pid>/status text) are ours.
 bool ownedByCurrentUser(const QByteArray& status);
 
+// A program's path or base name as the kernel links it (/proc/<pid>/exe) and libpulse states it
+// ("application.process.binary") once the program's file was replaced or removed while it runs, an
+// upgrade among others: "<name> (deleted)". The name without that mark, which is the program's own.
+QString withoutDeletedMark(QString name);
+
 // Reads at most `limit` bytes of a regular or /proc file without following it into a device or pipe.
 QByteArray readBounded(const QString& path, qint64 limit);
 

@@ -19,15 +19,14 @@ namespace {
 
 bool isVideoNode(const char* name) { return std::strncmp(name, "video", 5) == 0; }
 
-// The pipewire and wireplumber daemons hold cameras for their clients: they are not apps.
+// The pipewire and wireplumber daemons hold cameras for their clients: they are not apps, also when
+// an upgrade replaced their files while they run.
 bool isMediaServer(const QString& procDir) {
     char buf[PATH_MAX];
-    const ssize_t n = ::readlink(QFile::encodeName(procDir + QStringLiteral("/exe")).constData(), buf, sizeof buf - 1);
-    if (n <= 0) return false;
-    buf[n] = 0;
-    const char* base = std::strrchr(buf, '/');
-    base = base ? base + 1 : buf;
-    return std::strcmp(base, "pipewire") == 0 || std::strcmp(base, "wireplumber") == 0;
+    const ssize_t n = ::readlink(QFile::encodeName(procDir + QStringLiteral("/exe")).constData(), buf, sizeof buf);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf)) return false;
+    const QString base = withoutDeletedMark(QFile::decodeName(QByteArray(buf, n))).section(QLatin1Char('/'), -1);
+    return base == u"pipewire" || base == u"wireplumber";
 }
 
 } // namespace

@@ -14,7 +14,8 @@ qint64 pidOf(const QString& value) {
 ClientAttribution statedBy(const std::function<QString(const char* key)>& property) {
     const qint64 pid = pidOf(property("application.process.id"));
     if (pid == 0) return {};
-    return {{}, pid, true, property("application.process.binary")};
+    // A program upgraded while it runs states "<name> (deleted)", its process table entry "<name>".
+    return {{}, pid, true, withoutDeletedMark(property("application.process.binary"))};
 }
 
 ClientAttribution attributeClient(const std::function<QString(const char* key)>& property) {

@@ -140,7 +140,7 @@ void MicrophoneStreams::onOutput(pa_context*, const pa_source_output_info* info,
     // A client the server no longer lists: the stream's own claim.
     s.client = client != self->clients_.constEnd() ? *client
                                                   : statedBy([p = info->proplist](const char* key) { return prop(p, key); });
-    s.binary = prop(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY);
+    s.binary = withoutDeletedMark(prop(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY));
     s.name = prop(info->proplist, PA_PROP_APPLICATION_NAME);
     self->streams_.append(s);
 }

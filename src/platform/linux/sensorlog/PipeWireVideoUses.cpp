@@ -3,6 +3,8 @@
 
 #include "platform/linux/sensorlog/PipeWireVideoUses.h"
 
+#include "platform/linux/ProcessIdentity.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -202,7 +204,7 @@ void PipeWireVideoUses::update(bool clientsChanged) {
 SensorUser PipeWireVideoUses::userOf(Id client) const {
     const Props p = clients_.value(client);
     const auto property = [&p](const char* key) { return p.value(QString::fromLatin1(key)); };
-    const QString binary = property("application.process.binary");
+    const QString binary = withoutDeletedMark(property("application.process.binary"));
     return sensorUserOf(attributeClient(property), procRoot_, binary.isEmpty() ? property("application.name") : binary);
 }
 
