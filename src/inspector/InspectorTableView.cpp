@@ -76,8 +76,9 @@ InspectorTableView::InspectorTableView(InspectorTableModel* model, QWidget* pare
     rest_ = model->columnCount() - 1;
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &InspectorTableView::sectionResized);
     connect(model, &QAbstractItemModel::modelReset, this, &InspectorTableView::fitColumns);
-    // An empty table is no Tab stop: there would be no row to show the focus on.
-    const auto takeFocusWithRows = [this] { setFocusPolicy(this->model()->rowCount() > 0 ? Qt::StrongFocus : Qt::NoFocus); };
+    // An empty table is no Tab stop: there would be no row to show the focus on. (A click still
+    // focuses it, which also keeps its place in the window's Tab order.)
+    const auto takeFocusWithRows = [this] { setFocusPolicy(this->model()->rowCount() > 0 ? Qt::StrongFocus : Qt::ClickFocus); };
     connect(model, &QAbstractItemModel::modelReset, this, takeFocusWithRows);
     takeFocusWithRows();
 }
