@@ -38,10 +38,10 @@ void InspectorWindow::orderFocus() {
     // A tab's search field first (where the window starts), then its other controls, then the tab
     // bar, then the tab's table; Tab from the table goes round to the first again.
     QTabBar* bar = tabs_->tabBar();
-    // The tab widget would hand a Tab stop of its own, where it stands in the chain, to the bar (the
-    // policy given to it goes on to the bar: the bar's own comes after).
+    // The tab widget would be a Tab stop of its own, where it stands in the chain, handing the focus
+    // to the bar: the bar alone is the stop.
+    tabs_->setFocusProxy(nullptr);
     tabs_->setFocusPolicy(Qt::NoFocus);
-    bar->setFocusPolicy(Qt::TabFocus);
     const FocusGroup inPages = [this, bar](const QWidget* w) { return tabs_->isAncestorOf(w) && w != bar && !bar->isAncestorOf(w); };
     const auto isTable = [](const QWidget* w) { return qobject_cast<const QAbstractItemView*>(w) != nullptr; };
     const auto isField = [](const QWidget* w) { return qobject_cast<const QLineEdit*>(w) != nullptr; };
