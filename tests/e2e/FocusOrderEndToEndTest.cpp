@@ -33,6 +33,9 @@ TEST(FocusOrderEndToEnd, TabFollowsTheEyeWithARingAtEveryStopAndAClickOpensWitho
     EXPECT_EQ(at("settings.order"), "tabs,content,dock");
     EXPECT_EQ(at("settings.unringed"), "") << "stops that showed no ring";
     EXPECT_EQ(at("settings.shows"), "1");
+    // The main panel: a ring at every stop, the panel itself none of them.
+    EXPECT_GT(QString::fromStdString(at("main.stops")).toInt(), 3);
+    EXPECT_EQ(at("main.unringed"), "") << "stops that showed no ring";
     // Opened again by a click, the panel shows no ring, also where the keyboard left its focus.
     EXPECT_EQ(at("mouse.shows"), "0") << "focus on " << at("mouse.focus");
     EXPECT_LE(QString::fromStdString(at("mouse.ring")).toInt(), 10) << "ring pixels on screen, focus on " << at("mouse.focus");

@@ -7,13 +7,19 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace kv::test;
 
@@ -30,6 +36,35 @@ bool readerAvailable() {
     probe.start(kPython, {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
     return probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
 }
+
+// Ends the accessibility bus launcher and the bus it started, which would outlive it: the processes
+// whose parent it is, found in /proc when it is ended.
+class BusLauncherEnd {
+public:
+    explicit BusLauncherEnd(QProcess& launcher) : launcher_(launcher) {}
+    ~BusLauncherEnd() {
+        if (launcher_.state() == QProcess::NotRunning) return;
+        const qint64 parent = launcher_.processId();
+        QList<pid_t> children;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const pid_t pid = entry.toInt(&number);
+            if (!number) continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            // "pid (name) state ppid ...": the name may hold spaces, the last ')' ends it.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (rest.size() > 1 && rest[1].toLongLong() == parent) children << pid;
+        }
+        launcher_.terminate();
+        if (!launcher_.waitForFinished(10000)) launcher_.kill();
+        for (pid_t child : children) ::kill(child, SIGTERM);
+    }
+
+private:
+    QProcess& launcher_;
+};
 
 // What the reader heard, by name: each control's roles with their checked states ("check box:1").
 std::multimap<QString, QString> heard(const QString& lines) {
@@ -51,9 +86,11 @@ TEST(SwitchAccessibilityEndToEnd, EverySwitchIsACheckBoxWithItsTitleAndItsStateO
 
     // The session's accessibility bus, then its registry once the bus is known on the session bus.
     QProcess launcher, registry;
+    const BusLauncherEnd launcherEnd(launcher);
     ASSERT_TRUE(desktop.launch(launcher, kBusLauncher, {QStringLiteral("--launch-immediately"), QStringLiteral("--a11y=1")}));
     QDBusConnection session = QDBusConnection::connectToBus(
         desktop.env().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("switch-accessibility"));
+    const auto closeSession = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("switch-accessibility")); });
     ASSERT_TRUE(session.isConnected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value(); },
                                 60000))

@@ -5,6 +5,8 @@
 //                       at the tabs ("tabs,content,dock")
 //   settings.unringed   stops without a ring on screen (the panel or the section area among them
 //                       when they are stops)
+//   main.stops / main.unringed   a lap of Tab through the main panel: its stops, and those without a
+//                       ring on screen (the panel itself among them when it is a stop)
 //   mouse.focus / mouse.shows / mouse.ring   after a click on the main panel's Settings button opens
 //                       the settings panel again: where its focus is, whether that control shows its
 //                       ring, and the ring's pixels on screen
@@ -74,7 +76,7 @@ Lap lap(QWidget* window, const std::function<QString(QWidget*)>& name, const QCo
         QWidget* focused = QApplication::focusWidget();
         if (!focused || focused->window() != window) fail("Tab left the window");
         settle();
-        std::fprintf(stderr, "stop %s %s\n", qPrintable(name(focused)), focused->metaObject()->className());
+        std::fprintf(stderr, "stop: %s (%s)\n", qPrintable(name(focused)), focused->metaObject()->className());
         if (previous && previousPixels - ringOnScreen(previous, ring) <= 10) r.unringed << name(previous);
         if (focused == first) return r;
         if (!first) first = focused;
@@ -127,12 +129,15 @@ int main(int argc, char** argv) {
     report("settings.unringed", settings.unringed.join(u','));
     report("settings.shows", FocusRing::shows(QApplication::focusWidget()));
 
-    // 2. Closed by the keyboard, opened again by a click: no ring, though the focus comes back to the
-    // control the keyboard left it on.
+    // 2. A lap through the main panel. Then the settings panel, closed by the keyboard, opened again by
+    // a click: no ring, though the focus comes back to the control the keyboard left it on.
     typeKey(QStringLiteral("Escape"), settingsPanel);
     if (!QTest::qWaitFor([&] { return !settingsController->isShown(); }, 30000)) fail("Escape did not close the panel");
     delegate.showMain();
     GlassPanel* mainPanel = awaitPanel(delegate.mainPanel());
+    const Lap main = lap(mainPanel, className, FocusRing::color());
+    report("main.stops", main.order.size());
+    report("main.unringed", main.unringed.join(u','));
     QAbstractButton* gear = nullptr;
     for (QAbstractButton* b : mainPanel->findChildren<QAbstractButton*>())
         if (b->accessibleName() == QStringLiteral("Settings") && b->isVisible()) gear = b;
