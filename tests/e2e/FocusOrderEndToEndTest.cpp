@@ -21,8 +21,10 @@ TEST(FocusOrderEndToEnd, TabFollowsTheEyeWithARingAtEveryStopAndAClickOpensWitho
     ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
     desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
 
+    QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
+
     std::map<QString, QString> r = desktop.runHelper(
-        QStringLiteral(KV_BUILD_DIR "/helpers/focus_order_child"), {}, [&](const QStringList& words) {
+        QStringLiteral(KV_BUILD_DIR "/helpers/focus_order_child"), {QStringLiteral(KV_SCREENS_DIR)}, [&](const QStringList& words) {
             if (words.value(0) == QStringLiteral("click")) desktop.click(words.value(1).toInt(), words.value(2).toInt());
         });
     const auto at = [&](const char* key) { return r[QString::fromLatin1(key)].toStdString(); };

@@ -16,6 +16,7 @@
 //   table.down          1 when Down in the connection table moved the current row by one, on its
 //                       first cell
 // A pair of TCP sockets of its own fills the connection table; a file it holds open, the open-file one.
+// The screens folder for a picture of the inspector at each stop is the argument.
 #include "DesktopDelegate.h"
 #include "HelperLines.h"
 #include "RingOnScreen.h"
@@ -33,6 +34,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTabBar>
@@ -105,6 +108,7 @@ QString cycleFrom(const QStringList& names, const QString& start) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const QString screens = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     AppDelegate delegate(desktopParts());
     delegate.applicationDidFinishLaunching();
     QCoreApplication::processEvents();
@@ -186,6 +190,7 @@ int main(int argc, char** argv) {
     };
     bool downMoved = false;
     const Lap network = lap(inspector, stopName, tint, [&](QWidget* w) {
+        inspector->screen()->grabWindow(inspector->winId()).save(screens + QStringLiteral("/e2e-inspector-focus-%1.png").arg(stopName(w)));
         if (w != connectionTable) return;
         const QModelIndex was = connectionTable->currentIndex();
         typeKey(QStringLiteral("Down"), inspector);
