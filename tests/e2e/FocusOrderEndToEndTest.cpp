@@ -32,6 +32,8 @@ TEST(FocusOrderEndToEnd, TabFollowsTheEyeWithARingAtEveryStopAndAClickOpensWitho
     ASSERT_TRUE(r.count(QStringLiteral("done"))) << "the helper did not finish";
 
     // The settings panel: tabs, then the section, then the dock; nothing but controls with a ring.
+    EXPECT_EQ(at("settings.opened.order"), "tabs,content,dock") << "in the section it opens on";
+    EXPECT_EQ(at("settings.opened.unringed"), "") << "stops that showed no ring";
     EXPECT_EQ(at("settings.order"), "tabs,content,dock");
     EXPECT_EQ(at("settings.unringed"), "") << "stops that showed no ring";
     EXPECT_EQ(at("settings.shows"), "1");

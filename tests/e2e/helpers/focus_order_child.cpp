@@ -2,9 +2,10 @@
 // keyboard (xdotool, each key once the X server's input focus is on the window), looking on screen
 // at each stop for the focus ring. Reports in "key=value" lines:
 //   settings.order      the parts of the settings panel a lap of Tab goes through, in turn, starting
-//                       at the tabs ("tabs,content,dock")
+//                       at the tabs ("tabs,content,dock"), in the General section
 //   settings.unringed   stops without a ring on screen (the panel or the section area among them
 //                       when they are stops)
+//   settings.opened.order / settings.opened.unringed   the same in the section the panel opens on
 //   main.stops / main.unringed   a lap of Tab through the main panel: its stops, and those without a
 //                       ring on screen (the panel itself among them when it is a stop)
 //   mouse.focus / mouse.shows / mouse.ring   after a click on the main panel's Settings button opens
@@ -120,14 +121,18 @@ int main(int argc, char** argv) {
     auto* view = settingsPanel->findChild<SettingsView*>();
     auto* tabBar = settingsPanel->findChild<SettingsTabBar*>();
     if (!view || !tabBar) fail("no settings view");
-    view->state().setSection(SettingsSection::general);
-    settle();
     const auto part = [&](QWidget* w) -> QString {
         if (w == tabBar || tabBar->isAncestorOf(w)) return QStringLiteral("tabs");
         if (view->sectionArea()->isAncestorOf(w)) return QStringLiteral("content");
         if (w == view->footer() || view->footer()->isAncestorOf(w)) return QStringLiteral("dock");
         return className(w);
     };
+    // The section the panel opens on, then one chosen.
+    const Lap opened = lap(settingsPanel, part, FocusRing::color());
+    report("settings.opened.order", cycleFrom(opened.order, QStringLiteral("tabs")));
+    report("settings.opened.unringed", opened.unringed.join(u','));
+    view->state().setSection(SettingsSection::general);
+    settle();
     const Lap settings = lap(settingsPanel, part, FocusRing::color());
     report("settings.order", cycleFrom(settings.order, QStringLiteral("tabs")));
     report("settings.unringed", settings.unringed.join(u','));
