@@ -106,6 +106,9 @@ void ConnectionsView::build() {
     searchField_->setClearButtonEnabled(true);
     connect(searchField_, &QLineEdit::textChanged, this, [this] { render(); });
     column->addWidget(searchField_);
+    for (QWidget* control : {static_cast<QWidget*>(searchField_), static_cast<QWidget*>(firewallButton_),
+                             static_cast<QWidget*>(refreshButton_)})
+        InspectorViewStyle::showFocusRing(control);
 
     errorRow_ = new QWidget(this);
     auto* errorLayout = new QHBoxLayout(errorRow_);

@@ -76,6 +76,7 @@ void FileHoldersView::build() {
         if (selection_) inspect(*selection_);
     });
     connect(clearButton_, &QPushButton::clicked, this, [this] { clear(); });
+    for (QWidget* control : {chooseButton_, refreshButton_, clearButton_}) InspectorViewStyle::showFocusRing(control);
 
     model_ = new InspectorTableModel(
         {

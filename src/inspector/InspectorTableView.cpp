@@ -39,16 +39,11 @@ public:
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
 
     // Qt's own focus box is never drawn: the table keeps no selection, and a click is no reason to
-    // mark a cell. The keyboard's current cell gets the kit's ring instead.
+    // mark a cell. The keyboard's current row gets the kit's ring instead (InspectorTableView).
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem plain(option);
         plain.state &= ~QStyle::State_HasFocus;
         QStyledItemDelegate::paint(painter, plain, index);
-        auto* view = qobject_cast<const InspectorTableView*>(parent());
-        if (view && view->showsCellFocus() && index == view->currentIndex()) {
-            const QRectF cell = QRectF(option.rect).adjusted(1, 1, -1, -1);
-            FocusRing::draw(*painter, cell, cell, 4, Theme::inspectorTint().current());
-        }
     }
 };
 
@@ -58,6 +53,8 @@ InspectorTableView::InspectorTableView(InspectorTableModel* model, QWidget* pare
     setModel(model);
     setItemDelegate(new ReadOnlyCellDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setTabKeyNavigation(false);
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
                     QAbstractItemView::EditKeyPressed);
     setSortingEnabled(false);
@@ -79,25 +76,71 @@ InspectorTableView::InspectorTableView(InspectorTableModel* model, QWidget* pare
     rest_ = model->columnCount() - 1;
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &InspectorTableView::sectionResized);
     connect(model, &QAbstractItemModel::modelReset, this, &InspectorTableView::fitColumns);
+    // An empty table is no Tab stop: there would be no row to show the focus on. (A click still
+    // focuses it, which also keeps its place in the window's Tab order.)
+    const auto takeFocusWithRows = [this] { setFocusPolicy(this->model()->rowCount() > 0 ? Qt::StrongFocus : Qt::ClickFocus); };
+    connect(model, &QAbstractItemModel::modelReset, this, takeFocusWithRows);
+    takeFocusWithRows();
 }
 
-bool InspectorTableView::showsCellFocus() const { return keyboardCell_ && hasFocus() && currentIndex().isValid(); }
+bool InspectorTableView::showsRowFocus() const { return keyboardRow_ && hasFocus() && currentIndex().isValid(); }
 
 void InspectorTableView::focusInEvent(QFocusEvent* event) {
-    if (const std::optional<bool> keyboard = FocusRing::byKeyboard(event->reason())) keyboardCell_ = *keyboard;
+    if (const std::optional<bool> keyboard = FocusRing::byKeyboard(event->reason())) keyboardRow_ = *keyboard;
     QTableView::focusInEvent(event);
 }
 
 void InspectorTableView::mousePressEvent(QMouseEvent* event) {
-    keyboardCell_ = false;
+    keyboardRow_ = false;
     QTableView::mousePressEvent(event);
     viewport()->update();
 }
 
 void InspectorTableView::keyPressEvent(QKeyEvent* event) {
-    keyboardCell_ = true;
+    keyboardRow_ = true;
     QTableView::keyPressEvent(event);
     viewport()->update();
+}
+
+QModelIndex InspectorTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const int rows = model()->rowCount();
+    if (rows == 0) return {};
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    int row = current;
+    switch (action) {
+    case MoveHome: row = 0; break;
+    case MoveEnd: row = rows - 1; break;
+    case MoveLeft:
+    case MoveRight: row = std::max(current, 0); break;
+    default: row = QTableView::moveCursor(action, modifiers).row(); break;
+    }
+    // The keyboard's place is a whole row, kept on its first cell: moving never opens a cell's field.
+    return model()->index(row < 0 ? 0 : row, 0);
+}
+
+void InspectorTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const bool onward = hint == QAbstractItemDelegate::EditNextItem;
+    const bool back = hint == QAbstractItemDelegate::EditPreviousItem;
+    if (!onward && !back) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    // Tab or Backtab in a cell's field leaves the table, as from the table itself.
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    focusNextPrevChild(onward);
+}
+
+void InspectorTableView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!showsRowFocus()) return;
+    const int row = currentIndex().row();
+    QRect line;
+    for (int c = 0; c < model()->columnCount(); ++c)
+        if (!isColumnHidden(c)) line |= visualRect(model()->index(row, c));
+    if (line.isEmpty()) return;
+    const QRectF ring = QRectF(line).adjusted(1, 1, -1, -1);
+    QPainter painter(viewport());
+    FocusRing::draw(painter, ring, ring, 4, Theme::inspectorTint().current());
 }
 
 void InspectorTableView::setFixedColumn(int column, int width) {

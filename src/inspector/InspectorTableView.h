@@ -1,9 +1,11 @@
 #pragma once
 // The inspector's tables: rows in model order, no row selection, no sorting, no grid of its own;
-// cells of selectable columns open a read-only field so their text can be selected and copied.
-// Columns take the width their content needs within the table, the user may resize them, and one
-// column (the widest kind of content, a path or an address) gets what is left. A clicked cell shows
-// no focus box; the current cell shows the kit's focus ring only while it was reached by keyboard.
+// cells of selectable columns open a read-only field, on a click, so their text can be selected and
+// copied. Columns take the width their content needs within the table, the user may resize them, and
+// one column (the widest kind of content, a path or an address) gets what is left. The keyboard
+// moves by row (the arrows, Page Up/Down, Home/End) and Tab leaves the table, also from a cell's
+// field. A clicked cell shows no focus box; the current row shows the kit's focus ring only while
+// the keyboard brought it there.
 #include <QTableView>
 
 #include <vector>
@@ -30,14 +32,17 @@ public:
     // then the rest column to what is left; where the content is wider than the table, the widest
     // columns give way first.
     void fitColumns();
-    // Whether the current cell shows the keyboard focus now.
-    bool showsCellFocus() const;
+    // Whether the current row shows the keyboard focus now.
+    bool showsRowFocus() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     struct Range {
@@ -53,7 +58,7 @@ private:
     std::vector<Range> ranges_;
     int rest_ = -1;
     bool fitting_ = false;
-    bool keyboardCell_ = false; // the current cell was last reached by keyboard
+    bool keyboardRow_ = false; // the current row was last reached by keyboard
     bool userSized_ = false; // the user has dragged a column: keep the widths, only refill the rest
 };
 

@@ -1,6 +1,7 @@
 #include "inspector/InspectorViewStyle.h"
 
 #include "kit/AppearanceNotifier.h"
+#include "kit/FocusRing.h"
 #include "kit/Symbol.h"
 #include "kit/Theme.h"
 
@@ -57,6 +58,10 @@ QLabel* InspectorViewStyle::label(const QString& text, const QFont& font, QWidge
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     return label;
+}
+
+void InspectorViewStyle::showFocusRing(QWidget* control, std::function<QRectF()> shape) {
+    FocusRing::overlay(control, std::move(shape), 5, [] { return Theme::inspectorTint().current(); });
 }
 
 void InspectorViewStyle::setForeground(QWidget& widget, const QColor& color) {

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QRectF>
 #include <QStringView>
 
 #include <functional>
@@ -37,6 +38,10 @@ public:
 
     // A label showing `text` as it stands, never as markup.
     static QLabel* label(const QString& text, const QFont& font, QWidget* parent);
+
+    // Gives a standard control the kit's focus ring in the inspector's tint, around `shape()` (the
+    // control as a whole when no shape is given).
+    static void showFocusRing(QWidget* control, std::function<QRectF()> shape = {});
 
     // Gives `widget` the text colour for its foreground.
     static void setForeground(QWidget& widget, const QColor& color);

@@ -3,6 +3,7 @@
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/Theme.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
@@ -36,7 +37,66 @@ FocusWatcher& watcher() {
     return *instance;
 }
 
+// Which of the pointer and the keyboard the application heard from last.
+class InputWatcher final : public QObject {
+public:
+    bool pointer = false;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin: pointer = true; break;
+        case QEvent::KeyPress: pointer = false; break;
+        default: break;
+        }
+        return false;
+    }
+};
+
+InputWatcher& inputWatcher() {
+    static InputWatcher* instance = [] {
+        auto* w = new InputWatcher; // lives as long as the process
+        if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(w);
+        return w;
+    }();
+    return *instance;
+}
+
+// Paints a control as it paints itself, then the ring over it.
+class RingOverlay final : public QObject {
+public:
+    RingOverlay(QWidget* widget, std::function<QRectF()> shape, qreal radius, std::function<QColor()> color)
+        : QObject(widget), widget_(widget), shape_(std::move(shape)), radius_(radius), color_(std::move(color)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != widget_ || event->type() != QEvent::Paint) return false;
+        static_cast<QObject*>(widget_)->event(event);
+        if (FocusRing::shows(widget_)) {
+            const QRectF bounds(widget_->rect());
+            const QRectF shape = shape_ ? shape_() : bounds.adjusted(2, 2, -2, -2);
+            if (!shape.isEmpty()) {
+                QPainter painter(widget_);
+                FocusRing::draw(painter, bounds, shape, radius_, color_ ? color_() : FocusRing::color());
+            }
+        }
+        return true;
+    }
+
+private:
+    QWidget* widget_;
+    std::function<QRectF()> shape_;
+    qreal radius_;
+    std::function<QColor()> color_;
+};
+
 } // namespace
+
+void FocusRing::overlay(QWidget* widget, std::function<QRectF()> shape, qreal radius, std::function<QColor()> color) {
+    if (!widget) return;
+    track(widget);
+    widget->installEventFilter(new RingOverlay(widget, std::move(shape), radius, std::move(color)));
+}
 
 std::optional<bool> FocusRing::byKeyboard(Qt::FocusReason reason) {
     switch (reason) {
@@ -50,7 +110,23 @@ std::optional<bool> FocusRing::byKeyboard(Qt::FocusReason reason) {
 }
 
 void FocusRing::track(QWidget* widget) {
-    if (widget) widget->installEventFilter(&watcher());
+    if (!widget) return;
+    (void)inputWatcher();
+    widget->installEventFilter(&watcher());
+}
+
+bool FocusRing::pointerLastUsed() { return inputWatcher().pointer; }
+
+void FocusRing::notePointer() { inputWatcher().pointer = true; }
+
+void FocusRing::forgetKeyboardFocus(QWidget* window) {
+    if (!window) return;
+    const QList<QWidget*> all = window->findChildren<QWidget*>() << window;
+    for (QWidget* w : all)
+        if (w->property(kFromKeyboard).toBool()) {
+            w->setProperty(kFromKeyboard, false);
+            w->update();
+        }
 }
 
 bool FocusRing::shows(const QWidget* widget) {

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -27,6 +28,15 @@ public:
     static std::optional<bool> byKeyboard(Qt::FocusReason reason);
     // Starts following `widget`'s focus changes (repainting it on each).
     static void track(QWidget* widget);
+    // Whether the last input the application saw was the pointer's (a button pressed) rather than a
+    // key; `notePointer` records a pointer's click the application hears of otherwise (a status
+    // item's click over the bus).
+    static bool pointerLastUsed();
+    static void notePointer();
+    // Forgets that the keyboard brought the focus to any control in `window`: a window the pointer
+    // opened shows no ring, also where the focus comes back to a control the keyboard once reached,
+    // until the keyboard moves the focus again.
+    static void forgetKeyboardFocus(QWidget* window);
     // Whether `widget` shows its ring now.
     static bool shows(const QWidget* widget);
     static const QColor& color();
@@ -40,6 +50,11 @@ public:
     static void draw(QPainter& painter, const QRectF& bounds, const QRectF& shape, qreal radius, const QColor& color);
     // The same around a circle or an ellipse.
     static void paintEllipse(QPainter& painter, const QWidget* widget, const QRectF& shape);
+    // Draws the ring over a control that paints itself (a standard Qt control), after each of its
+    // paint events, while it shows the ring (as `track` tells): around `shape()` (the whole widget
+    // when no shape is given) with `radius`, in `color()` (the kit's colour when none is given).
+    static void overlay(QWidget* widget, std::function<QRectF()> shape = {}, qreal radius = 5,
+                        std::function<QColor()> color = {});
     // The rectangle the ring's centre line follows for `shape` inside `bounds`.
     static QRectF ringRect(const QRectF& bounds, const QRectF& shape);
 };

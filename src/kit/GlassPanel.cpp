@@ -11,7 +11,9 @@ GlassPanel::GlassPanel(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFocusPolicy(Qt::StrongFocus);
+    // Not a Tab stop itself, where nothing would show the focus: keys still come here when no
+    // control holds the focus (Escape closes), and Tab goes to the first control.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void GlassPanel::orderFrontAndFocus() {

@@ -1,6 +1,7 @@
 #include "kit/GlassPanelController.h"
 
 #include "kit/GlassPanel.h"
+#include "kit/FocusRing.h"
 #include "kit/GlassSurface.h"
 #include "kit/Motion.h"
 #include "kit/NotchShape.h"
@@ -114,6 +115,9 @@ void GlassPanelController::show() {
     opaque_ = !ports_.compositor->isRunning();
     surface_->setOpaque(opaque_);
     updateFrame(slide);
+    // Opened by the pointer, the panel shows no ring, also on a control the keyboard reached before
+    // and the focus comes back to.
+    if (FocusRing::pointerLastUsed()) FocusRing::forgetKeyboardFocus(panel_);
     panel_->orderFrontAndFocus();
     if (slide) startSlide();
     if (!sizeObservation_) {

@@ -18,7 +18,7 @@ namespace {
 
 class ToggleAccessible final : public GlassControlAccessible {
 public:
-    explicit ToggleAccessible(VellinToggle* toggle) : GlassControlAccessible(toggle, QAccessible::Button) {}
+    explicit ToggleAccessible(VellinToggle* toggle) : GlassControlAccessible(toggle, QAccessible::CheckBox) {}
 
     QAccessible::State state() const override {
         QAccessible::State s = GlassControlAccessible::state();

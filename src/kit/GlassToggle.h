@@ -40,7 +40,8 @@ public:
     static qreal knobOpacity(qreal position);
 
     QString accessibleValue() const override;
-    // A button that is checked while on; its press and toggle actions flip it as a click does.
+    // A check box to assistive technology (what screen readers speak as a switch or toggle), checked
+    // while on; its press and toggle actions flip it as a click does.
     QAccessibleInterface* makeAccessible() override;
     QSize sizeHint() const override;
     void sync() override;

@@ -6,6 +6,7 @@
 #include "core/EventStore.h"
 #include "kit/ColorMath.h"
 #include "kit/DockButtons.h"
+#include "kit/FocusOrder.h"
 #include "kit/GlassToggle.h"
 #include "kit/KestravineMark.h"
 #include "kit/NotchDockBar.h"
@@ -85,6 +86,9 @@ SettingsView::SettingsView(const PanelEnvironment& env, Section initialSection, 
     area_->setWidgetResizable(true);
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No Tab stop of its own, where nothing would show the focus: Tab goes to the section's controls,
+    // and the area scrolls to each.
+    area_->setFocusPolicy(Qt::NoFocus);
     area_->setAttribute(Qt::WA_TranslucentBackground);
     area_->viewport()->setAutoFillBackground(false);
     area_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
@@ -262,6 +266,9 @@ void SettingsView::showSection(Section section) {
     }
     fitArea();
     area_->verticalScrollBar()->setValue(0);
+    // A section's controls join the focus chain when first built, after the dock: Tab goes as the
+    // eye does, tabs, then the section, then the dock.
+    orderFocus(window(), {focusInside(tabs_), focusInside(area_), focusInside(dock_)});
 }
 
 qreal SettingsView::bodyHeight() const {

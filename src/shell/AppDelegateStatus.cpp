@@ -2,6 +2,7 @@
 #include "shell/AppDelegate.h"
 
 #include "platform/PlatformWords.h"
+#include "kit/FocusRing.h"
 #include "kit/GlassPanelController.h"
 #include "shell/StatusIcon.h"
 
@@ -64,6 +65,7 @@ void AppDelegate::refreshStatus() {
 }
 
 void AppDelegate::statusClicked(StatusItemHost::Click click) {
+    FocusRing::notePointer(); // a click the bus may have carried, no pointer event of ours
     if (click == StatusItemHost::Click::right) toggleSettings();
     else if (mainPanel_ && mainPanel_->isShown()) closePanels();
     else showMain();

@@ -19,6 +19,7 @@ FitOrScrollBody::FitOrScrollBody(QWidget* content, QWidget* parent)
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setFocusPolicy(Qt::NoFocus); // no Tab stop that shows nothing: Tab goes to the content's controls
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
     GlassScrollBar::apply(scroll_);

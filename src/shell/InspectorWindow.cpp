@@ -2,10 +2,14 @@
 
 #include "inspector/InspectorViewStyle.h"
 #include "kit/AppearanceNotifier.h"
+#include "kit/FocusOrder.h"
 #include "kit/Theme.h"
 #include "shell/AppDelegate.h"
 
+#include <QAbstractItemView>
 #include <QIcon>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -24,7 +28,27 @@ InspectorWindow::InspectorWindow(QWidget* connections, QWidget* fileHolders, QWi
     setMinimumSize(AppDelegate::kConnectionsMinimum);
     resize(AppDelegate::kConnectionsSize);
     applyColors();
+    QTabBar* bar = tabs_->tabBar();
+    InspectorViewStyle::showFocusRing(bar, [bar] { return QRectF(bar->tabRect(bar->currentIndex())).adjusted(2, 2, -2, -2); });
+    orderFocus();
     connect(&Theme::appearanceNotifier(), &AppearanceNotifier::appearanceChanged, this, [this] { applyColors(); });
+}
+
+void InspectorWindow::orderFocus() {
+    // A tab's search field first (where the window starts), then its other controls, then the tab
+    // bar, then the tab's table; Tab from the table goes round to the first again.
+    QTabBar* bar = tabs_->tabBar();
+    // The tab widget would be a Tab stop of its own, where it stands in the chain, handing the focus
+    // to the bar: the bar alone is the stop.
+    tabs_->setFocusProxy(nullptr);
+    tabs_->setFocusPolicy(Qt::NoFocus);
+    const FocusGroup inPages = [this, bar](const QWidget* w) { return tabs_->isAncestorOf(w) && w != bar && !bar->isAncestorOf(w); };
+    const auto isTable = [](const QWidget* w) { return qobject_cast<const QAbstractItemView*>(w) != nullptr; };
+    const auto isField = [](const QWidget* w) { return qobject_cast<const QLineEdit*>(w) != nullptr; };
+    kv::orderFocus(this, {[=](const QWidget* w) { return inPages(w) && isField(w); },
+                          [=](const QWidget* w) { return inPages(w) && !isField(w) && !isTable(w); },
+                          [bar](const QWidget* w) { return w == bar; },
+                          [=](const QWidget* w) { return inPages(w) && isTable(w); }});
 }
 
 void InspectorWindow::applyColors() {

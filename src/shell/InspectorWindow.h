@@ -1,6 +1,7 @@
 #pragma once
 // The Activity Inspector window: two tabs, "Network" and "Open Files", in the inspector's colours,
-// which follow the light or dark appearance.
+// which follow the light or dark appearance. The keyboard goes through a tab's controls, then the
+// tab bar, then the tab's table and out again, each showing the kit's focus ring.
 #include <QWidget>
 
 class QTabWidget;
@@ -18,6 +19,7 @@ public:
 
 private:
     void applyColors();
+    void orderFocus();
 
     QTabWidget* tabs_;
 };

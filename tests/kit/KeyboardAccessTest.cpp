@@ -107,7 +107,7 @@ TEST_F(KeyboardAccessTest, TabShowsTheRingOnEachControlInTurnAndAClickShowsNone)
 TEST_F(KeyboardAccessTest, TheToggleReportsItsCheckedStateAndSpaceFlipsIt) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(toggle);
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->role(), QAccessible::Button);
+    EXPECT_EQ(a->role(), QAccessible::CheckBox);
     EXPECT_EQ(a->text(QAccessible::Name), "Away mode");
     EXPECT_TRUE(a->state().checkable);
     EXPECT_TRUE(a->state().checked);
@@ -226,6 +226,31 @@ TEST(GlassMenu, RoundedDarkAndInTheKitsHoverColour) {
     EXPECT_GT(hovered.lightness(), body.lightness() + 10);
     EXPECT_LT(std::abs(hovered.red() - hovered.blue()), 30) << "white over the dark glass, not a coloured highlight";
     glass->close();
+}
+
+// A window the pointer opens shows no ring, though its focus comes back to a control the keyboard
+// reached: the ring stays only while the keyboard was the last thing used.
+TEST_F(KeyboardAccessTest, AWindowThePointerOpensForgetsTheKeyboardsRing) {
+    pressTab(host);
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(FocusRing::shows(first));
+    EXPECT_FALSE(FocusRing::pointerLastUsed());
+
+    // The focus coming back with its window keeps the way it first came.
+    first->clearFocus();
+    first->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_TRUE(FocusRing::shows(first));
+
+    QTest::mouseClick(&host, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(FocusRing::pointerLastUsed());
+    FocusRing::forgetKeyboardFocus(&host);
+    EXPECT_FALSE(FocusRing::shows(first));
+    EXPECT_EQ(ringPixels(*first), 0);
+
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_FALSE(FocusRing::pointerLastUsed());
+    EXPECT_TRUE(FocusRing::shows(QApplication::focusWidget()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QPoint>
+#include <QProcess>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -62,6 +63,30 @@ inline void syncWithServer() {
     if (!x11 || !x11->connection()) return;
     xcb_connection_t* c = x11->connection();
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// Waits until the X server has the input focus on `window`'s window (asked after a round trip, so as
+// the server has it now): a key sent before may go to whichever window had the focus.
+inline void awaitInputFocus(const QWidget* window) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) fail("no X connection");
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t wanted = xcb_window_t(window->window()->winId());
+    const bool focused = QTest::qWaitFor([&] {
+        xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const bool on = reply && reply->focus == wanted;
+        free(reply);
+        return on;
+    }, 60000);
+    if (!focused) fail("the X server never gave the window the input focus");
+}
+
+// Types `keys` (xdotool's names) into `window` once the X server's input focus is on it.
+inline void typeKey(const QString& keys, const QWidget* window) {
+    awaitInputFocus(window);
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0) fail("xdotool failed");
 }
 
 // Whether a click at the centre of `w` would reach it: it is visible, and its window, where it is

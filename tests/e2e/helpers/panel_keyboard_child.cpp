@@ -1,14 +1,16 @@
 // Runs the application's delegate on the X display it is given (a window manager and a tray running
 // there), opens the main panel and walks it with the real keyboard (xdotool on the same display):
 // Tab until the Away mode switch has the focus, looking on screen at each stop for the focus ring
-// around the focused control, then Space on the switch. Reports in "key=value" lines:
+// around the focused control, then Space on the switch. Each key goes once the X server's input
+// focus is on the panel. Reports in "key=value" lines:
 //   stops        how many Tabs it took
-//   unringed     the controls that had the focus without a ring on screen (comma separated)
+//   unringed     the controls that had the focus without a ring on screen (comma separated), the
+//                panel itself among them when it is a stop
 //   away.before / away.after   the Away mode setting around the Space
 // The screens folder for the picture of the switch with its ring is the argument.
-#include "../../support/FocusRingPixels.h"
 #include "DesktopDelegate.h"
 #include "HelperLines.h"
+#include "RingOnScreen.h"
 #include "kit/FocusRing.h"
 #include "kit/GlassPanel.h"
 #include "kit/GlassPanelController.h"
@@ -24,24 +26,6 @@
 
 using namespace kv;
 using namespace kv::helper;
-
-namespace {
-
-void key(const QString& name) {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
-    if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0) fail("xdotool failed");
-}
-
-// Pixels of the ring's colour on screen around `w`, in the panel as the server shows it.
-int ringOnScreen(GlassPanel* panel, QWidget* w) {
-    const QImage shown = panel->screen()->grabWindow(panel->winId()).toImage();
-    const qreal dpr = shown.devicePixelRatio();
-    const QRect area = QRect(w->mapTo(panel, QPoint(0, 0)), w->size()).adjusted(-4, -4, 4, 4);
-    return test::focusRingPixels(shown.copy(QRectF(QPointF(area.topLeft()) * dpr, QSizeF(area.size()) * dpr).toRect()));
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -60,13 +44,12 @@ int main(int argc, char** argv) {
     QWidget* focused = QApplication::focusWidget();
     VellinToggle* away = nullptr;
     while (!away && stops < 40) {
-        key(QStringLiteral("Tab"));
+        typeKey(QStringLiteral("Tab"), panel);
         ++stops;
         if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != focused; }, 5000)) fail("Tab moved nothing");
         focused = QApplication::focusWidget();
         if (!focused || focused->window() != panel) fail("Tab left the panel");
-        if (focused == panel) continue; // the panel itself, between laps
-        const bool ringed = QTest::qWaitFor([&] { return ringOnScreen(panel, focused) > 10; }, 3000);
+        const bool ringed = focused != panel && QTest::qWaitFor([&] { return ringOnScreen(focused) > 10; }, 3000);
         if (!ringed) unringed << QString::fromLatin1(focused->metaObject()->className());
         if (auto* toggle = qobject_cast<VellinToggle*>(focused); toggle && toggle->title() == QStringLiteral("Away mode"))
             away = toggle;
@@ -80,7 +63,7 @@ int main(int argc, char** argv) {
 
     const bool before = delegate.settings().awayMode();
     report("away.before", QString::number(before));
-    key(QStringLiteral("space"));
+    typeKey(QStringLiteral("space"), panel);
     (void)QTest::qWaitFor([&] { return delegate.settings().awayMode() != before; }, 5000);
     report("away.after", QString::number(delegate.settings().awayMode()));
     report("done", QStringLiteral("1"));
