@@ -246,10 +246,12 @@ public:
     // The folder holding the running application may be used for the swap: a folder (not a link) of the
     // effective user, writable by it and by nobody else.
     static bool isPrivateWritableFolder(const QString& folder);
-    // The swap script, run by /bin/bash with the pid, the staged copy and the target as $1, $2, $3.
+    // The swap script, run by /bin/bash with the pid, the staged copy, the target and the version being
+    // installed as $1, $2, $3, $4.
     static QString swapScript();
     // Starts the swap script detached, its output on the null device; LaunchError when bash cannot start.
-    static Failure launchSwapAndRelaunch(const QString& stagedApp, const QString& targetApp, qint64 pid);
+    static Failure launchSwapAndRelaunch(const QString& stagedApp, const QString& targetApp, qint64 pid,
+                                         const QString& version);
 
     // The release being installed; set by the installation, cleared only by cancelDownload.
     const std::optional<Release>& activeRelease() const { return activeRelease_; }
