@@ -2,7 +2,7 @@
 // second launches with and without a reachable channel, a killed first instance, a flood of idle
 // connections, and what a killed save leaves behind; launches while the first is still starting or
 // already quitting, the same folder spelled through links, and helpers of the feed that try to
-// outlive the application.
+// outlive the application; and what an update's swap tells an application it starts again.
 #include "shell/ReopenChannel.h"
 #include "platform/linux/InstanceLock.h"
 #include "shell/SingleInstance.h"
@@ -522,6 +522,40 @@ TEST(SingleInstanceEndToEnd, AFeedHelperInASessionOfItsOwnEndsWithTheApplication
     // Gone, not a zombie left for someone else to reap.
     EXPECT_EQ(::kill(helper, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+}
+
+} // namespace
+
+namespace {
+
+// An application the update's swap put back is told which version could not start: it keeps that in
+// its defaults for the settings to tell, and hands the variable to none of its children.
+TEST(SingleInstanceEndToEnd, AnApplicationPutBackByAnUpdateKeepsTheVersionThatCouldNotStart) {
+    TempDir dir;
+    SocketDir sockets;
+    Home home(dir.path(), privateFolder(sockets.file(QStringLiteral("run"))));
+    home.env.insert(QStringLiteral("KV_UPDATE_ROLLED_BACK"), QStringLiteral("9.9"));
+    QProcess app;
+    home.launch(app);
+    ASSERT_TRUE(waitForStage(home, InstanceLock::Stage::running));
+    // The feed tool it started does not carry the variable.
+    QByteArray toolEnvironment;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(app.processId()));
+        if (!children.open(QIODevice::ReadOnly)) return false;
+        const QByteArray first = children.readAll().trimmed().split(' ').value(0);
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(first)));
+        if (first.isEmpty() || !environ.open(QIODevice::ReadOnly)) return false;
+        toolEnvironment = environ.readAll();
+        return !toolEnvironment.isEmpty();
+    }, 30000));
+    EXPECT_TRUE(toolEnvironment.contains("XDG_DATA_HOME="));
+    EXPECT_FALSE(toolEnvironment.contains("KV_UPDATE_ROLLED_BACK"));
+    quit(app);
+    QFile defaults(home.root + QStringLiteral("/config/Kestravine/defaults.json"));
+    ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+    const QByteArray text = defaults.readAll();
+    EXPECT_TRUE(text.contains("rolledBackUpdate") && text.contains("9.9")) << text.constData();
 }
 
 } // namespace
