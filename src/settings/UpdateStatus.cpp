@@ -37,7 +37,17 @@ QString installButtonTitle(const UpdateManager::State& state) {
     return QStringLiteral("Install ") + (release ? release->version : QString());
 }
 
-UpdateStatusLine updateStatusSubtitle(const UpdateManager::State& state, const DateFormatter& time) {
+UpdateStatusLine updateStatusSubtitle(const UpdateManager::State& state, const DateFormatter& time,
+                                      const std::optional<RollbackNotice>& rollback) {
+    if (rollback) {
+        UpdateStatusLine l = line(QStringLiteral("Kestravine ") + rollback->failedVersion + QStringLiteral(" couldn’t start · kept ")
+                                      + rollback->keptVersion,
+                                  Tone::attention);
+        l.helpText = QStringLiteral("Kestravine ") + rollback->failedVersion
+                     + QStringLiteral(" couldn’t start after the update, so version ") + rollback->keptVersion
+                     + QStringLiteral(" was kept.");
+        return l;
+    }
     return std::visit(
         [&](const auto& s) -> UpdateStatusLine {
             using S = std::decay_t<decltype(s)>;

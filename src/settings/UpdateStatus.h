@@ -30,8 +30,16 @@ struct UpdateStatusLine {
 
 enum class UpdateControl { checkNow, install, cancel, spinner };
 
-// The status line for `state`; an up-to-date check tells only its time of day through `time`.
-UpdateStatusLine updateStatusSubtitle(const UpdateManager::State& state, const DateFormatter& time);
+// An update whose version could not start, so that the installed version was kept.
+struct RollbackNotice {
+    QString failedVersion;
+    QString keptVersion;
+};
+
+// The status line for `state`; an up-to-date check tells only its time of day through `time`. A
+// rollback notice, when given, is the line in place of the state's.
+UpdateStatusLine updateStatusSubtitle(const UpdateManager::State& state, const DateFormatter& time,
+                                      const std::optional<RollbackNotice>& rollback = std::nullopt);
 UpdateControl updateActionControl(const UpdateManager::State& state);
 
 // "n% of v", n the progress in whole percent rounded half away from zero.

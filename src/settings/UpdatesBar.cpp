@@ -12,6 +12,7 @@
 #include "kit/Theme.h"
 #include "settings/SettingsPillButton.h"
 #include "settings/SettingsSurface.h"
+#include "settings/SymbolPillButton.h"
 #include "settings/UpdateSummary.h"
 #include "updater/UpdateManager.h"
 
@@ -76,7 +77,11 @@ UpdatesBar::UpdatesBar(AppSettings& settings, UpdateManager& updates, QWidget* p
     cancel_ = new SettingsPillButton(ZfButtonLabel{QStringLiteral("Cancel"), std::nullopt, std::nullopt},
                                      {SettingsPillButtonStyle::Tone::danger, false, false}, this);
     spinner_ = new BusyIndicator(24, this);
-    for (QWidget* w : std::initializer_list<QWidget*>{checkNow_, cancel_, spinner_}) {
+    dismiss_ = new SymbolPillButton(QStringLiteral("xmark"), 10, QFont::DemiBold,
+                                    {SettingsPillButtonStyle::Tone::neutral, true, false}, this);
+    dismiss_->setToolTip(QStringLiteral("Dismiss"));
+    dismiss_->setAccessibleName(QStringLiteral("Dismiss"));
+    for (QWidget* w : std::initializer_list<QWidget*>{checkNow_, cancel_, spinner_, dismiss_}) {
         w->hide();
         w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(w, 0, Qt::AlignVCenter);
@@ -86,8 +91,10 @@ UpdatesBar::UpdatesBar(AppSettings& settings, UpdateManager& updates, QWidget* p
         QMetaObject::invokeMethod(&updates_, [u = &updates_] { u->checkForUpdates(true); }, Qt::QueuedConnection);
     });
     connect(cancel_, &QAbstractButton::clicked, this, [this] { updates_.cancelDownload(); });
+    connect(dismiss_, &QAbstractButton::clicked, this, [this] { updates_.dismissRolledBack(); });
 
     connect(&updates, &UpdateManager::stateChanged, this, [this] { refresh(); });
+    connect(&updates, &UpdateManager::rolledBackVersionChanged, this, [this] { refresh(); });
     connect(&settings, &AppSettings::checkForUpdatesAutomaticallyChanged, this, [this] { toggle_->sync(); });
     refresh();
 }
@@ -102,11 +109,17 @@ QWidget* UpdatesBar::controlWidget() const {
     return nullptr;
 }
 
+QAbstractButton* UpdatesBar::dismissButton() const { return dismiss_; }
+
 void UpdatesBar::refresh() {
     const UpdateManager::State& state = updates_.state();
-    summary_->setVersion(updates_.currentVersion());
-    summary_->setStatus(updateStatusSubtitle(state, Fmt::timeFormatter()));
+    const QString installed = updates_.currentVersion();
+    const std::optional<QString> rolledBack = updates_.rollbackNotice();
+    summary_->setVersion(installed);
+    summary_->setStatus(updateStatusSubtitle(state, Fmt::timeFormatter(),
+                                             rolledBack ? std::optional(RollbackNotice{*rolledBack, installed}) : std::nullopt));
     showControl(updateActionControl(state));
+    dismiss_->setVisible(rolledBack.has_value());
 }
 
 void UpdatesBar::showControl(UpdateControl control) {
@@ -128,7 +141,9 @@ void UpdatesBar::showControl(UpdateControl control) {
         connect(install_, &QAbstractButton::clicked, this, [this] {
             QMetaObject::invokeMethod(&updates_, [u = &updates_] { u->installAvailableUpdate(); }, Qt::QueuedConnection);
         });
-        static_cast<QHBoxLayout*>(layout())->addWidget(install_, 0, Qt::AlignVCenter);
+        // Where the control goes: before the dismiss button, which stays last.
+        auto* row = static_cast<QHBoxLayout*>(layout());
+        row->insertWidget(row->indexOf(dismiss_), install_, 0, Qt::AlignVCenter);
     }
 }
 

@@ -1,16 +1,20 @@
 #pragma once
 // The software-update strip of the General section, on the card surface: an icon tile, the title with
 // the installed version, the updater's status, the "Auto" switch for the daily check and the one action
-// that fits the updater's state (Check Now, Install, Cancel, or a spinner while it is busy).
+// that fits the updater's state (Check Now, Install, Cancel, or a spinner while it is busy). After an
+// update whose version could not start, the status tells that, and a dismiss button ends the notice.
 #include "settings/UpdateStatus.h"
 
 #include <QWidget>
+
+class QAbstractButton;
 
 namespace kv {
 
 class AppSettings;
 class DockPillButton;
 class SettingsPillButton;
+class SymbolPillButton;
 class TextLabel;
 class UpdateManager;
 class BusyIndicator;
@@ -35,6 +39,8 @@ public:
     QWidget* controlWidget() const;
     UpdateSummary* summary() const { return summary_; }
     VellinToggle* autoToggle() const { return toggle_; }
+    // The button that dismisses a rollback notice; shown only with one.
+    QAbstractButton* dismissButton() const;
     QWidget* iconTile() const { return tile_; }
 
 protected:
@@ -54,6 +60,7 @@ private:
     DockPillButton* install_ = nullptr;
     SettingsPillButton* cancel_;
     BusyIndicator* spinner_;
+    SymbolPillButton* dismiss_;
     UpdateControl control_ = UpdateControl::checkNow;
 };
 

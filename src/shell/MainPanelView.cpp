@@ -115,6 +115,7 @@ MainPanelView::MainPanelView(const PanelEnvironment& env, Clock* clock, Schedule
     connect(&settings_, &AppSettings::awayModeChanged, this, again);
     connect(&updates_, &UpdateManager::stateChanged, this, again);
     connect(&updates_, &UpdateManager::dismissedVersionChanged, this, again);
+    connect(&updates_, &UpdateManager::rolledBackVersionChanged, this, again);
     connect(&viewport_, &PanelViewport::maxWidthChanged, this, again);
     connect(&viewport_, &PanelViewport::maxHeightChanged, this, again);
     connect(&viewport_, &PanelViewport::topInsetChanged, this, again);

@@ -87,7 +87,11 @@ bool ReopenChannel::sendReopen(const QByteArray& address, int timeoutMs, const s
     constexpr qint64 kSlice = 100;
     for (;;) {
         pollfd p{fd.get(), POLLIN, 0};
-        const qint64 wait = keepWaiting ? std::min(deadline.remainingTime(), kSlice) : deadline.remainingTime();
+        // Past the deadline a wait that goes on still sleeps a slice between its questions: poll
+        // would return at once otherwise, and the wait would spin.
+        const qint64 wait = !keepWaiting ? deadline.remainingTime()
+                            : deadline.hasExpired() ? kSlice
+                                                    : std::min(deadline.remainingTime(), kSlice);
         const int ready = ::poll(&p, 1, int(wait));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return false;

@@ -5,10 +5,13 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 namespace kv {
@@ -60,8 +63,20 @@ std::optional<int> SingleInstance::claim() {
     // The hand-over time counts from when the holder was last seen starting or quitting: once it
     // runs, it is given that long to come to the request.
     QDeadlineTimer deadline(kHandOverMs);
-    const auto keepWaiting = [this, &deadline] {
-        if (!holderIsBusy()) return !deadline.hasExpired();
+    // A wait that lasts is told once: what it waits for, and how to end that process.
+    QElapsedTimer waiting;
+    waiting.start();
+    bool told = false;
+    const auto holderIsBusy = [this, &waiting, &told](bool quittingOnly) {
+        const std::optional<InstanceLock::Holder> busy = busyHolder(quittingOnly);
+        if (busy && !told && waiting.elapsed() >= kTellAfterMs) {
+            told = true;
+            say(waitingLine(dataFolder_, *busy));
+        }
+        return busy.has_value();
+    };
+    const auto keepWaiting = [&deadline, &holderIsBusy] {
+        if (!holderIsBusy(false)) return !deadline.hasExpired();
         deadline.setRemainingTime(kHandOverMs);
         return true;
     };
@@ -99,6 +114,15 @@ std::optional<int> SingleInstance::claim() {
     }
 }
 
+QString SingleInstance::waitingLine(const QString& dataFolder, const InstanceLock::Holder& holder) {
+    const QString stage = holder.stage == InstanceLock::Stage::quitting ? QStringLiteral("quitting") : QStringLiteral("starting");
+    if (holder.pid <= 0)
+        return QStringLiteral("Kestravine is waiting for its instance for %1, which is still %2.").arg(dataFolder, stage);
+    return QStringLiteral("Kestravine is waiting for its instance for %1 (process %2), which is still %3. "
+                          "If it stays stuck, end it with: kill %2")
+        .arg(dataFolder, QString::number(holder.pid), stage);
+}
+
 SingleInstance::Claim SingleInstance::tryLock() {
     heldLockFile_.clear();
     lock_.release();
@@ -124,10 +148,15 @@ SingleInstance::Claim SingleInstance::tryLock() {
     return Claim::failed;
 }
 
-bool SingleInstance::holderIsBusy(bool quittingOnly) const {
-    if (heldLockFile_.isEmpty()) return false;
-    const std::optional<InstanceLock::Stage> stage = InstanceLock::stageOf(heldLockFile_);
-    return stage == InstanceLock::Stage::quitting || (!quittingOnly && stage == InstanceLock::Stage::starting);
+std::optional<InstanceLock::Holder> SingleInstance::busyHolder(bool quittingOnly) const {
+    if (heldLockFile_.isEmpty()) return std::nullopt;
+    const std::optional<InstanceLock::Holder> holder = InstanceLock::holderOf(heldLockFile_);
+    if (!holder || !(holder->stage == InstanceLock::Stage::quitting || (!quittingOnly && holder->stage == InstanceLock::Stage::starting)))
+        return std::nullopt;
+    // Waited on only while its process is there: a lock still held once it has gone is held by
+    // something else, which the hand-over rule deals with.
+    if (holder->pid > 0 && ::kill(pid_t(holder->pid), 0) != 0 && errno == ESRCH) return std::nullopt;
+    return holder;
 }
 
 void SingleInstance::startHere() {

@@ -29,7 +29,8 @@ public:
     // reached or the folder could not be locked (with one line on standard error).
     //
     // While the running instance is still starting or is quitting, a second launch waits for it as
-    // long as that lasts: for its answer, or for the lock to come free, and then runs itself.
+    // long as that lasts and its process is there: for its answer, or for the lock to come free, and
+    // then runs itself. A wait longer than a few seconds is told once on standard error.
     std::optional<int> claim();
 
     // What the instance holding the lock is doing, for launches that wait on it: it has started and
@@ -48,13 +49,20 @@ public:
     // How long a second launch keeps trying to reach a running instance that is neither starting nor
     // quitting, which may be busy with other launches.
     static constexpr int kHandOverMs = 5000;
+    // How long a launch waits on a starting or quitting instance before it says so.
+    static constexpr int kTellAfterMs = 3000;
+
+    // What a launch says when it has waited that long: the folder, the process and its stage.
+    static QString waitingLine(const QString& dataFolder, const InstanceLock::Holder& holder);
 
 private:
     enum class Claim { acquired, held, unlocked, failed };
 
     Claim tryLock();
     void startHere();
-    bool holderIsBusy(bool quittingOnly = false) const;
+    // The holder of the lock found held at the last try, while it is starting (unless `quittingOnly`) or
+    // quitting and its process exists.
+    std::optional<InstanceLock::Holder> busyHolder(bool quittingOnly) const;
     void openChannel();
 
     QString dataFolder_;

@@ -1,4 +1,5 @@
 // Kestravine: a menu-bar privacy monitor.
+#include "core/AppModel.h"
 #include "kit/DesktopAppearance.h"
 #include "kit/Motion.h"
 #include "platform/DataFolders.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     ::umask(077);
     // Taken before anything starts a child: only this process tells the swap that it runs.
     kv::RelaunchMark started = kv::RelaunchMark::take();
+    const QString rolledBack = kv::RelaunchMark::takeRolledBackVersion();
     raiseOpenFilesLimit();
     kv::becomeChildReaper();
     kv::preferX11Platform();
@@ -77,9 +79,11 @@ int main(int argc, char** argv) {
         for (const kv::ChildProcess& c : kv::childProcesses()) ownChildren.insert(c.pid);
     });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(), &kv::AppDelegate::applicationWillTerminate);
-    QTimer::singleShot(0, delegate.get(), [d = delegate.get(), &started] {
+    QTimer::singleShot(0, delegate.get(), [d = delegate.get(), &started, rolledBack] {
         d->applicationDidFinishLaunching();
         started.signal(); // an update that started this application keeps it now
+        // Put back by an update whose version could not start: the settings say so.
+        if (!rolledBack.isEmpty()) d->model().updates().noteRolledBack(rolledBack);
     });
     // Start-up (the history loaded) is done on the loop's first turn: reopen requests are answered.
     QTimer::singleShot(0, &app, [&instance] { instance.started(); });

@@ -17,6 +17,13 @@ RelaunchMark RelaunchMark::take() {
     return mark;
 }
 
+QString RelaunchMark::takeRolledBackVersion() {
+    const char* value = std::getenv(kRolledBackVariable);
+    const QString version = value ? QString::fromLatin1(value) : QString();
+    ::unsetenv(kRolledBackVariable);
+    return version;
+}
+
 bool RelaunchMark::signal() {
     const QString path = std::exchange(path_, QString());
     if (path.isEmpty() || QDir::isRelativePath(path)) return false;

@@ -1,7 +1,8 @@
 #pragma once
 // How an application started by the update's swap script shows that it runs: the script names a file
 // in an environment variable, and the application creates it once its start-up is done. Until then the
-// script keeps the previous application, and puts it back when no mark comes.
+// script keeps the previous application, and puts it back when no mark comes; the application it puts
+// back and starts again is told, in another variable, which version could not start.
 #include <QString>
 
 namespace kv {
@@ -9,6 +10,11 @@ namespace kv {
 class RelaunchMark {
 public:
     static constexpr const char* kVariable = "KV_UPDATE_STARTED_MARK";
+    static constexpr const char* kRolledBackVariable = "KV_UPDATE_ROLLED_BACK";
+
+    // Takes the version that could not start from the environment and removes the variable there.
+    // Empty when this start did not follow a rollback.
+    static QString takeRolledBackVersion();
 
     // Takes the mark's path from the environment and removes the variable there, so that no program
     // this one starts inherits it. Empty when the application was not started by the swap.

@@ -29,6 +29,22 @@ bool isUuidText(QStringView s) {
 
 constexpr int kMaxDepth = 512;
 
+// Opens the folder `name` in the open folder `parent` to remove what it holds: never through a link,
+// and, when it is the effective user's and not open to its owner (a read-only folder inside an
+// application, say), opened up to its owner first, since nothing in it could be removed otherwise.
+// Only the folder that was opened is changed; what it holds stays as it is.
+UniqueFd openToEmpty(int parent, const char* name) {
+    const UniqueFd found(::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!found || ::fstat(found.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    if ((st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == ::geteuid()) {
+        // The descriptor's own name in /proc leads to the folder opened above, whatever the path holds now.
+        const std::string self = "/proc/self/fd/" + std::to_string(found.get());
+        ::chmod(self.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    }
+    return UniqueFd(::openat(found.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
 // Removes everything inside the open folder `fd`, through descriptors only: a link is removed as a
 // link, and nothing is ever opened through one.
 bool removeContents(int fd, int depth) {
@@ -53,7 +69,7 @@ bool removeContents(int fd, int depth) {
             ok = false;
             continue;
         }
-        const UniqueFd child(::openat(fd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const UniqueFd child = openToEmpty(fd, n.c_str());
         ok = child && removeContents(child.get(), depth + 1) && ::unlinkat(fd, n.c_str(), AT_REMOVEDIR) == 0 && ok;
     }
     return ok;
@@ -62,9 +78,9 @@ bool removeContents(int fd, int depth) {
 // Removes the folder `name` in the open folder `parent` with everything in it, when it is a folder (not
 // a link) of the effective user that nobody holds (a running installation holds its own).
 bool removeOwnFolder(int parent, const QByteArray& name) {
-    const UniqueFd fd(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd fd = openToEmpty(parent, name.constData());
     struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || st.st_uid != ::geteuid()) return false;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
     return removeContents(fd.get(), 0) && ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
 }

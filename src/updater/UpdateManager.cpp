@@ -10,7 +10,13 @@ namespace kv {
 UpdateManager::UpdateManager(DefaultsStore& defaults, Clock& clock, Scheduler& scheduler, Options options,
                              QObject* parent)
     : QObject(parent), defaults_(defaults), clock_(clock), scheduler_(scheduler), options_(std::move(options)),
-      initialCheckWork_(&scheduler), periodicTimer_(&scheduler) {}
+      initialCheckWork_(&scheduler), periodicTimer_(&scheduler) {
+    // A rolled-back version that the installed one has caught up with since tells nothing any more.
+    const DefaultValue stored = defaults_.value(kRolledBackKey);
+    const QString* version = std::get_if<QString>(&stored);
+    if (version && isReleaseVersion(*version) && isNewer(*version, currentVersion())) rolledBackVersion_ = *version;
+    else if (!std::holds_alternative<std::monostate>(stored)) defaults_.setValue(kRolledBackKey, std::monostate{});
+}
 
 UpdateManager::~UpdateManager() {
     // Every transfer is silenced and aborted before the objects its callbacks reach go away.
@@ -42,7 +48,32 @@ void UpdateManager::setDismissedVersion(std::optional<QString> version) {
 
 bool UpdateManager::shouldShowBanner() const {
     const auto* offer = std::get_if<Available>(&state_);
-    return offer && dismissedVersion_ != offer->release.version;
+    return offer && dismissedVersion_ != offer->release.version && !rollbackNotice();
+}
+
+void UpdateManager::setRolledBackVersion(std::optional<QString> version) {
+    rolledBackVersion_ = std::move(version);
+    defaults_.setValue(kRolledBackKey, rolledBackVersion_ ? DefaultValue(*rolledBackVersion_) : DefaultValue());
+    emit rolledBackVersionChanged(rolledBackVersion_);
+}
+
+void UpdateManager::noteRolledBack(const QString& version) {
+    if (isReleaseVersion(version) && isNewer(version, currentVersion())) setRolledBackVersion(version);
+}
+
+void UpdateManager::dismissRolledBack() {
+    if (!rolledBackVersion_) return;
+    const QString version = *rolledBackVersion_;
+    setRolledBackVersion(std::nullopt);
+    setDismissedVersion(version);
+}
+
+std::optional<QString> UpdateManager::rollbackNotice() const {
+    if (!rolledBackVersion_) return std::nullopt;
+    if (std::holds_alternative<Idle>(state_) || std::holds_alternative<UpToDate>(state_)) return rolledBackVersion_;
+    const auto* offer = std::get_if<Available>(&state_);
+    if (offer && !isNewer(offer->release.version, *rolledBackVersion_)) return rolledBackVersion_;
+    return std::nullopt;
 }
 
 QUrl UpdateManager::releaseDownloadURL() const {
@@ -101,6 +132,8 @@ void UpdateManager::finishCheck(bool manual, const State& previous, const FetchR
     }
     const Date now = clock_.now();
     defaults_.setValue(kLastCheckKey, now);
+    // A release newer than the one that could not start is a fresh offer: the notice has done its work.
+    if (rolledBackVersion_ && isNewer(release->version, *rolledBackVersion_)) setRolledBackVersion(std::nullopt);
     if (isNewer(release->version, currentVersion())) setState(Available{*release});
     else setState(UpToDate{now});
 }

@@ -130,6 +130,8 @@ public:
     static bool isBusy(const State& s);
 
     static inline const QString kLastCheckKey = QStringLiteral("lastUpdateCheck");
+    // The version whose update was rolled back, kept until the user dismisses it or a newer one is found.
+    static inline const QString kRolledBackKey = QStringLiteral("rolledBackUpdate");
     static inline const QString kCheckFailedText = QStringLiteral("Couldn’t check for updates. Try again later.");
     static inline const QString kArchiveName = QStringLiteral("Kestravine.tar.xz");
     static inline const QString kAppName = QStringLiteral("Kestravine.app");
@@ -160,6 +162,8 @@ public:
     // The manifest's release when the bytes are a JSON object with a string "version" of dot-separated
     // decimal runs (each within 64 bits) and an integer "bytes" above 0; nothing otherwise.
     static std::optional<Release> parseRelease(const QByteArray& bytes);
+    // Runs of ASCII digits joined by single dots, each within 64 bits: the version a release may carry.
+    static bool isReleaseVersion(const QString& text);
     // Trimmed of white space, then one leading "v" or "V" dropped.
     static QString normalizeVersion(const QString& text);
     static VersionParts parseVersionParts(const QString& text);
@@ -183,8 +187,21 @@ public:
     std::optional<QString> dismissedVersion() const { return dismissedVersion_; }
     void setDismissedVersion(std::optional<QString> version);
 
-    // An offered release whose version the user has not dismissed.
+    // An offered release whose version the user has not dismissed, and that is not the one that was
+    // rolled back (the settings strip still offers that one).
     bool shouldShowBanner() const;
+
+    // The version an update installed that could not start, so that the swap put the installed version
+    // back (told by the swap to the application it started again). Stored, and forgotten when the user
+    // dismisses it or a check finds a newer release; a version not newer than the installed one is
+    // never kept.
+    const std::optional<QString>& rolledBackVersion() const { return rolledBackVersion_; }
+    void noteRolledBack(const QString& version);
+    // The user has read the notice: it goes, and the banner keeps quiet about that version for this run.
+    void dismissRolledBack();
+    // The rolled-back version while the state leaves room to tell it: nothing under way, no error, and
+    // no newer release offered.
+    std::optional<QString> rollbackNotice() const;
 
     // This manager's addresses (the options' or the built-in ones) and installed version.
     QUrl releaseDownloadURL() const;
@@ -246,10 +263,12 @@ public:
     // The folder holding the running application may be used for the swap: a folder (not a link) of the
     // effective user, writable by it and by nobody else.
     static bool isPrivateWritableFolder(const QString& folder);
-    // The swap script, run by /bin/bash with the pid, the staged copy and the target as $1, $2, $3.
+    // The swap script, run by /bin/bash with the pid, the staged copy, the target and the version being
+    // installed as $1, $2, $3, $4.
     static QString swapScript();
     // Starts the swap script detached, its output on the null device; LaunchError when bash cannot start.
-    static Failure launchSwapAndRelaunch(const QString& stagedApp, const QString& targetApp, qint64 pid);
+    static Failure launchSwapAndRelaunch(const QString& stagedApp, const QString& targetApp, qint64 pid,
+                                         const QString& version);
 
     // The release being installed; set by the installation, cleared only by cancelDownload.
     const std::optional<Release>& activeRelease() const { return activeRelease_; }
@@ -258,9 +277,11 @@ public:
 signals:
     void stateChanged(const kv::UpdateManager::State& state);
     void dismissedVersionChanged(std::optional<QString> version);
+    void rolledBackVersionChanged(std::optional<QString> version);
 
 private:
     void cancelSchedule();
+    void setRolledBackVersion(std::optional<QString> version);
     void finishCheck(bool manual, const State& previous, const FetchResult& result);
     QNetworkRequest request(const QUrl& url) const;
     QNetworkAccessManager& fetchAccess();
@@ -283,6 +304,7 @@ private:
     Options options_;
     State state_ = Idle{};
     std::optional<QString> dismissedVersion_;
+    std::optional<QString> rolledBackVersion_;
     ScopedTimer initialCheckWork_;
     ScopedTimer periodicTimer_;
     QNetworkAccessManager* fetchAccess_ = nullptr;

@@ -219,7 +219,7 @@ void UpdateManager::installPlanned(const Release& release, const InstallPlan& pl
     const auto& swap = std::get<ReplaceInPlace>(plan);
     workFolderHold_.reset();
     setState(Installing{release});
-    if (auto failure = launchSwapAndRelaunch(swap.stagedApp, swap.targetApp, options_.pid.value_or(qint64(::getpid())))) {
+    if (auto failure = launchSwapAndRelaunch(swap.stagedApp, swap.targetApp, options_.pid.value_or(qint64(::getpid())), release.version)) {
         removeTree(swap.stagedApp); // nothing will move it into place now
         failInstall(release, {}, *failure);
         return;
@@ -246,14 +246,17 @@ void UpdateManager::failInstall(const Release& release, const QString& workFolde
 }
 
 QString UpdateManager::swapScript() {
-    // $4 and $5, when given, replace the two limits (in tenths of a second): how long the old process
-    // may take to quit, and how long the new application has to show that it runs. The old process is
-    // known by its pid and its start time, so that a pid used again by another process ends the wait.
+    // $5 and $6, when given, replace the two limits (in tenths of a second, counted on the kernel's
+    // clock): how long the old process may take to quit, and how long the new application has to show
+    // that it runs. The old process is known by its pid and its start time, so that a pid used again
+    // by another process ends the wait. An application put back is told which version ($4) could not
+    // start.
     static const QString script = QStringLiteral(R"SCRIPT(PID="$1"
 STAGED="$2"
 TARGET="$3"
-QUIT_WAIT="${4:-600}"
-START_WAIT="${5:-300}"
+VERSION="$4"
+QUIT_WAIT="${5:-600}"
+START_WAIT="${6:-300}"
 BACKUP="${TARGET}.update-backup.$$"
 MARK="${TARGET}.update-started.$$"
 
@@ -264,11 +267,32 @@ started_at() {
   [ "${fields[0]}" != Z ] || return 1
   printf '%s\n' "${fields[19]}"
 }
+now() {
+  local up
+  read -r up _ </proc/uptime
+  NOW=$(( 10#${up/./} / 10 ))
+}
+wait_while() {
+  local end
+  now
+  end=$(( NOW + $1 ))
+  shift
+  while "$@"; do
+    now
+    [ "$NOW" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+remove_tree() {
+  find "$1" -type d ! -perm -u=rwx -exec chmod u+rwx -- {} \; 2>/dev/null
+  rm -rf -- "$1"
+}
+old_runs() { [ -n "$OLD_START" ] && [ "$(started_at "$PID")" = "$OLD_START" ]; }
+new_starting() { [ ! -e "$MARK" ] && kill -0 "$NEW" 2>/dev/null; }
+new_runs() { kill -0 "$NEW" 2>/dev/null; }
+
 OLD_START=$(started_at "$PID") || OLD_START=""
-for _ in $(seq 1 "$QUIT_WAIT"); do
-  [ -n "$OLD_START" ] && [ "$(started_at "$PID")" = "$OLD_START" ] || break
-  sleep 0.1
-done
+wait_while "$QUIT_WAIT" old_runs
 
 if [ -e "$TARGET" ]; then
   mv -T -- "$TARGET" "$BACKUP" || exit 1
@@ -277,46 +301,40 @@ if mv -T -- "$STAGED" "$TARGET"; then
   rm -f -- "$MARK"
   KV_UPDATE_STARTED_MARK="$MARK" "$TARGET/kestravine" </dev/null >/dev/null 2>&1 &
   NEW="$!"
-  for _ in $(seq 1 "$START_WAIT"); do
-    [ -e "$MARK" ] && break
-    kill -0 "$NEW" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_while "$START_WAIT" new_starting
   if [ -e "$MARK" ]; then
     rm -f -- "$MARK"
-    rm -rf -- "$BACKUP"
+    remove_tree "$BACKUP"
     exit 0
   fi
   kill "$NEW" 2>/dev/null
-  for _ in $(seq 1 50); do
-    kill -0 "$NEW" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_while 50 new_runs
   kill -KILL "$NEW" 2>/dev/null
   wait "$NEW" 2>/dev/null
   rm -f -- "$MARK"
   if [ -e "$BACKUP" ]; then
-    rm -rf -- "$TARGET"
+    remove_tree "$TARGET"
     mv -T -- "$BACKUP" "$TARGET"
-    "$TARGET/kestravine" </dev/null >/dev/null 2>&1 &
+    KV_UPDATE_ROLLED_BACK="$VERSION" "$TARGET/kestravine" </dev/null >/dev/null 2>&1 &
   fi
   exit 1
 else
   if [ -e "$BACKUP" ] && [ ! -e "$TARGET" ]; then
     mv -T -- "$BACKUP" "$TARGET"
   fi
-  rm -rf -- "$STAGED"
+  remove_tree "$STAGED"
   exit 1
 fi)SCRIPT");
     return script;
 }
 
-UpdateManager::Failure UpdateManager::launchSwapAndRelaunch(const QString& stagedApp, const QString& targetApp, qint64 pid) {
+UpdateManager::Failure UpdateManager::launchSwapAndRelaunch(const QString& stagedApp, const QString& targetApp, qint64 pid,
+                                                            const QString& version) {
     QProcess process;
     process.setProgram(QStringLiteral("/bin/bash"));
     // Every value is a positional argument: nothing of a path ever becomes script text.
     process.setArguments({QStringLiteral("-c"), swapScript(), QStringLiteral("kestravine-updater"), QString::number(pid),
-                          stagedApp, targetApp});
+                          stagedApp, targetApp, version});
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());

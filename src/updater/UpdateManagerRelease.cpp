@@ -131,13 +131,18 @@ std::optional<UpdateManager::Release> UpdateManager::parseRelease(const QByteArr
     Release release{version.toString(), size.toLongLong()};
     // 2. A size above 0.
     if (release.bytes <= 0) return std::nullopt;
-    // 3. Runs of ASCII digits joined by single dots, nothing else.
-    static const QRegularExpression rule(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(?:\\.[0-9]+)*")));
-    if (!rule.match(release.version).hasMatch()) return std::nullopt;
-    // 4. Every run within 64 bits.
-    for (const QStringView run : QStringView(release.version).split(QLatin1Char('.')))
-        if (!readDecimal(run)) return std::nullopt;
+    // 3. A release's version text.
+    if (!isReleaseVersion(release.version)) return std::nullopt;
     return release;
+}
+
+bool UpdateManager::isReleaseVersion(const QString& text) {
+    // Runs of ASCII digits joined by single dots, nothing else, every run within 64 bits.
+    static const QRegularExpression rule(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(?:\\.[0-9]+)*")));
+    if (!rule.match(text).hasMatch()) return false;
+    for (const QStringView run : QStringView(text).split(QLatin1Char('.')))
+        if (!readDecimal(run)) return false;
+    return true;
 }
 
 QString UpdateManager::normalizeVersion(const QString& text) {

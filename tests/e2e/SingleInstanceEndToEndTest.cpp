@@ -2,7 +2,7 @@
 // second launches with and without a reachable channel, a killed first instance, a flood of idle
 // connections, and what a killed save leaves behind; launches while the first is still starting or
 // already quitting, the same folder spelled through links, and helpers of the feed that try to
-// outlive the application.
+// outlive the application; and what an update's swap tells an application it starts again.
 #include "shell/ReopenChannel.h"
 #include "platform/linux/InstanceLock.h"
 #include "shell/SingleInstance.h"
@@ -342,6 +342,114 @@ TEST(SingleInstanceEndToEnd, ALaunchWhileTheFirstIsQuittingRunsOnceTheFirstHasEn
     quit(second);
 }
 
+// CPU time (user and system) a process has used so far, in seconds, from /proc/<pid>/stat.
+double cpuSeconds(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray stat = f.readAll();
+    // The fields after the program's name: state is the first, utime the 12th, stime the 13th.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// A second launch while the first is stuck starting or quitting (held with SIGSTOP): it waits without
+// using the processor, says once what it waits for and how to end it, and runs itself once the stuck
+// process has been killed.
+TEST(SingleInstanceEndToEnd, ALaunchWaitingOnAStuckInstanceSleepsSaysWhatItWaitsForAndTakesOverOnceItIsGone) {
+    struct Case {
+        InstanceLock::Stage stage;
+        const char* word;
+        int waitMs; // how long the waiting launch is watched
+    };
+    for (const Case& c : {Case{InstanceLock::Stage::starting, "starting", 10000},
+                          Case{InstanceLock::Stage::quitting, "quitting", 4000}}) {
+        SCOPED_TRACE(c.word);
+        TempDir dir;
+        SocketDir sockets;
+        Home home(dir.path(), privateFolder(sockets.file(QStringLiteral("run"))));
+        QProcess first;
+        if (c.stage == InstanceLock::Stage::starting) {
+            plantLargeHistory(home, 60000);
+            home.launch(first);
+        } else {
+            // The feed tool holds out for the whole stop grace, so the first stays "quitting" a while.
+            home.useScenario({QStringLiteral("@hold-term"), QStringLiteral("@wait")});
+            home.launch(first);
+            ASSERT_TRUE(waitForStage(home, InstanceLock::Stage::running));
+            first.terminate();
+        }
+        ASSERT_TRUE(waitForStage(home, c.stage));
+        ::kill(pid_t(first.processId()), SIGSTOP);
+        ASSERT_EQ(InstanceLock::holderOf(home.lockFile()), (InstanceLock::Holder{c.stage, first.processId()}))
+            << "the first moved on before it could be held there";
+
+        QProcess second;
+        second.setProcessChannelMode(QProcess::SeparateChannels);
+        home.launch(second);
+        // The line comes after a few seconds of waiting, once; by then the launch only waits.
+        QByteArray said;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            said += second.readAllStandardError();
+            return said.contains('\n') || second.state() == QProcess::NotRunning;
+        }, 60000)) << "the waiting launch said nothing";
+        ASSERT_EQ(second.state(), QProcess::Running) << said.toStdString();
+        const QString pid = QString::number(first.processId());
+        EXPECT_EQ(QString::fromLocal8Bit(said).trimmed(),
+                  QStringLiteral("Kestravine is waiting for its instance for %1 (process %2), which is still %3. "
+                                 "If it stays stuck, end it with: kill %2")
+                      .arg(home.dataFolder(), pid, QLatin1String(c.word)));
+
+        // Waiting costs no measurable processor time, however long it lasts.
+        const double before = cpuSeconds(second.processId());
+        EXPECT_FALSE(second.waitForFinished(c.waitMs));
+        const double used = cpuSeconds(second.processId()) - before;
+        EXPECT_GE(before, 0);
+        EXPECT_LT(used, 0.2) << "CPU seconds used while waiting " << c.waitMs << " ms";
+        ::testing::Test::RecordProperty(std::string("cpuSecondsWaiting_") + c.word, std::to_string(used));
+        said += second.readAllStandardError();
+        EXPECT_EQ(said.count('\n'), 1) << "said more than once: " << said.toStdString();
+
+        // Once the stuck process is gone, the waiting launch is the instance.
+        first.kill();
+        ASSERT_TRUE(first.waitForFinished(10000));
+        ASSERT_TRUE(waitForLock(second, home)) << second.readAllStandardError().toStdString();
+        EXPECT_TRUE(reopen(home.channel(), 20000)) << "the new instance does not answer";
+        quit(second);
+    }
+}
+
+// A lock held by something whose named process has gone is not waited on: the launch leaves as it
+// does for any instance it cannot reach, and never runs beside the holder.
+TEST(SingleInstanceEndToEnd, ALockHeldInTheNameOfAGoneProcessIsNotWaitedOn) {
+    TempDir dir;
+    SocketDir sockets;
+    Home home(dir.path(), privateFolder(sockets.file(QStringLiteral("run"))));
+    QDir().mkpath(home.dataFolder());
+    QFile::setPermissions(home.dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    InstanceLock held;
+    ASSERT_EQ(held.acquire(home.dataFolder()), InstanceLock::Result::acquired);
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"), {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 gonePid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    {
+        QFile f(home.lockFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("starting " + QByteArray::number(gonePid) + '\n');
+    }
+    ASSERT_EQ(InstanceLock::stageOf(home.lockFile()), InstanceLock::Stage::starting);
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    home.launch(second);
+    ASSERT_TRUE(second.waitForFinished(60000)) << "a launch waits on a process that is gone";
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardError()).trimmed(),
+              QStringLiteral("Kestravine is already running for %1.").arg(home.dataFolder()));
+}
+
 // A home reached through a link, and a data folder that is itself a link: every spelling of one
 // folder leads to the one instance running for it.
 TEST(SingleInstanceEndToEnd, TheSameFolderSpelledThroughLinksHasOneInstance) {
@@ -414,6 +522,40 @@ TEST(SingleInstanceEndToEnd, AFeedHelperInASessionOfItsOwnEndsWithTheApplication
     // Gone, not a zombie left for someone else to reap.
     EXPECT_EQ(::kill(helper, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+}
+
+} // namespace
+
+namespace {
+
+// An application the update's swap put back is told which version could not start: it keeps that in
+// its defaults for the settings to tell, and hands the variable to none of its children.
+TEST(SingleInstanceEndToEnd, AnApplicationPutBackByAnUpdateKeepsTheVersionThatCouldNotStart) {
+    TempDir dir;
+    SocketDir sockets;
+    Home home(dir.path(), privateFolder(sockets.file(QStringLiteral("run"))));
+    home.env.insert(QStringLiteral("KV_UPDATE_ROLLED_BACK"), QStringLiteral("9.9"));
+    QProcess app;
+    home.launch(app);
+    ASSERT_TRUE(waitForStage(home, InstanceLock::Stage::running));
+    // The feed tool it started does not carry the variable.
+    QByteArray toolEnvironment;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(app.processId()));
+        if (!children.open(QIODevice::ReadOnly)) return false;
+        const QByteArray first = children.readAll().trimmed().split(' ').value(0);
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(first)));
+        if (first.isEmpty() || !environ.open(QIODevice::ReadOnly)) return false;
+        toolEnvironment = environ.readAll();
+        return !toolEnvironment.isEmpty();
+    }, 30000));
+    EXPECT_TRUE(toolEnvironment.contains("XDG_DATA_HOME="));
+    EXPECT_FALSE(toolEnvironment.contains("KV_UPDATE_ROLLED_BACK"));
+    quit(app);
+    QFile defaults(home.root + QStringLiteral("/config/Kestravine/defaults.json"));
+    ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+    const QByteArray text = defaults.readAll();
+    EXPECT_TRUE(text.contains("rolledBackUpdate") && text.contains("9.9")) << text.constData();
 }
 
 } // namespace

@@ -25,6 +25,8 @@ TEST(InstanceLock, TheStageIsReadWhileHeldAndForgottenOnceTheHolderHasGone) {
         EXPECT_EQ(InstanceLock::stageOf(file), InstanceLock::Stage::quitting);
         ASSERT_TRUE(holder.setStage(InstanceLock::Stage::running));
         EXPECT_EQ(InstanceLock::stageOf(file), InstanceLock::Stage::running) << "a shorter word leaves nothing behind";
+        // The holder names itself, for a launch that waits on it.
+        EXPECT_EQ(InstanceLock::holderOf(file), (InstanceLock::Holder{InstanceLock::Stage::running, qint64(::getpid())}));
     }
     EXPECT_EQ(InstanceLock::stageOf(file), std::nullopt) << "the holder has gone";
     InstanceLock next;

@@ -4,6 +4,8 @@
 
 #include "core/AppSettings.h"
 #include "kit/GlassToggle.h"
+
+#include <QAbstractButton>
 #include "settings/UpdateSummary.h"
 #include "settings/UpdatesBar.h"
 #include "support/ManualClock.h"
@@ -56,7 +58,10 @@ struct Strip {
         QWidget* control = bar->controlWidget();
         ASSERT_NE(control, nullptr);
         EXPECT_TRUE(control->isVisible()) << name.toStdString();
-        EXPECT_EQ(control->geometry().right() + 1, 688 - UpdatesBar::kPaddingX) << name.toStdString();
+        // The action ends the row, or the dismiss button of a rollback notice after it.
+        QWidget* last = bar->dismissButton()->isVisible() ? bar->dismissButton() : control;
+        EXPECT_EQ(last->geometry().right() + 1, 688 - UpdatesBar::kPaddingX) << name.toStdString();
+        if (last != control) EXPECT_LT(control->geometry().right(), last->geometry().left()) << name.toStdString();
         if (bar->control() == UpdateControl::spinner) {
             EXPECT_EQ(control->size(), QSize(24, 24));
         }
@@ -90,6 +95,9 @@ TEST(UpdateScreens, TheStripInEveryState) {
              "updates-error.png");
     s.settings.setCheckForUpdatesAutomatically(false);
     s.render(UM::Idle{}, "updates-auto-off.png");
+    // After an update whose version could not start, offered again.
+    s.updates->noteRolledBack(r.version);
+    s.render(UM::Available{r}, "updates-rolled-back.png");
 }
 
 } // namespace

@@ -189,3 +189,18 @@ TEST_F(UpdatesBarTest, TheVersionPillShowsOneWithoutAVersion) {
     updates->setState(UM::Checking{});
     EXPECT_EQ(bar->summary()->version(), QStringLiteral("1.4.2"));
 }
+
+TEST_F(UpdatesBarTest, ARollbackNoticeTellsBothVersionsInFullAndGoesWhenDismissed) {
+    EXPECT_TRUE(bar->dismissButton()->isHidden());
+    updates->noteRolledBack(QStringLiteral("1.5"));
+    const UpdateStatusLine line = bar->summary()->status();
+    EXPECT_EQ(line.text, QStringLiteral("Kestravine 1.5 couldn’t start · kept 1"));
+    EXPECT_EQ(line.color(), Theme::attention());
+    EXPECT_EQ(line.helpText, QStringLiteral("Kestravine 1.5 couldn’t start after the update, so version 1 was kept."));
+    EXPECT_EQ(bar->control(), UpdateControl::checkNow);
+    EXPECT_EQ(bar->dismissButton()->accessibleName(), QStringLiteral("Dismiss"));
+    click(bar->dismissButton());
+    EXPECT_EQ(updates->rolledBackVersion(), std::nullopt);
+    EXPECT_EQ(bar->summary()->status().text, QStringLiteral("Checks for new versions once a day"));
+    EXPECT_TRUE(bar->dismissButton()->isHidden());
+}

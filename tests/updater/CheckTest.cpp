@@ -139,3 +139,56 @@ TEST_F(CheckTest, DestroyingTheManagerMidCheckAbortsItsRequest) {
     sched.advance(60s); // the time-out died with the manager
     EXPECT_EQ(sched.pendingCount(), 0u);
 }
+
+// An update rolled back by the swap: the version that could not start is kept (stored) and told until
+// the user dismisses it or a check finds a newer release; meanwhile that release is offered in the
+// settings only, not by the banner.
+TEST_F(CheckTest, ARolledBackVersionIsToldUntilDismissedOrANewerReleaseIsFound) {
+    // Only a release version newer than the installed 1.4 counts.
+    for (const char* refused : {"", "1.5; rm -rf /", "v1.5", "1.4", "1.3.9"}) {
+        updates->noteRolledBack(QString::fromLatin1(refused));
+        EXPECT_EQ(updates->rolledBackVersion(), std::nullopt) << refused;
+    }
+    QSignalSpy told(updates.get(), &UM::rolledBackVersionChanged);
+    updates->noteRolledBack(QStringLiteral("1.5"));
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(updates->rollbackNotice(), QStringLiteral("1.5"));
+
+    // Kept across starts, and told over the same release offered again, by any check.
+    updates = make();
+    EXPECT_EQ(updates->rolledBackVersion(), QStringLiteral("1.5"));
+    server.serve(kManifest, manifest("1.5"));
+    for (const bool manual : {false, true}) {
+        check(*updates, manual);
+        ASSERT_EQ(updates->state(), UM::State(UM::Available{UM::Release{QStringLiteral("1.5"), 4096}}));
+        EXPECT_EQ(updates->rollbackNotice(), QStringLiteral("1.5"));
+        EXPECT_FALSE(updates->shouldShowBanner()) << "the banner pushes the release that could not start";
+    }
+    // Not over what is more recent: an error, an installation under way.
+    updates->setState(UM::Error{QStringLiteral("x")});
+    EXPECT_EQ(updates->rollbackNotice(), std::nullopt);
+    updates->setState(UM::Downloading{UM::Release{QStringLiteral("1.5"), 4096}, 0.5});
+    EXPECT_EQ(updates->rollbackNotice(), std::nullopt);
+    updates->setState(UM::Idle{});
+    EXPECT_EQ(updates->rollbackNotice(), QStringLiteral("1.5"));
+
+    // A newer release ends it.
+    server.serve(kManifest, manifest("1.6"));
+    check(*updates, false);
+    EXPECT_EQ(updates->rolledBackVersion(), std::nullopt);
+    EXPECT_TRUE(updates->shouldShowBanner());
+    EXPECT_EQ(defaults.value(UM::kRolledBackKey), DefaultValue());
+
+    // So does dismissing it, which also keeps the banner quiet about that version for this run.
+    updates->noteRolledBack(QStringLiteral("1.6"));
+    updates->dismissRolledBack();
+    EXPECT_EQ(updates->rolledBackVersion(), std::nullopt);
+    EXPECT_EQ(defaults.value(UM::kRolledBackKey), DefaultValue());
+    EXPECT_FALSE(updates->shouldShowBanner());
+    EXPECT_EQ(make()->rolledBackVersion(), std::nullopt);
+
+    // A stored version the installed one has caught up with is dropped at start.
+    defaults.setValue(UM::kRolledBackKey, QStringLiteral("1.4"));
+    EXPECT_EQ(make()->rolledBackVersion(), std::nullopt);
+    EXPECT_EQ(defaults.value(UM::kRolledBackKey), DefaultValue());
+}

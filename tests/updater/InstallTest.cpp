@@ -3,9 +3,13 @@
 #include "ReleaseFiles.h"
 #include "UpdaterFixture.h"
 #include "support/ScopedEnv.h"
+#include "core/AppSettings.h"
 #include "platform/DesktopOpener.h"
+#include "settings/UpdateSummary.h"
+#include "settings/UpdatesBar.h"
 #include "updater/BundleInfo.h"
 
+#include <QAbstractButton>
 #include <QProcess>
 
 using namespace kv;
@@ -127,6 +131,35 @@ TEST_F(InstallTest, ANewVersionThatDiesAfterItsStartGivesWayToTheOldOne) {
         << readAll(log).constData() << entries(parent.path()).join(',').toStdString();
     EXPECT_EQ(BundleInfo::string(appPath, BundleInfo::kVersionKey), QStringLiteral("1.4"));
     EXPECT_EQ(readAll(appPath + "/lib/data.bin"), QByteArray(5000, 'd'));
+
+    // The application put back was told which version could not start; started again, it keeps that
+    // (its updater over the same stored defaults) and its settings strip says so.
+    const QString told = QString::fromUtf8(readAll(log + ".old.rolled-back")).trimmed();
+    ASSERT_EQ(told, QStringLiteral("1.5"));
+    updates = make(installOptions());
+    updates->noteRolledBack(told);
+    updates = make(installOptions());
+    AppSettings settings{defaults};
+    UpdatesBar bar(settings, *updates);
+    EXPECT_EQ(bar.summary()->status().text, QStringLiteral("Kestravine 1.5 couldn’t start · kept 1.4"));
+    EXPECT_EQ(bar.summary()->status().tone, UpdateStatusLine::Tone::attention);
+    EXPECT_FALSE(bar.dismissButton()->isHidden());
+    // A check finds the same release: still told, not pushed by the banner, and it can be installed by hand.
+    server.serve(QStringLiteral("/download/release.json"), R"({"version":"1.5","bytes":4096})");
+    updates->checkForUpdates(true);
+    ASSERT_TRUE(settle([&] { return std::holds_alternative<UM::Available>(updates->state()); })) << errorText().toStdString();
+    EXPECT_EQ(bar.summary()->status().text, QStringLiteral("Kestravine 1.5 couldn’t start · kept 1.4"));
+    EXPECT_FALSE(updates->shouldShowBanner());
+    ASSERT_EQ(bar.control(), UpdateControl::install);
+    QTest::mouseClick(bar.controlWidget(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(std::holds_alternative<UM::Downloading>(updates->state()));
+    updates->cancelDownload();
+    // Dismissed, the strip tells the offer again.
+    QTest::mouseClick(bar.dismissButton(), Qt::LeftButton);
+    EXPECT_EQ(bar.summary()->status().text, QStringLiteral("Kestravine 1.5 is ready to install"));
+    EXPECT_TRUE(bar.dismissButton()->isHidden());
+    EXPECT_EQ(make(installOptions())->rolledBackVersion(), std::nullopt);
 }
 
 TEST_F(InstallTest, LeavesTheReleaseUnpackedForAManualInstallWhereTheAppCannotBeSwapped) {

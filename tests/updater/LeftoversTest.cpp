@@ -1,6 +1,7 @@
 // What an interrupted update left behind: the start-up sweep takes this application's own stale work
 // folders and staged copies, and nothing else; a stop at quit ends the unpack and the copy at once.
 #include "ReleaseFiles.h"
+#include "support/NoPermissionOverride.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "updater/UpdateLeftovers.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -174,4 +176,37 @@ TEST(UpdateLeftovers, SwapLeftoversBesideTheAppGoUnlessTheirScriptRuns) {
     EXPECT_EQ(UpdateLeftovers::sweepSwapLeftovers(apps.file("Kestravine.app")), 3);
     EXPECT_EQ(entries(apps.path()), QStringList({"Kestravine.app", link, QStringLiteral("Other.app.update-backup.%1").arg(gone)}));
     EXPECT_EQ(entries(elsewhere.path()), QStringList{"precious"});
+}
+
+// A dead swap's backup holding read-only folders is swept whole: the sweep opens each folder up to its
+// owner before emptying it, through descriptors, so a link inside leads nowhere and what it points at
+// keeps its mode. Root empties read-only folders anyway, so the sweep runs without that power here.
+TEST(UpdateLeftovers, ADeadBackupWithReadOnlyFoldersIsSweptWithoutTouchingWhatALinkLeadsTo) {
+    TempDir apps;
+    TempDir elsewhere;
+    const QString kept = elsewhere.file(QStringLiteral("shared"));
+    write(kept + QStringLiteral("/file"), "keep");
+    ::chmod(QFile::encodeName(kept).constData(), 0555);
+    write(apps.file("Kestravine.app/kestravine"), "app");
+    write(apps.file("Kestravine.app/kestravine-log"), "tool");
+    for (const char* p : {"Kestravine.app/kestravine", "Kestravine.app/kestravine-log"})
+        ::chmod(QFile::encodeName(apps.file(p)).constData(), 0755);
+    const QString backup = apps.file(QStringLiteral("Kestravine.app.update-backup.%1").arg(goneProcess()));
+    write(backup + QStringLiteral("/lib/read-only/inner/file"), "x");
+    write(backup + QStringLiteral("/lib/closed/file"), "x");
+    ASSERT_TRUE(QFile::link(kept, backup + QStringLiteral("/lib/read-only/out")));
+    for (const auto& [folder, mode] : {std::pair{QStringLiteral("/lib/read-only/inner"), 0555}, {QStringLiteral("/lib/read-only"), 0555},
+                                       {QStringLiteral("/lib/closed"), 0}, {QString(), 0555}})
+        ASSERT_EQ(::chmod(QFile::encodeName(backup + folder).constData(), mode_t(mode)), 0);
+
+    {
+        NoPermissionOverride asAUser;
+        EXPECT_EQ(UpdateLeftovers::sweepSwapLeftovers(apps.file("Kestravine.app")), 1);
+    }
+    EXPECT_EQ(entries(apps.path()), QStringList{"Kestravine.app"});
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0555u) << "the folder a link led to was changed";
+    EXPECT_EQ(readAll(kept + QStringLiteral("/file")), QByteArray("keep"));
+    ::chmod(QFile::encodeName(kept).constData(), 0755);
 }

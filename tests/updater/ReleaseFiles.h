@@ -124,7 +124,7 @@ private:
 };
 
 // The entries of an application folder "Kestravine.app" whose executable appends `marker` to the file
-// `log`, then, when it is to exit with 0, tells an update's swap that it runs (the mark file the swap
+// `log` (and writes the version a swap that put it back names into `log`.`marker`.rolled-back), then, when it is to exit with 0, tells an update's swap that it runs (the mark file the swap
 // names), then runs on for `runSeconds` (writing its pid to `log`.`marker`.pid first) and exits with
 // `exitCode`; with the given identifier and version, and a sensor tool beside it.
 inline std::vector<TarEntry> appEntries(const QString& identifier, const QString& version, const QString& log,
@@ -132,7 +132,11 @@ inline std::vector<TarEntry> appEntries(const QString& identifier, const QString
                                         int runSeconds = 0) {
     const QByteArray info = QStringLiteral(R"({"CFBundleIdentifier":"%1","CFBundleShortVersionString":"%2"})")
                                 .arg(identifier, version).toUtf8();
-    QByteArray exe = "#!/bin/bash\nprintf '%s\\n' '" + marker.toUtf8() + "' >> '" + log.toUtf8() + "'\n";
+    // What the swap told an application it put back (the version that could not start), before the log
+    // line that tests wait for.
+    QByteArray exe = "#!/bin/bash\n[ -z \"${KV_UPDATE_ROLLED_BACK:-}\" ] || printf '%s\\n' \"$KV_UPDATE_ROLLED_BACK\" > '"
+                     + log.toUtf8() + "." + marker.toUtf8() + ".rolled-back'\n";
+    exe += "printf '%s\\n' '" + marker.toUtf8() + "' >> '" + log.toUtf8() + "'\n";
     if (exitCode == 0) exe += "[ -z \"${KV_UPDATE_STARTED_MARK:-}\" ] || : > \"$KV_UPDATE_STARTED_MARK\"\n";
     if (runSeconds > 0)
         exe += "echo $$ > '" + log.toUtf8() + "." + marker.toUtf8() + ".pid'\ntrap 'kill $! 2>/dev/null; exit 143' TERM\nsleep "

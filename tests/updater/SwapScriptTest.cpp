@@ -1,6 +1,7 @@
 // The swap script run for real by bash: it waits for the old process, swaps the folders, starts the new
 // executable, and puts the old application back when anything goes wrong.
 #include "ReleaseFiles.h"
+#include "support/NoPermissionOverride.h"
 #include "support/TempDir.h"
 #include "updater/BundleInfo.h"
 #include "updater/UpdateLeftovers.h"
@@ -10,7 +11,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace kv;
 using namespace kv::test;
@@ -26,13 +30,16 @@ struct SwapScript : ::testing::Test {
     QString log;
     void SetUp() override { log = logs.file(QStringLiteral("started")); }
 
-    // Starts the script as the updater does, for the process `pid`, with its limits (tenths of a
-    // second) when given.
+    // Starts the script as the updater does, for the process `pid` and the version 1.5, with its limits
+    // (tenths of a second) when given. Run as root, it runs without root's pass over permission bits,
+    // so that read-only folders count as they do for a user.
     static void start(QProcess& bash, const QString& staged, const QString& target, qint64 pid,
                       const QStringList& limits = {}) {
         bash.setStandardInputFile(QProcess::nullDevice());
-        bash.start(QStringLiteral("/bin/bash"), QStringList{QStringLiteral("-c"), UM::swapScript(), QStringLiteral("kestravine-updater"),
-                                                            QString::number(pid), staged, target} + limits);
+        const QStringList command = withoutPermissionOverride(
+            QStringLiteral("/bin/bash"), QStringList{QStringLiteral("-c"), UM::swapScript(), QStringLiteral("kestravine-updater"),
+                                                     QString::number(pid), staged, target, QStringLiteral("1.5")} + limits);
+        bash.start(command.front(), command.mid(1));
         ASSERT_TRUE(bash.waitForStarted());
     }
     // Runs the script for a process that is gone and waits for it; its exit status.
@@ -96,6 +103,9 @@ TEST_F(SwapScript, RestoresAndRestartsTheOldAppWhenTheNewOneFailsToStart) {
     EXPECT_EQ(logged("new\nold\n"), QByteArray("new\nold\n"));
     EXPECT_EQ(entries(root.path()), QStringList{"Kestravine.app"});
     EXPECT_EQ(BundleInfo::string(target, BundleInfo::kVersionKey), QStringLiteral("1.4"));
+    // The application put back is told which version could not start; the new one was told nothing.
+    EXPECT_EQ(readAll(log + ".old.rolled-back"), QByteArray("1.5\n"));
+    EXPECT_FALSE(QFile::exists(log + ".new.rolled-back"));
 }
 
 TEST_F(SwapScript, IsStartedDetachedWithItsValuesAsArguments) {
@@ -104,7 +114,7 @@ TEST_F(SwapScript, IsStartedDetachedWithItsValuesAsArguments) {
     const QString staged = folder + "/.Kestravine-Update-2.app";
     ASSERT_TRUE(writeApp(target, kId, QStringLiteral("1.4"), log, QStringLiteral("old")));
     ASSERT_TRUE(writeApp(staged, kId, QStringLiteral("1.5"), log, QStringLiteral("new")));
-    EXPECT_EQ(UM::launchSwapAndRelaunch(staged, target, goneProcess()), std::nullopt);
+    EXPECT_EQ(UM::launchSwapAndRelaunch(staged, target, goneProcess(), QStringLiteral("1.5")), std::nullopt);
     EXPECT_EQ(logged("new\n"), QByteArray("new\n"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return entries(folder) == QStringList{"Kestravine.app"}; }, 10000));
     // The text itself holds no path: every value arrives as $1, $2, $3.
@@ -190,4 +200,81 @@ TEST_F(SwapScript, AKilledSwapLeavesABackupThatTheNextStartOfTheWholeAppSweeps) 
     ASSERT_TRUE(QFile::rename(root.file("tool"), target + "/kestravine-log"));
     EXPECT_EQ(UpdateLeftovers::sweepSwapLeftovers(target), 1);
     EXPECT_EQ(entries(root.path()), QStringList{"Kestravine.app"});
+}
+
+// Each pass of the script's waits takes a whole second here, as on a machine too busy to run it on
+// time: its limits (a second each here) still end after about a second, where counting passes would
+// take ten times as long.
+TEST_F(SwapScript, ItsLimitsCountTimeOnTheClockNotPasses) {
+    TempDir bin;
+    {
+        QFile slow(bin.file(QStringLiteral("sleep")));
+        ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
+        slow.write("#!/bin/sh\ncase \"$1\" in 0.1) exec /bin/sleep 1 ;; *) exec /bin/sleep \"$@\" ;; esac\n");
+        slow.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString target = root.file("Kestravine.app");
+    const QString staged = root.file(".Kestravine-Update-1.app");
+    ASSERT_TRUE(writeApp(target, kId, QStringLiteral("1.4"), log, QStringLiteral("old")));
+    // A new application that never shows that it runs, after an old process that never quits.
+    ASSERT_TRUE(writeApp(staged, kId, QStringLiteral("1.5"), log, QStringLiteral("new"), 1, 300));
+    QProcess old;
+    old.start(QStringLiteral("/bin/sleep"), {QStringLiteral("300")});
+    ASSERT_TRUE(old.waitForStarted());
+
+    QProcess bash;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    bash.setProcessEnvironment(env);
+    QElapsedTimer took;
+    took.start();
+    start(bash, staged, target, old.processId(), {QStringLiteral("10"), QStringLiteral("10")});
+    ASSERT_TRUE(bash.waitForFinished(120000));
+    // Two limits of 1 s, a pass of 1 s at most beyond each, and the end of the hung application.
+    EXPECT_LT(took.elapsed(), 10000) << "the limits counted passes of the loop";
+    EXPECT_EQ(bash.exitCode(), 1);
+    EXPECT_TRUE(ended(QStringLiteral("new")));
+    EXPECT_EQ(logged("new\nold\n"), QByteArray("new\nold\n"));
+    EXPECT_EQ(BundleInfo::string(target, BundleInfo::kVersionKey), QStringLiteral("1.4"));
+    old.kill();
+    old.waitForFinished();
+}
+
+// Read-only folders inside the application the script removes (the old one once the new runs, the new
+// one when it is put back) are opened up and removed; a link in them leads out of the application and
+// what it leads to stays as it was. Root removes entries of read-only folders anyway: the script runs
+// without that power here (see start), else a script that left them would pass as root.
+TEST_F(SwapScript, RemovesReadOnlyFoldersInsideTheApplicationsItDropsButNothingALinkLeadsTo) {
+    for (const bool newStarts : {true, false}) {
+        SCOPED_TRACE(newStarts ? "the backup of the old application" : "the new application that failed");
+        TempDir dir;
+        TempDir outside;
+        const QString kept = outside.file(QStringLiteral("shared"));
+        QDir().mkpath(kept);
+        QFile(kept + QStringLiteral("/file")).open(QIODevice::WriteOnly);
+        ::chmod(QFile::encodeName(kept).constData(), 0555);
+        QFile::remove(log);
+        const QString target = dir.file("Kestravine.app");
+        const QString staged = dir.file(".Kestravine-Update-1.app");
+        ASSERT_TRUE(writeApp(target, kId, QStringLiteral("1.4"), log, QStringLiteral("old")));
+        ASSERT_TRUE(writeApp(staged, kId, QStringLiteral("1.5"), log, QStringLiteral("new"), newStarts ? 0 : 1));
+        // The application that goes: a read-only folder holding another and a link out.
+        const QString dropped = newStarts ? target : staged;
+        const QString readOnly = dropped + QStringLiteral("/lib/read-only");
+        QDir().mkpath(readOnly + QStringLiteral("/inner"));
+        QFile(readOnly + QStringLiteral("/inner/file")).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QFile::link(kept, readOnly + QStringLiteral("/out")));
+        ::chmod(QFile::encodeName(readOnly + QStringLiteral("/inner")).constData(), 0555);
+        ::chmod(QFile::encodeName(readOnly).constData(), 0555);
+
+        EXPECT_EQ(run(staged, target), newStarts ? 0 : 1);
+        EXPECT_EQ(logged(newStarts ? "new\n" : "new\nold\n"), QByteArray(newStarts ? "new\n" : "new\nold\n"));
+        EXPECT_EQ(entries(dir.path()), QStringList{"Kestravine.app"}) << "a folder of the dropped application stays";
+        EXPECT_EQ(BundleInfo::string(target, BundleInfo::kVersionKey), newStarts ? QStringLiteral("1.5") : QStringLiteral("1.4"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0555u) << "the folder a link led to was changed";
+        EXPECT_TRUE(QFile::exists(kept + QStringLiteral("/file")));
+        ::chmod(QFile::encodeName(kept).constData(), 0755);
+    }
 }

@@ -15,7 +15,8 @@ namespace kv {
 
 namespace {
 
-constexpr std::array<const char*, 3> kStageWords = {"starting\n", "running\n", "quitting\n"};
+// The file holds "<stage> <pid>\n".
+constexpr std::array<const char*, 3> kStageWords = {"starting", "running", "quitting"};
 
 bool isOwnRegularFile(int fd) {
     struct stat st {};
@@ -53,22 +54,32 @@ InstanceLock::Result InstanceLock::acquireFile(const QString& file) {
 
 bool InstanceLock::setStage(Stage stage) {
     if (!fd_) return false;
-    const char* word = kStageWords[std::size_t(stage)];
-    const auto size = ssize_t(std::char_traits<char>::length(word));
-    return ::pwrite(fd_.get(), word, size_t(size), 0) == size && ::ftruncate(fd_.get(), size) == 0;
+    const QByteArray text = QByteArray(kStageWords[std::size_t(stage)]) + ' ' + QByteArray::number(qint64(::getpid())) + '\n';
+    const auto size = ssize_t(text.size());
+    return ::pwrite(fd_.get(), text.constData(), size_t(size), 0) == size && ::ftruncate(fd_.get(), size) == 0;
 }
 
 std::optional<InstanceLock::Stage> InstanceLock::stageOf(const QString& file) {
+    const std::optional<Holder> holder = holderOf(file);
+    return holder ? std::optional<Stage>(holder->stage) : std::nullopt;
+}
+
+std::optional<InstanceLock::Holder> InstanceLock::holderOf(const QString& file) {
     UniqueFd fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!fd || !isOwnRegularFile(fd.get())) return std::nullopt;
     // A shared lock is granted only while nobody holds the file: then what it says is stale.
     if (lockNow(fd.get(), LOCK_SH) == 0) return std::nullopt;
-    char buffer[16];
+    char buffer[32];
     const ssize_t n = ::pread(fd.get(), buffer, sizeof buffer, 0);
-    if (n <= 0) return std::nullopt;
-    const QByteArrayView text(buffer, n);
+    if (n <= 0 || buffer[n - 1] != '\n') return std::nullopt;
+    const QByteArray text(buffer, n - 1);
+    const qsizetype space = text.indexOf(' ');
+    const QByteArray word = space < 0 ? text : text.first(space);
+    bool ok = true;
+    const qint64 pid = space < 0 ? 0 : text.sliced(space + 1).toLongLong(&ok);
+    if (!ok || pid < 0) return std::nullopt;
     for (std::size_t i = 0; i < kStageWords.size(); ++i)
-        if (text == QByteArrayView(kStageWords[i])) return Stage(i);
+        if (word == kStageWords[i]) return Holder{Stage(i), pid};
     return std::nullopt;
 }
 

@@ -3,8 +3,9 @@
 // drops the lock with the process, however it ends (SIGKILL included), so a lock left behind never
 // blocks the next start.
 //
-// The holder also writes where it stands into the lock file (starting, running, quitting), so that a
-// second launch can tell a holder that is busy starting or ending from one that does not answer.
+// The holder also writes where it stands into the lock file (starting, running, quitting) and its
+// process id, so that a second launch can tell a holder that is busy starting or ending from one that
+// does not answer, and name the process it waits for.
 #include "platform/UniqueFd.h"
 
 #include <QByteArray>
@@ -25,6 +26,12 @@ public:
 
     // What the holder writes into its lock file.
     enum class Stage { starting, running, quitting };
+    // What a lock file says of its holder: its stage, and its process id (0 where it gave none).
+    struct Holder {
+        Stage stage = Stage::starting;
+        qint64 pid = 0;
+        bool operator==(const Holder&) const = default;
+    };
 
     static constexpr const char* kFileName = "instance.lock";
 
@@ -37,10 +44,12 @@ public:
     // Lets the lock go (the process ending does the same).
     void release() { fd_.reset(); }
 
-    // Writes `stage` into the held lock file; false when nothing is held or the write failed.
+    // Writes `stage` and this process's id into the held lock file; false when nothing is held or the
+    // write failed.
     bool setStage(Stage stage);
-    // The stage written into the lock file at `path` by whoever holds it; nothing when the file is not
-    // a regular file of ours, nobody holds it, or it holds no stage.
+    // What the holder of the lock file at `path` wrote into it; nothing when the file is not a regular
+    // file of ours, nobody holds it, or it holds no stage.
+    static std::optional<Holder> holderOf(const QString& path);
     static std::optional<Stage> stageOf(const QString& path);
 
 private:
