@@ -4,7 +4,8 @@
 // of the store (a use starts and ends) with the window shown and hidden, over 1 000, 100 000 and
 // 1 000 000 events, with what the window does for it before the next frame (layout and paint).
 // Budgets, optimised build: 16 ms per rebuild and per painted viewport; per store change the same
-// small cost whatever the size of the history, and next to nothing while hidden.
+// small cost whatever the size of the history, and next to nothing while hidden. The same two store
+// changes at the three sizes in one run give that growth as ratios.
 #include "../tests/core/ModelFakes.h"
 #include "IdleScheduler.h"
 #include "MixedHistory.h"
@@ -31,6 +32,9 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
 
 namespace {
 
@@ -106,11 +110,15 @@ struct Window {
     std::unique_ptr<HistoryView> view;
     StepScheduler timers;
 
-    explicit Window(int n = 100'000) {
+    // `n` events over the 90 days before now, or all of today's when `today`.
+    explicit Window(int n = 100'000, bool today = false) {
         QFile file(dir.path() + QStringLiteral("/events.json"));
         file.open(QIODevice::WriteOnly);
-        file.write(n == fixture().events.size() ? HistoryFiles::encodeEvents(fixture().events)
-                                                : HistoryFiles::encodeEvents(bench::mixedHistory(n, fixture().now)));
+        // The fixture's "now" is 09:26:53 UTC, the zone the list is shown in.
+        const std::int64_t span = today ? 9LL * 3600 : 90LL * 86'400;
+        file.write(n == fixture().events.size() && !today
+                       ? HistoryFiles::encodeEvents(fixture().events)
+                       : HistoryFiles::encodeEvents(bench::mixedHistory(n, fixture().now, span)));
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -159,33 +167,67 @@ void BM_TenQuickKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_TenQuickKeys)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A use starts and ends (two changes of the store) in `w`, and the window does what it does for them
+// before the next frame.
+void startAndEnd(Window& w) {
+    const Date now = fixture().now;
+    WatchEvent e;
+    e.id = QUuid::createUuid();
+    e.sensor = Sensor::camera;
+    e.bundleID = QStringLiteral("com.example.Live");
+    e.appName = QStringLiteral("Live");
+    e.start = now;
+    w.store->insert(e);
+    w.store->endEvent(e.id, now + std::chrono::seconds(5), false);
+    QCoreApplication::processEvents();
+}
+
 // A use starts and ends (two changes of the store) with the window shown, then hidden: the store's
 // own work plus the window's, up to the next frame (the list laid out and painted again).
 void storeChanges(benchmark::State& state, bool shown) {
     ensureApplication();
     Window w(int(state.range(0)));
     if (!shown) w.view->hide();
-    const Date now = fixture().now;
-    const auto startAndEnd = [&] {
-        WatchEvent e;
-        e.id = QUuid::createUuid();
-        e.sensor = Sensor::camera;
-        e.bundleID = QStringLiteral("com.example.Live");
-        e.appName = QStringLiteral("Live");
-        e.start = now;
-        w.store->insert(e);
-        w.store->endEvent(e.id, now + std::chrono::seconds(5), false);
-        QCoreApplication::processEvents();
-    };
     // Not timed: the store's first change after loading sets up what its saves write from, once.
-    startAndEnd();
-    for (auto _ : state) startAndEnd();
+    startAndEnd(w);
+    for (auto _ : state) startAndEnd(w);
     state.counters["items"] = double(w.view->listModel().rowCount());
 }
 void BM_StoreChangeWindowShown(benchmark::State& state) { storeChanges(state, true); }
 void BM_StoreChangeWindowHidden(benchmark::State& state) { storeChanges(state, false); }
 BENCHMARK(BM_StoreChangeWindowShown)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreChangeWindowHidden)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The same store change at 1 000, 100 000 and 1 000 000 events in one run, as the time per use
+// (two changes) and as ratios to the smallest history: a cost that does not grow with the history
+// keeps them near 1. Hidden: the window shows nothing, over 90 days of history; each size takes
+// 10 000 uses, more than a loaded history has room for at its front. Shown over today's events only
+// (1 000 uses): the list follows each change, and the figures above it count today's uses.
+void acrossSizes(benchmark::State& state, bool shown) {
+    ensureApplication();
+    const int kUses = shown ? 1'000 : 10'000;
+    const std::array<int, 3> sizes{1'000, 100'000, 1'000'000};
+    std::array<double, 3> perUse{};
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            Window w(sizes[i], shown);
+            if (!shown) w.view->hide();
+            startAndEnd(w); // not timed, as above
+            const auto began = std::chrono::steady_clock::now();
+            for (int u = 0; u < kUses; ++u) startAndEnd(w);
+            perUse[i] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began).count() / kUses;
+        }
+    }
+    state.counters["us_1k"] = perUse[0];
+    state.counters["us_100k"] = perUse[1];
+    state.counters["us_1M"] = perUse[2];
+    state.counters["x_100k"] = perUse[1] / perUse[0];
+    state.counters["x_1M"] = perUse[2] / perUse[0];
+}
+void BM_StoreChangeHiddenAcrossSizes(benchmark::State& state) { acrossSizes(state, false); }
+void BM_FollowedChangeTodayAcrossSizes(benchmark::State& state) { acrossSizes(state, true); }
+BENCHMARK(BM_StoreChangeHiddenAcrossSizes)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FollowedChangeTodayAcrossSizes)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_PaintViewportMidList(benchmark::State& state) {
     ensureApplication();
