@@ -33,8 +33,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -200,22 +204,29 @@ BENCHMARK(BM_StoreChangeWindowHidden)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)-
 
 // The same store change at 1 000, 100 000 and 1 000 000 events in one run, as the time per use
 // (two changes) and as ratios to the smallest history: a cost that does not grow with the history
-// keeps them near 1. Hidden: the window shows nothing, over 90 days of history; each size takes
-// 10 000 uses, more than a loaded history has room for at its front. Shown over today's events only
-// (1 000 uses): the list follows each change, and the figures above it count today's uses.
-void acrossSizes(benchmark::State& state, bool shown) {
+// keeps them near 1. `make(n)` sets up one size and gives back one use. The sizes take turns, ten
+// rounds each, so that a busy machine slows them alike; each size's figure is its median round, and
+// its slowest round is given beside it (a round where the list had to move as a whole, say).
+void acrossSizes(benchmark::State& state, int uses, const std::function<std::function<void()>(int)>& make) {
     ensureApplication();
-    const int kUses = shown ? 1'000 : 10'000;
+    constexpr int kRounds = 10;
     const std::array<int, 3> sizes{1'000, 100'000, 1'000'000};
-    std::array<double, 3> perUse{};
+    std::array<double, 3> perUse{}, slowest{};
     for (auto _ : state) {
+        std::array<std::function<void()>, 3> use;
+        for (std::size_t i = 0; i < sizes.size(); ++i) use[i] = make(sizes[i]);
+        std::array<std::vector<double>, 3> rounds;
+        for (int r = 0; r < kRounds; ++r)
+            for (std::size_t i = 0; i < sizes.size(); ++i) {
+                const auto began = std::chrono::steady_clock::now();
+                for (int u = 0; u < uses / kRounds; ++u) use[i]();
+                rounds[i].push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began).count() /
+                                    (uses / kRounds));
+            }
         for (std::size_t i = 0; i < sizes.size(); ++i) {
-            Window w(sizes[i], shown);
-            if (!shown) w.view->hide();
-            startAndEnd(w); // not timed, as above
-            const auto began = std::chrono::steady_clock::now();
-            for (int u = 0; u < kUses; ++u) startAndEnd(w);
-            perUse[i] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began).count() / kUses;
+            std::sort(rounds[i].begin(), rounds[i].end());
+            perUse[i] = rounds[i][kRounds / 2];
+            slowest[i] = rounds[i].back();
         }
     }
     state.counters["us_1k"] = perUse[0];
@@ -223,10 +234,40 @@ void acrossSizes(benchmark::State& state, bool shown) {
     state.counters["us_1M"] = perUse[2];
     state.counters["x_100k"] = perUse[1] / perUse[0];
     state.counters["x_1M"] = perUse[2] / perUse[0];
+    state.counters["slowest_us_1k"] = slowest[0];
+    state.counters["slowest_us_100k"] = slowest[1];
+    state.counters["slowest_us_1M"] = slowest[2];
 }
-void BM_StoreChangeHiddenAcrossSizes(benchmark::State& state) { acrossSizes(state, false); }
-void BM_FollowedChangeTodayAcrossSizes(benchmark::State& state) { acrossSizes(state, true); }
+
+// Hidden: the window shows nothing, over 90 days of history. 10 000 uses per size, more than a
+// loaded history has room for at its front.
+void BM_StoreChangeHiddenAcrossSizes(benchmark::State& state) {
+    acrossSizes(state, 10'000, [](int n) {
+        auto w = std::make_shared<Window>(n);
+        w->view->hide();
+        startAndEnd(*w); // not timed: the store's first change sets up what its saves write from
+        return [w] { startAndEnd(*w); };
+    });
+}
 BENCHMARK(BM_StoreChangeHiddenAcrossSizes)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Followed, over a history of today's events only: the day list follows each change as the shown
+// window's does, and gives the figures above it (today's uses of each sensor) after each.
+void BM_FollowedChangeTodayAcrossSizes(benchmark::State& state) {
+    acrossSizes(state, 1'000, [](int n) {
+        auto w = std::make_shared<Window>(n, true);
+        w->view->hide();
+        auto list = std::make_shared<HistoryListModel>(fixture().ctx);
+        list->rebuild(w->store->events(), HistoryFilter::all(), QString());
+        benchmark::DoNotOptimize(list->stats());
+        QObject::connect(w->store.get(), &EventStore::eventsEdited, list.get(), [l = list.get(), s = w->store.get()](const EventsEdit& edit) {
+            if (!l->follow(edit)) l->rebuild(s->events(), HistoryFilter::all(), QString());
+            benchmark::DoNotOptimize(l->stats());
+        });
+        startAndEnd(*w);
+        return [w, list] { startAndEnd(*w); };
+    });
+}
 BENCHMARK(BM_FollowedChangeTodayAcrossSizes)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_PaintViewportMidList(benchmark::State& state) {

@@ -1,8 +1,9 @@
 // The history's saves over a measured run of real time: a store loaded with 1 000 000 entries gets one
 // new microphone use a second (the last one ends as the next begins) for a minute, on the real clock
 // and the real event loop, with real writes to a temporary folder. Reported per minute: the bytes the
-// process wrote, the saves that reached the disk, the writer thread's processor time, and then how
-// long quitting waits for the history to be written (the quit's own full save included).
+// process wrote, the saves that reached the disk, the writer thread's processor time; how far the file
+// on disk is behind the history at the end of the minute (the age of the newest use it holds); and
+// then how long quitting waits for the history to be written (the quit's own full save included).
 //
 // KV_SAVES_SECONDS changes the length of the run (60 by default) and KV_SAVES_ENTRIES the size of the
 // history; the figures are scaled to one minute whatever the length.
@@ -15,6 +16,7 @@
 #include "platform/linux/OwnerOnlyFiles.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -74,6 +76,19 @@ double writerSeconds() {
     return 0;
 }
 
+// The start of the newest entry in the history file at `path`: the file lists the newest first.
+std::optional<Date> newestSaved(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray head = file.read(4096);
+    const qsizetype at = head.indexOf("\"start\":\"");
+    if (at < 0) return std::nullopt;
+    const qsizetype from = at + 9, to = head.indexOf('"', from);
+    const QDateTime start = QDateTime::fromString(QString::fromLatin1(head.mid(from, to - from)), Qt::ISODate);
+    if (!start.isValid()) return std::nullopt;
+    return Date(std::chrono::milliseconds(start.toMSecsSinceEpoch()));
+}
+
 void BM_SavesAtOneUseASecond(benchmark::State& state) {
     ensureApp();
     const int entries = fromEnvironment("KV_SAVES_ENTRIES", int(state.range(0)));
@@ -119,6 +134,8 @@ void BM_SavesAtOneUseASecond(benchmark::State& state) {
         const double writer = writerSeconds();
         const double bytes = bytesWritten() - bytesBefore;
         const int savesBeforeQuit = saves;
+        const std::optional<Date> saved = newestSaved(dir.filePath(QStringLiteral("events.json")));
+        const double behind = saved ? std::chrono::duration<double>(clock.now() - *saved).count() : -1;
 
         // Quitting: the last use ends and everything is written before the process may go.
         const auto quitBegan = SteadyClock::now();
@@ -131,6 +148,7 @@ void BM_SavesAtOneUseASecond(benchmark::State& state) {
         state.counters["written_MB_per_min"] = bytes / 1e6 / minutes;
         state.counters["saves_per_min"] = savesBeforeQuit / minutes;
         state.counters["writer_cpu_s_per_min"] = writer / minutes;
+        state.counters["disk_behind_s"] = behind;
         state.counters["quit_s"] = quit;
     }
 }
