@@ -19,14 +19,14 @@ private:
     Date d_;
 };
 
-// `n` events, latest start first, over the 90 days before `now`: a capture file in every fifth
-// (screenshots and recordings), device events while away in every fifth, and the rest sensor uses
-// of 40 apps, some through a helper, a few interrupted, still live or first uses.
-inline QList<WatchEvent> mixedHistory(int n, Date now) {
+// `n` events, latest start first, over the `span` seconds (90 days unless told) before `now`: a
+// capture file in every fifth (screenshots and recordings), device events while away in every fifth,
+// and the rest sensor uses of 40 apps, some through a helper, a few interrupted, still live or first
+// uses.
+inline QList<WatchEvent> mixedHistory(int n, Date now, std::int64_t span = 90LL * 86'400) {
     using std::chrono::seconds;
     QList<WatchEvent> out;
     out.reserve(n);
-    const std::int64_t span = 90LL * 86'400;
     for (int i = 0; i < n; ++i) {
         WatchEvent e;
         e.id = QUuid::createUuid();

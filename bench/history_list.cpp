@@ -4,7 +4,8 @@
 // of the store (a use starts and ends) with the window shown and hidden, over 1 000, 100 000 and
 // 1 000 000 events, with what the window does for it before the next frame (layout and paint).
 // Budgets, optimised build: 16 ms per rebuild and per painted viewport; per store change the same
-// small cost whatever the size of the history, and next to nothing while hidden.
+// small cost whatever the size of the history, and next to nothing while hidden. The same two store
+// changes at the three sizes in one run give that growth as ratios.
 #include "../tests/core/ModelFakes.h"
 #include "IdleScheduler.h"
 #include "MixedHistory.h"
@@ -31,6 +32,13 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -106,11 +114,15 @@ struct Window {
     std::unique_ptr<HistoryView> view;
     StepScheduler timers;
 
-    explicit Window(int n = 100'000) {
+    // `n` events over the 90 days before now, or all of today's when `today`.
+    explicit Window(int n = 100'000, bool today = false) {
         QFile file(dir.path() + QStringLiteral("/events.json"));
         file.open(QIODevice::WriteOnly);
-        file.write(n == fixture().events.size() ? HistoryFiles::encodeEvents(fixture().events)
-                                                : HistoryFiles::encodeEvents(bench::mixedHistory(n, fixture().now)));
+        // The fixture's "now" is 09:26:53 UTC, the zone the list is shown in.
+        const std::int64_t span = today ? 9LL * 3600 : 90LL * 86'400;
+        file.write(n == fixture().events.size() && !today
+                       ? HistoryFiles::encodeEvents(fixture().events)
+                       : HistoryFiles::encodeEvents(bench::mixedHistory(n, fixture().now, span)));
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -159,33 +171,104 @@ void BM_TenQuickKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_TenQuickKeys)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A use starts and ends (two changes of the store) in `w`, and the window does what it does for them
+// before the next frame.
+void startAndEnd(Window& w) {
+    const Date now = fixture().now;
+    WatchEvent e;
+    e.id = QUuid::createUuid();
+    e.sensor = Sensor::camera;
+    e.bundleID = QStringLiteral("com.example.Live");
+    e.appName = QStringLiteral("Live");
+    e.start = now;
+    w.store->insert(e);
+    w.store->endEvent(e.id, now + std::chrono::seconds(5), false);
+    QCoreApplication::processEvents();
+}
+
 // A use starts and ends (two changes of the store) with the window shown, then hidden: the store's
 // own work plus the window's, up to the next frame (the list laid out and painted again).
 void storeChanges(benchmark::State& state, bool shown) {
     ensureApplication();
     Window w(int(state.range(0)));
     if (!shown) w.view->hide();
-    const Date now = fixture().now;
-    const auto startAndEnd = [&] {
-        WatchEvent e;
-        e.id = QUuid::createUuid();
-        e.sensor = Sensor::camera;
-        e.bundleID = QStringLiteral("com.example.Live");
-        e.appName = QStringLiteral("Live");
-        e.start = now;
-        w.store->insert(e);
-        w.store->endEvent(e.id, now + std::chrono::seconds(5), false);
-        QCoreApplication::processEvents();
-    };
     // Not timed: the store's first change after loading sets up what its saves write from, once.
-    startAndEnd();
-    for (auto _ : state) startAndEnd();
+    startAndEnd(w);
+    for (auto _ : state) startAndEnd(w);
     state.counters["items"] = double(w.view->listModel().rowCount());
 }
 void BM_StoreChangeWindowShown(benchmark::State& state) { storeChanges(state, true); }
 void BM_StoreChangeWindowHidden(benchmark::State& state) { storeChanges(state, false); }
 BENCHMARK(BM_StoreChangeWindowShown)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreChangeWindowHidden)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The same store change at 1 000, 100 000 and 1 000 000 events in one run, as the time per use
+// (two changes) and as ratios to the smallest history: a cost that does not grow with the history
+// keeps them near 1. `make(n)` sets up one size and gives back one use. The sizes take turns, ten
+// rounds each, so that a busy machine slows them alike; each size's figure is its median round, and
+// its slowest round is given beside it (a round where the list had to move as a whole, say).
+void acrossSizes(benchmark::State& state, int uses, const std::function<std::function<void()>(int)>& make) {
+    ensureApplication();
+    constexpr int kRounds = 10;
+    const std::array<int, 3> sizes{1'000, 100'000, 1'000'000};
+    std::array<double, 3> perUse{}, slowest{};
+    for (auto _ : state) {
+        std::array<std::function<void()>, 3> use;
+        for (std::size_t i = 0; i < sizes.size(); ++i) use[i] = make(sizes[i]);
+        std::array<std::vector<double>, 3> rounds;
+        for (int r = 0; r < kRounds; ++r)
+            for (std::size_t i = 0; i < sizes.size(); ++i) {
+                const auto began = std::chrono::steady_clock::now();
+                for (int u = 0; u < uses / kRounds; ++u) use[i]();
+                rounds[i].push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began).count() /
+                                    (uses / kRounds));
+            }
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            std::sort(rounds[i].begin(), rounds[i].end());
+            perUse[i] = rounds[i][kRounds / 2];
+            slowest[i] = rounds[i].back();
+        }
+    }
+    state.counters["us_1k"] = perUse[0];
+    state.counters["us_100k"] = perUse[1];
+    state.counters["us_1M"] = perUse[2];
+    state.counters["x_100k"] = perUse[1] / perUse[0];
+    state.counters["x_1M"] = perUse[2] / perUse[0];
+    state.counters["slowest_us_1k"] = slowest[0];
+    state.counters["slowest_us_100k"] = slowest[1];
+    state.counters["slowest_us_1M"] = slowest[2];
+}
+
+// Hidden: the window shows nothing, over 90 days of history. 10 000 uses per size, more than a
+// loaded history has room for at its front.
+void BM_StoreChangeHiddenAcrossSizes(benchmark::State& state) {
+    acrossSizes(state, 10'000, [](int n) {
+        auto w = std::make_shared<Window>(n);
+        w->view->hide();
+        startAndEnd(*w); // not timed: the store's first change sets up what its saves write from
+        return [w] { startAndEnd(*w); };
+    });
+}
+BENCHMARK(BM_StoreChangeHiddenAcrossSizes)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Followed, over a history of today's events only: the day list follows each change as the shown
+// window's does, and gives the figures above it (today's uses of each sensor) after each.
+void BM_FollowedChangeTodayAcrossSizes(benchmark::State& state) {
+    acrossSizes(state, 1'000, [](int n) {
+        auto w = std::make_shared<Window>(n, true);
+        w->view->hide();
+        auto list = std::make_shared<HistoryListModel>(fixture().ctx);
+        list->rebuild(w->store->events(), HistoryFilter::all(), QString());
+        benchmark::DoNotOptimize(list->stats());
+        QObject::connect(w->store.get(), &EventStore::eventsEdited, list.get(), [l = list.get(), s = w->store.get()](const EventsEdit& edit) {
+            if (!l->follow(edit)) l->rebuild(s->events(), HistoryFilter::all(), QString());
+            benchmark::DoNotOptimize(l->stats());
+        });
+        startAndEnd(*w);
+        return [w, list] { startAndEnd(*w); };
+    });
+}
+BENCHMARK(BM_FollowedChangeTodayAcrossSizes)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_PaintViewportMidList(benchmark::State& state) {
     ensureApplication();

@@ -259,12 +259,31 @@ void EventStore::scheduleSave() {
     deferredSave_.after(delay, [this] { flush(false); }, this);
 }
 
+// One save at a time, and after each a rest as long as it took: a save that takes longer than changes
+// come waits as one save of the newest history rather than queueing behind the one being written,
+// and the writer works at most about half the time. The quit's save (`wait`) never waits here: it
+// goes behind the save being written, if any.
+bool EventStore::holdSave() {
+    if (savesInFlight_ > 0) {
+        // The report of the save being written hands this one over.
+        deferredSave_.cancel();
+        saveWaiting_ = true;
+        return true;
+    }
+    const Uptime now = clock_.uptime();
+    if (now >= restUntil_) return false;
+    deferredSave_.after(restUntil_ - now, [this] { flush(false); }, this);
+    return true;
+}
+
 void EventStore::flush(bool wait) {
     if (!canSave_) return;
-    deferredSave_.cancel();
-    oldestUnsaved_.reset();
     const bool events = eventsDirty_ || wait;
     const bool state = stateDirty_ || wait;
+    if (!wait && (events || state) && holdSave()) return;
+    deferredSave_.cancel();
+    oldestUnsaved_.reset();
+    saveWaiting_ = false;
     if (!events && !state) return;
     eventsDirty_ = stateDirty_ = false;
 
@@ -283,14 +302,20 @@ void EventStore::flush(bool wait) {
                            return out(HistoryFiles::encodeState(copy));
                        }});
     }
-    auto report = [this, events, state](const HistoryWriter::Outcome& o) { onWritten(events, state, o); };
+    ++savesInFlight_;
+    auto report = [this, events, state, handed = clock_.uptime()](const HistoryWriter::Outcome& o) {
+        onWritten(events, state, handed, o);
+    };
     if (wait)
         writer_.submitAndWait(std::move(job), std::move(report));
     else
         writer_.submit(std::move(job), std::move(report));
 }
 
-void EventStore::onWritten(bool events, bool state, const HistoryWriter::Outcome& outcome) {
+void EventStore::onWritten(bool events, bool state, Uptime handed, const HistoryWriter::Outcome& outcome) {
+    --savesInFlight_;
+    const Uptime now = clock_.uptime();
+    restUntil_ = std::max(restUntil_, now + (now - handed));
     // Files are written in job order (events, then state); those at or after a failure were not saved.
     std::size_t index = 0;
     const auto settle = [&](bool inJob, bool& dirty, bool& unsaved) {
@@ -303,6 +328,7 @@ void EventStore::onWritten(bool events, bool state, const HistoryWriter::Outcome
     settle(events, eventsDirty_, eventsUnsaved_);
     settle(state, stateDirty_, stateUnsaved_);
     showSaveOutcome();
+    if (saveWaiting_ && savesInFlight_ == 0) flush(false);
 }
 
 void EventStore::showSaveOutcome() {

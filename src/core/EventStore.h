@@ -74,7 +74,12 @@ public:
     void clear();
     void prune(std::int64_t days, Date now);
     // Hands what must be written to the writer now. `wait` writes both files and returns when done.
+    // Without `wait`, a save waits while the writer still writes the last one, and after it for as
+    // long again as that one took: it then goes with the newest history.
     void flush(bool wait);
+
+    // The writer thread (tests hold or slow its jobs).
+    HistoryWriter& writer() { return writer_; }
 
     // The two sets.
     bool markSeen(const QString& key);
@@ -98,7 +103,8 @@ private:
     void markEventsDirty();
     void markStateDirty();
     void scheduleSave();
-    void onWritten(bool events, bool state, const HistoryWriter::Outcome& outcome);
+    bool holdSave();
+    void onWritten(bool events, bool state, Uptime handed, const HistoryWriter::Outcome& outcome);
     void showSaveOutcome();
 
     Clock& clock_;
@@ -118,6 +124,11 @@ private:
     HistoryWriter writer_;
     ScopedTimer deferredSave_;
     std::optional<Uptime> oldestUnsaved_;
+    // Saves handed to the writer and not yet reported back; a save held until they are; and the
+    // writer's rest after the last save reported, before which no save is handed over.
+    int savesInFlight_ = 0;
+    bool saveWaiting_ = false;
+    Uptime restUntil_{};
     bool canSave_ = true;
     bool recoveredHistory_ = false;
     bool eventsDirty_ = false;

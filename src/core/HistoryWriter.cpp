@@ -88,11 +88,12 @@ HistoryWriter::Outcome HistoryWriter::write(const Job& job) {
     return out;
 }
 
-void HistoryWriter::run(const Job& job, Report report) {
+void HistoryWriter::run(const Job& job, const Report& report, const std::function<void()>& hook) {
+    if (hook) hook();
     const Outcome out = write(job);
     // The owner waits for the thread before it goes away, so `this` is alive while posting; a report
     // still queued when it goes is dropped with it.
-    QMetaObject::invokeMethod(this, [report = std::move(report), out] { if (report) report(out); },
+    QMetaObject::invokeMethod(this, [report, out] { if (report) report(out); },
                               Qt::QueuedConnection);
 }
 
@@ -100,13 +101,13 @@ void HistoryWriter::submit(Job job, Report report) {
     // A thread that cannot be made would hold the job for ever: the job is written here instead and
     // reported as usual.
     if (!ensureThread()) {
-        run(job, std::move(report));
+        run(job, report, jobHook_);
         return;
     }
     {
         std::lock_guard lock(queue_->mutex);
-        queue_->tasks.push_back([this, job = std::move(job), report = std::move(report)]() mutable {
-            run(job, std::move(report));
+        queue_->tasks.push_back([this, job = std::move(job), report = std::move(report), hook = jobHook_] {
+            run(job, report, hook);
         });
     }
     queue_->changed.notify_one();
@@ -114,15 +115,15 @@ void HistoryWriter::submit(Job job, Report report) {
 
 void HistoryWriter::submitAndWait(Job job, Report report) {
     if (!ensureThread()) {
-        run(job, std::move(report));
+        run(job, report, jobHook_);
         return;
     }
     std::promise<void> written;
     std::future<void> done = written.get_future();
     {
         std::lock_guard lock(queue_->mutex);
-        queue_->tasks.push_back([this, &written, job = std::move(job), report = std::move(report)]() mutable {
-            run(job, std::move(report));
+        queue_->tasks.push_back([this, &written, job = std::move(job), report = std::move(report), hook = jobHook_] {
+            run(job, report, hook);
             written.set_value();
         });
     }

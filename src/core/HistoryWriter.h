@@ -58,14 +58,19 @@ public:
     // Whether the writer thread runs.
     bool threadRunning() const { return thread_.joinable(); }
 
+    // Runs on the writer thread before each job handed over after this call (tests hold or slow the
+    // writer with it).
+    void setJobHook(std::function<void()> hook) { jobHook_ = std::move(hook); }
+
 private:
     struct Queue;
 
     bool ensureThread();
-    void run(const Job& job, Report report);
+    void run(const Job& job, const Report& report, const std::function<void()>& hook);
 
     QString name_;
     StartThread start_;
+    std::function<void()> jobHook_;
     std::shared_ptr<Queue> queue_;
     std::thread thread_;
 };

@@ -37,6 +37,7 @@ void HistoryListModel::rebuild(const QList<WatchEvent>& events, const HistoryFil
     days_.clear();
     listed_ = 0;
     measured_ = 0;
+    today_.reset();
     {
         const EventRefs refs = HistoryQuery::filtered(events, filter, query);
         const QList<DayGroup> groups = HistoryQuery::groups(refs, ctx_);
@@ -66,6 +67,7 @@ void HistoryListModel::clear() {
     std::vector<Day>().swap(days_);
     listed_ = 0;
     measured_ = 0;
+    today_.reset();
     endResetModel();
 }
 
@@ -77,9 +79,7 @@ Qt::ItemFlags HistoryListModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
-const WatchEvent& HistoryListModel::event(int row) const {
-    return (*events_)[events_->size() - 1 - item(row).age];
-}
+const WatchEvent& HistoryListModel::event(int row) const { return eventOf(item(row)); }
 
 QString HistoryListModel::countText(qsizetype n) {
     return QString::number(n) + (n == 1 ? QStringLiteral(" event") : QStringLiteral(" events"));
@@ -109,18 +109,25 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
 
 HistoryStats HistoryListModel::stats() const {
     const WatchEvent* newest = nullptr;
-    EventRefs today;
-    const Date from = HistoryQuery::dayOf(ctx_.clock->now(), ctx_);
+    for (auto it = items_.crbegin(); it != items_.crend() && !newest; ++it)
+        if (it->kind != Kind::header) newest = &eventOf(*it);
+    // Only the chip of every event counts today's uses.
+    if (filter_.kind() == HistoryFilter::Kind::all) countToday();
+    const auto total = std::int64_t(std::min<__int128>(measured_, std::numeric_limits<std::int64_t>::max()));
+    return HistoryQuery::stats(filter_, listed_, total, newest, today_ ? *today_ : TodayUses{}, ctx_);
+}
+
+void HistoryListModel::countToday() const {
+    TodayUses fresh = HistoryQuery::noUsesToday(ctx_);
+    if (today_ && today_->from == fresh.from) return;
+    // The list runs newest start first: today's rows are at its top.
     for (auto it = items_.crbegin(); it != items_.crend(); ++it) {
         if (it->kind == Kind::header) continue;
-        const WatchEvent& e = (*events_)[events_->size() - 1 - it->age];
-        if (!newest) newest = &e;
-        // Only the chip of every event counts today's uses; the list runs newest start first.
-        if (filter_.kind() != HistoryFilter::Kind::all || e.start < from) break;
-        today.append(&e);
+        const WatchEvent& e = eventOf(*it);
+        if (e.start < fresh.from) break;
+        if (fresh.counts(e)) fresh.add(*e.sensor, 1, it->measured);
     }
-    const auto total = std::int64_t(std::min<__int128>(measured_, std::numeric_limits<std::int64_t>::max()));
-    return HistoryQuery::stats(filter_, listed_, total, newest, today, ctx_);
+    today_ = fresh;
 }
 
 HistoryListModel::Key HistoryListModel::key(int row) const {
@@ -191,6 +198,7 @@ bool HistoryListModel::followInsert(qsizetype index) {
     if (!passes) return true;
 
     const std::int64_t m = measuredMicros(e);
+    if (today_ && today_->counts(e)) today_->add(*e.sensor, 1, m);
     if (group) {
         beginInsertRows({}, rowAt(pos) + 1, rowAt(pos) + 1);
         items_.insert(items_.begin() + qsizetype(pos), Item{age, m, *group, rowKind(e)});
@@ -225,6 +233,7 @@ bool HistoryListModel::followChange(qsizetype index) {
     if (listed != HistoryQuery::passes(e, filter_, needle_) || (listed && items_[k].kind != rowKind(e))) return false;
     if (!listed) return true;
     const std::int64_t m = measuredMicros(e);
+    if (today_ && today_->counts(e)) today_->add(*e.sensor, 0, m - items_[k].measured);
     measured_ += m - items_[k].measured;
     items_[k].measured = m;
     const QModelIndex changed = this->index(rowAt(k));
@@ -257,6 +266,8 @@ bool HistoryListModel::followRemoval(const QList<qsizetype>& indices) {
         while (next != gone.cend() && *next < it.age) ++next;
         if (next != gone.cend() && *next == it.age) {
             goes[k - from] = true;
+            // Gone from today: today's uses are counted again when next asked for.
+            if (today_ && days_[std::size_t(it.group)].day == today_->from) today_.reset();
             --days_[std::size_t(it.group)].count;
             --listed_;
             measured_ -= it.measured;

@@ -14,6 +14,7 @@
 #include <QAbstractListModel>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kv {
@@ -93,6 +94,9 @@ private:
     bool followChange(qsizetype index);
     bool followRemoval(const QList<qsizetype>& indices);
     void headerChanged(std::size_t from);
+    const WatchEvent& eventOf(const Item& it) const { return (*events_)[events_->size() - 1 - it.age]; }
+    // Today's uses among the rows, counted again when not counted yet or when the day has turned.
+    void countToday() const;
 
     Fmt::Context ctx_;
     const QList<WatchEvent>* events_ = nullptr;
@@ -102,6 +106,9 @@ private:
     std::vector<Day> days_;   // oldest day first
     qsizetype listed_ = 0;    // rows
     __int128 measured_ = 0;   // the sum of the rows' `measured`
+    // Today's uses among the rows: counted in one pass over today's rows when the figures are first
+    // asked for (and again when the day has turned), then kept up to date by the changes followed.
+    mutable std::optional<TodayUses> today_;
 };
 
 } // namespace kv

@@ -151,32 +151,38 @@ QList<DayGroup> HistoryQuery::groups(const EventRefs& events, const Fmt::Context
     return out;
 }
 
+std::array<SensorTotal, 4> TodayUses::tiles() const {
+    std::array<SensorTotal, 4> out;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i].sensor = kAllSensors[i];
+        out[i].count = count[i];
+        out[i].total = totalSeconds(std::int64_t(std::min<__int128>(micros[i], kMaxMicros)));
+    }
+    return out;
+}
+
+TodayUses HistoryQuery::noUsesToday(const Fmt::Context& ctx) {
+    const DayBounds today = boundsOf(calendarDay(ctx.clock->now(), ctx.zone), ctx.zone);
+    return TodayUses{today.from, today.to, {}, {}};
+}
+
 HistoryStats HistoryQuery::stats(const EventRefs& events, const HistoryFilter& filter, const Fmt::Context& ctx) {
     std::int64_t sum = 0;
     if (filter.kind() == HistoryFilter::Kind::sensor)
         for (const WatchEvent* e : events)
             if (const auto d = measured(*e)) addSaturating(sum, *d);
-    return stats(filter, events.size(), sum, events.isEmpty() ? nullptr : events.first(), events, ctx);
+    TodayUses today = noUsesToday(ctx);
+    if (filter.kind() == HistoryFilter::Kind::all)
+        for (const WatchEvent* e : events)
+            if (today.counts(*e)) today.add(*e->sensor, 1, measured(*e).value_or(Micros(0)).count());
+    return stats(filter, events.size(), sum, events.isEmpty() ? nullptr : events.first(), today, ctx);
 }
 
 HistoryStats HistoryQuery::stats(const HistoryFilter& filter, qsizetype count, std::int64_t totalMicros,
-                                 const WatchEvent* newest, const EventRefs& recent, const Fmt::Context& ctx) {
+                                 const WatchEvent* newest, const TodayUses& today, const Fmt::Context& ctx) {
     const auto newestText = [&] { return newest ? Fmt::day(newest->start, ctx) : QStringLiteral("\u2014"); };
     switch (filter.kind()) {
-    case HistoryFilter::Kind::all: {
-        const DayBounds today = boundsOf(calendarDay(ctx.clock->now(), ctx.zone), ctx.zone);
-        std::array<SensorTotal, 4> tiles;
-        std::array<std::int64_t, 4> micros{};
-        for (std::size_t i = 0; i < tiles.size(); ++i) tiles[i].sensor = kAllSensors[i];
-        for (const WatchEvent* e : recent) {
-            if (!e->sensor || !today.contains(e->start)) continue;
-            const auto i = std::size_t(*e->sensor);
-            ++tiles[i].count;
-            if (const auto d = measured(*e)) addSaturating(micros[i], *d);
-        }
-        for (std::size_t i = 0; i < tiles.size(); ++i) tiles[i].total = totalSeconds(micros[i]);
-        return tiles;
-    }
+    case HistoryFilter::Kind::all: return today.tiles();
     case HistoryFilter::Kind::sensor:
         return SummaryRow{filter, shortName(*filter.sensor()) + QStringLiteral(" total"),
                           counted(count, QStringLiteral("time")), Fmt::duration(totalSeconds(totalMicros))};

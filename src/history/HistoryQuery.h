@@ -42,6 +42,26 @@ struct SensorTotal {
     bool operator==(const SensorTotal&) const = default;
 };
 
+// Today's uses of each sensor, counted one use at a time: a list kept up to date change by change adds
+// a use, or a use's new length, rather than counting the day again. `from` and `to` bound today,
+// [from, to), in the zone the uses were counted in.
+struct TodayUses {
+    Date from;
+    Date to;
+    std::array<qsizetype, 4> count{};
+    std::array<__int128, 4> micros{};
+
+    // Whether `e` is one of today's uses.
+    bool counts(const WatchEvent& e) const { return e.sensor && e.start >= from && e.start < to; }
+    // `uses` more uses of `sensor` (fewer when negative), lasting `moreMicros` more in all.
+    void add(Sensor sensor, qsizetype uses, std::int64_t moreMicros) {
+        count[std::size_t(sensor)] += uses;
+        micros[std::size_t(sensor)] += moreMicros;
+    }
+    // The four tiles, in sensor order.
+    std::array<SensorTotal, 4> tiles() const;
+};
+
 // The one summary row of a sensor, device or capture chip: the chip it stands for (the view picks
 // its glyph and colours from that) and its three finished texts.
 struct SummaryRow {
@@ -78,9 +98,11 @@ public:
     static HistoryStats stats(const EventRefs& events, const HistoryFilter& filter, const Fmt::Context& ctx);
     // The same figures from what they are made of, for a list kept up to date change by change: how
     // many events passed, the sum of their measured durations (`measured`, saturating), the newest of
-    // them, and a part of them, in list order, that holds at least every one that started today.
+    // them, and today's uses among them (read only for the "All" chip).
     static HistoryStats stats(const HistoryFilter& filter, qsizetype count, std::int64_t totalMicros,
-                              const WatchEvent* newest, const EventRefs& recent, const Fmt::Context& ctx);
+                              const WatchEvent* newest, const TodayUses& today, const Fmt::Context& ctx);
+    // No uses yet, for the day the context's clock is in.
+    static TodayUses noUsesToday(const Fmt::Context& ctx);
     // The first instant of the calendar day of `at`, in the context's zone.
     static Date dayOf(Date at, const Fmt::Context& ctx);
 

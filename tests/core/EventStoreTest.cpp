@@ -9,7 +9,9 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <unistd.h>
 
 using namespace kv;
@@ -219,11 +221,10 @@ TEST_F(EventStoreTest, AFailedWriteKeepsItsFileDirtyUntilAWriteOfThatFileSucceed
     store->insert(deviceEvent(1, "held"));
     store->flush(false); // events fail
     store->mute("com.x");
-    store->flush(false); // state alone succeeds, before the failure is reported
+    store->flush(false); // waits for the save being written, then goes with the held entry too
     ASSERT_TRUE(reports.waitFor(2));
-    EXPECT_EQ(store->storageNotice(), EventStore::kSaveFailed)
-        << "saving the other file alone does not clear the failure";
-    EXPECT_EQ(savedState(), (HistoryFiles::State{{"com.x"}, {}}));
+    EXPECT_EQ(store->storageNotice(), EventStore::kSaveFailed);
+    EXPECT_FALSE(savedState()) << "the failing events file stops the save before the state";
 
     ASSERT_TRUE(QDir(dir.file("data/events.json")).removeRecursively());
     store->unmute("com.x"); // a change of the state alone
@@ -232,6 +233,7 @@ TEST_F(EventStoreTest, AFailedWriteKeepsItsFileDirtyUntilAWriteOfThatFileSucceed
     EXPECT_EQ(store->storageNotice(), std::nullopt);
     ASSERT_TRUE(savedEvents());
     EXPECT_EQ(*savedEvents(), store->events()) << "the held entry is written by the next save";
+    EXPECT_EQ(savedState(), (HistoryFiles::State{{}, {}}));
 }
 
 TEST_F(EventStoreTest, AnUnwritableFolderHoldsEverythingUntilTheNextSave) {
@@ -266,6 +268,96 @@ TEST_F(EventStoreTest, AStoreThatIsGoneIsNotSavedAndDropsLateReports) {
     sched.advance(5.0);      // the pending save does not run
     QCoreApplication::processEvents();
     EXPECT_EQ(savedEvents()->size(), 1);
+}
+
+// Holds each job of the writer thread at its start until the test opens the gate, and counts them.
+class WriterGate {
+public:
+    // On the writer thread.
+    void enter() {
+        std::unique_lock lock(mutex_);
+        ++entered_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+    }
+    bool waitEntered(int n) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return entered_ >= n; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    int entered() {
+        std::lock_guard lock(mutex_);
+        return entered_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int entered_ = 0;
+    bool open_ = false;
+};
+
+class SlowSaveTest : public EventStoreTest {
+protected:
+    // A save that is still being written 8 s (virtual) after it was handed over, while a use a
+    // second comes in and the state changes: every save deadline passes meanwhile.
+    void burstDuringASlowSave() {
+        store->writer().setJobHook([this] { gate.enter(); });
+        store->insert(deviceEvent(0, "first"));
+        sched.advance(0.75);
+        ASSERT_TRUE(gate.waitEntered(1));
+        for (int i = 1; i <= 10; ++i) {
+            store->insert(deviceEvent(i, QString::number(i)));
+            sched.advance(0.5);
+        }
+        store->mute("com.example.muted");
+        sched.advance(3.0);
+    }
+
+    // A test that stopped early lets the held job finish before the store waits for it.
+    void TearDown() override {
+        gate.open();
+        store.reset();
+    }
+
+    WriterGate gate;
+    std::unique_ptr<EventStore> store = open();
+};
+
+TEST_F(SlowSaveTest, ChangesDuringASlowSaveEndInOneFurtherSaveOfTheNewestHistoryAfterAsLongAgain) {
+    SaveReports reports(*store);
+    burstDuringASlowSave();
+    gate.open();
+    ASSERT_TRUE(reports.waitFor(1));
+    // The save took 8 s: the next one waits as long again after it.
+    ASSERT_EQ(sched.pendingCount(), 1u) << "one save waits";
+    EXPECT_EQ(sched.nextDue(), seconds(8.0));
+    sched.advance(7.9);
+    EXPECT_EQ(sched.pendingCount(), 1u);
+    sched.advance(0.1);
+    EXPECT_EQ(sched.pendingCount(), 0u);
+    ASSERT_TRUE(reports.waitFor(2));
+    EXPECT_EQ(store->storageNotice(), std::nullopt);
+    ASSERT_TRUE(savedEvents());
+    EXPECT_EQ(*savedEvents(), store->events());
+    EXPECT_EQ(savedState(), (HistoryFiles::State{{"com.example.muted"}, {}}));
+    store.reset(); // every job handed over has run once it is gone
+    EXPECT_EQ(gate.entered(), 2);
+}
+
+TEST_F(SlowSaveTest, AQuitDuringASlowSaveWritesTheNewestHistoryRightAfterIt) {
+    burstDuringASlowSave();
+    gate.open();
+    store->flush(true);
+    ASSERT_TRUE(savedEvents());
+    EXPECT_EQ(*savedEvents(), store->events());
+    EXPECT_EQ(savedState(), (HistoryFiles::State{{"com.example.muted"}, {}}));
+    store.reset();
+    EXPECT_EQ(gate.entered(), 2) << "the save being written, then the quit's, and none between";
 }
 
 } // namespace

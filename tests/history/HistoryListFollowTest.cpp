@@ -143,6 +143,8 @@ TEST_F(HistoryListFollow, RowSignalsMatchAListBuiltFromScratch) {
         warnings.clear();
         HistoryListModel followed(ctx());
         followed.rebuild(store->events(), c.filter, c.query);
+        // As the window does: the figures are shown first, then kept up to date by each change.
+        (void)followed.stats();
         QAbstractItemModelTester tester(&followed, QAbstractItemModelTester::FailureReportingMode::Warning);
         Mirror mirror(followed);
         HistoryListView followedView;
@@ -190,6 +192,7 @@ TEST_F(HistoryListFollow, ABurstOfUsesStaysExact) {
     seed(history());
     HistoryListModel followed(ctx());
     followed.rebuild(store->events(), HistoryFilter::all(), {});
+    (void)followed.stats();
     Mirror mirror(followed);
     QObject::connect(store.get(), &EventStore::eventsEdited, &followed, [&](const EventsEdit& edit) {
         ASSERT_TRUE(followed.follow(edit));
@@ -206,4 +209,13 @@ TEST_F(HistoryListFollow, ABurstOfUsesStaysExact) {
     EXPECT_EQ(mirror.rows, describeAll(fresh));
     EXPECT_EQ(mirror.resets, 0);
     EXPECT_EQ(followed.stats(), fresh.stats());
+
+    // Past midnight today's figures start again, from the new day's uses.
+    clock.setNow(at(15, 0, 5));
+    store->insert(use(Sensor::camera, "app.late", at(15, 0, 1), 3, "Late"));
+    fresh.rebuild(store->events(), HistoryFilter::all(), {});
+    const HistoryStats newDay = followed.stats();
+    EXPECT_EQ(newDay, fresh.stats());
+    EXPECT_EQ(std::get<0>(newDay)[std::size_t(Sensor::camera)].count, 1);
+    EXPECT_EQ(std::get<0>(newDay)[std::size_t(Sensor::mic)].count, 0);
 }
