@@ -3,6 +3,7 @@
 // connections, and what a killed save leaves behind; launches while the first is still starting or
 // already quitting, the same folder spelled through links, and helpers of the feed that try to
 // outlive the application; and what an update's swap tells an application it starts again.
+#include "e2e/DemoHome.h"
 #include "shell/ReopenChannel.h"
 #include "platform/linux/InstanceLock.h"
 #include "shell/SingleInstance.h"
@@ -37,49 +38,7 @@ using namespace kv::test;
 
 namespace {
 
-// A home of the test's own for the demo build: config, data and runtime folders, the scenario.
-struct Home {
-    explicit Home(const QString& root, const QString& runtime) : root(root), runtime(runtime) {
-        for (const char* sub : {"config", "data"}) QDir(root).mkpath(QString::fromLatin1(sub));
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), root);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("KESTRAVINE_LOG_SCENARIO"), QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    }
-    QString dataFolder() const { return root + QStringLiteral("/data/Kestravine"); }
-    QString lockFile() const { return dataFolder() + QStringLiteral("/instance.lock"); }
-    // The feed replays `lines` instead of the usual scenario.
-    void useScenario(const QStringList& lines) {
-        const QString file = root + QStringLiteral("/feed.scenario");
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
-        env.insert(QStringLiteral("KESTRAVINE_LOG_SCENARIO"), file);
-    }
-    QByteArray channel() const {
-        return ReopenChannel::address(SingleInstance::socketPath(runtime, dataFolder()));
-    }
-    void launch(QProcess& p) const {
-        p.setProcessEnvironment(env);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral(KV_DEMO_APP), {});
-        EXPECT_TRUE(p.waitForStarted(10000));
-    }
-
-    QString root, runtime;
-    QProcessEnvironment env;
-};
-
-// A runtime folder as a login session makes it: private to the user.
-QString privateFolder(const QString& path) {
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
+using Home = DemoHome;
 
 // Whether process `pid` holds a lock on `file` (read from /proc/locks, which takes no lock itself).
 bool holdsLock(qint64 pid, const QString& file) {
@@ -99,29 +58,6 @@ bool waitForLock(const QProcess& p, const Home& home) {
         return p.state() == QProcess::Running
             && holdsLock(p.processId(), home.dataFolder() + QStringLiteral("/instance.lock"));
     }, 30000);
-}
-
-// A reopen request from another thread, tried until the instance (which opens its channel just
-// after taking the lock) answers or the time is up; this thread keeps its event loop turning.
-bool reopen(const QByteArray& address, int timeoutMs) {
-    std::future<bool> answer = std::async(std::launch::async, [=] {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!ReopenChannel::sendReopen(address, int(std::max<qint64>(deadline.remainingTime(), 1))))
-            if (deadline.hasExpired()) return false;
-            else QThread::msleep(50);
-        return true;
-    });
-    (void)QTest::qWaitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                          timeoutMs + 5000);
-    return answer.get();
-}
-
-void quit(QProcess& p) {
-    if (p.state() == QProcess::NotRunning) return;
-    p.terminate();
-    EXPECT_TRUE(p.waitForFinished(20000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
 }
 
 QStringList sensorsIn(const QString& eventsFile) {
@@ -154,7 +90,7 @@ TEST(SingleInstanceEndToEnd, WithoutAChannelASecondLaunchLeavesWithAMessageAndTh
     // The first one's history, written when it quits, holds all it recorded.
     ASSERT_TRUE(QTest::qWaitFor([&] { return sensorsIn(home.dataFolder() + QStringLiteral("/events.json")).size() >= 4; },
                                 30000)) << "the first instance saved nothing";
-    quit(first);
+    quitDemo(first);
     const QStringList sensors = sensorsIn(home.dataFolder() + QStringLiteral("/events.json"));
     for (const char* s : {"mic", "camera", "screen", "location"}) EXPECT_TRUE(sensors.contains(QLatin1String(s))) << s;
 }
@@ -168,7 +104,7 @@ TEST(SingleInstanceEndToEnd, AKilledInstanceLeavesNothingThatBlocksOrPilesUp) {
     QProcess first;
     home.launch(first);
     ASSERT_TRUE(waitForLock(first, home));
-    ASSERT_TRUE(reopen(address, 20000));
+    ASSERT_TRUE(reopenDemo(address, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(home.dataFolder() + QStringLiteral("/events.json")); }, 30000));
     first.kill();
     ASSERT_TRUE(first.waitForFinished(10000));
@@ -202,7 +138,7 @@ TEST(SingleInstanceEndToEnd, AKilledInstanceLeavesNothingThatBlocksOrPilesUp) {
     QProcess next;
     home.launch(next);
     ASSERT_TRUE(waitForLock(next, home)) << "the stale lock or socket blocked the next start";
-    EXPECT_TRUE(reopen(address, 20000)) << "the new instance does not answer at the stale socket's place";
+    EXPECT_TRUE(reopenDemo(address, 20000)) << "the new instance does not answer at the stale socket's place";
     const QStringList left = QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     EXPECT_FALSE(left.contains(QStringLiteral(".events.json.Ab12Cd")));
     EXPECT_FALSE(left.contains(QStringLiteral(".state.json.x9Y8z7")));
@@ -220,10 +156,10 @@ TEST(SingleInstanceEndToEnd, AKilledInstanceLeavesNothingThatBlocksOrPilesUp) {
     QProcess beside;
     other.launch(beside);
     ASSERT_TRUE(waitForLock(beside, other));
-    EXPECT_TRUE(reopen(other.channel(), 20000));
+    EXPECT_TRUE(reopenDemo(other.channel(), 20000));
     EXPECT_EQ(next.state(), QProcess::Running);
-    quit(beside);
-    quit(next);
+    quitDemo(beside);
+    quitDemo(next);
 }
 
 TEST(SingleInstanceEndToEnd, ADeepRuntimeFolderAndAFloodOfIdleConnectionsStillLetASecondLaunchThrough) {
@@ -234,7 +170,7 @@ TEST(SingleInstanceEndToEnd, ADeepRuntimeFolderAndAFloodOfIdleConnectionsStillLe
     QProcess first;
     home.launch(first);
     ASSERT_TRUE(waitForLock(first, home));
-    ASSERT_TRUE(reopen(home.channel(), 20000));
+    ASSERT_TRUE(reopenDemo(home.channel(), 20000));
 
     // More idle connections than the process has descriptors.
     struct rlimit limit {};
@@ -264,8 +200,8 @@ TEST(SingleInstanceEndToEnd, ADeepRuntimeFolderAndAFloodOfIdleConnectionsStillLe
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
     for (const int fd : idle) ::close(fd);
-    EXPECT_TRUE(reopen(home.channel(), 20000));
-    quit(first);
+    EXPECT_TRUE(reopenDemo(home.channel(), 20000));
+    quitDemo(first);
 }
 
 // The stage the lock holder wrote, once it is `wanted`; waits on nothing but the file.
@@ -318,7 +254,7 @@ TEST(SingleInstanceEndToEnd, ALaunchWhileTheFirstIsStartingIsAnsweredOnceItHasSt
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
-    quit(first);
+    quitDemo(first);
 }
 
 TEST(SingleInstanceEndToEnd, ALaunchWhileTheFirstIsQuittingRunsOnceTheFirstHasEnded) {
@@ -338,8 +274,8 @@ TEST(SingleInstanceEndToEnd, ALaunchWhileTheFirstIsQuittingRunsOnceTheFirstHasEn
     ASSERT_TRUE(first.waitForFinished(30000));
     EXPECT_EQ(first.exitCode(), 0);
     ASSERT_TRUE(waitForLock(second, home)) << second.readAllStandardError().toStdString();
-    EXPECT_TRUE(reopen(home.channel(), 20000)) << "the new instance does not answer";
-    quit(second);
+    EXPECT_TRUE(reopenDemo(home.channel(), 20000)) << "the new instance does not answer";
+    quitDemo(second);
 }
 
 // CPU time (user and system) a process has used so far, in seconds, from /proc/<pid>/stat.
@@ -414,8 +350,8 @@ TEST(SingleInstanceEndToEnd, ALaunchWaitingOnAStuckInstanceSleepsSaysWhatItWaits
         first.kill();
         ASSERT_TRUE(first.waitForFinished(10000));
         ASSERT_TRUE(waitForLock(second, home)) << second.readAllStandardError().toStdString();
-        EXPECT_TRUE(reopen(home.channel(), 20000)) << "the new instance does not answer";
-        quit(second);
+        EXPECT_TRUE(reopenDemo(home.channel(), 20000)) << "the new instance does not answer";
+        quitDemo(second);
     }
 }
 
@@ -469,7 +405,7 @@ TEST(SingleInstanceEndToEnd, TheSameFolderSpelledThroughLinksHasOneInstance) {
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
-    quit(first);
+    quitDemo(first);
 
     // A data folder that is a link: the history refuses it, and still only one instance runs, which
     // a launch through the link's target also reaches.
@@ -498,7 +434,7 @@ TEST(SingleInstanceEndToEnd, TheSameFolderSpelledThroughLinksHasOneInstance) {
     ASSERT_TRUE(third.waitForFinished(60000));
     EXPECT_EQ(third.exitCode(), 0) << third.readAllStandardError().toStdString();
     EXPECT_EQ(running.state(), QProcess::Running);
-    quit(running);
+    quitDemo(running);
 }
 
 // A helper of the feed tool that leaves the tool's process group and session is ended and reaped
@@ -518,7 +454,7 @@ TEST(SingleInstanceEndToEnd, AFeedHelperInASessionOfItsOwnEndsWithTheApplication
     ASSERT_GT(helper, 0);
     ASSERT_EQ(::getsid(helper), helper) << "the helper did not leave the tool's session";
 
-    quit(app);
+    quitDemo(app);
     // Gone, not a zombie left for someone else to reap.
     EXPECT_EQ(::kill(helper, 0), -1);
     EXPECT_EQ(errno, ESRCH);
@@ -551,7 +487,7 @@ TEST(SingleInstanceEndToEnd, AnApplicationPutBackByAnUpdateKeepsTheVersionThatCo
     }, 30000));
     EXPECT_TRUE(toolEnvironment.contains("XDG_DATA_HOME="));
     EXPECT_FALSE(toolEnvironment.contains("KV_UPDATE_ROLLED_BACK"));
-    quit(app);
+    quitDemo(app);
     QFile defaults(home.root + QStringLiteral("/config/Kestravine/defaults.json"));
     ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
     const QByteArray text = defaults.readAll();
