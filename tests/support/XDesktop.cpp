@@ -62,12 +62,14 @@ XDesktop::XDesktop(QSize screen) : screen_(screen) {
     capture(server_, QStringLiteral("Xvfb"), true);
     capture(windowManager_, QStringLiteral("openbox"), false);
     capture(tray_, QStringLiteral("trayer"), false);
+    capture(compositor_, QStringLiteral("xcompmgr"), false);
 }
 
 XDesktop::~XDesktop() {
     for (qsizetype i = launched_.size() - 1; i >= 0; --i)
         if (launched_[i]) stop(*launched_[i]);
     stop(tray_);
+    stop(compositor_);
     stop(windowManager_);
     bus_.stop();
     stopServer();
@@ -78,6 +80,7 @@ XDesktop::~XDesktop() {
     QObject::disconnect(&server_, nullptr, nullptr, nullptr);
     QObject::disconnect(&windowManager_, nullptr, nullptr, nullptr);
     QObject::disconnect(&tray_, nullptr, nullptr, nullptr);
+    QObject::disconnect(&compositor_, nullptr, nullptr, nullptr);
 }
 
 bool XDesktop::available() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
@@ -189,13 +192,35 @@ bool XDesktop::startWindowManager() {
 
 // trayer maps its own window only once an icon docks (or on a whim, before), so the tray is up once
 // it owns the tray selection: what an application looks for to dock its icon.
-bool XDesktop::trayShown() {
-    if (!connection_ || tray_.state() != QProcess::Running) return false;
+bool XDesktop::trayShown() { return tray_.state() == QProcess::Running && ownsSelection("_NET_SYSTEM_TRAY_S0"); }
+
+bool XDesktop::ownsSelection(const char* selection) {
+    if (!connection_) return false;
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-        connection_, xcb_get_selection_owner(connection_, atom(connection_, "_NET_SYSTEM_TRAY_S0")), nullptr);
+        connection_, xcb_get_selection_owner(connection_, atom(connection_, selection)), nullptr);
     const bool owned = owner && owner->owner != 0;
     std::free(owner);
     return owned;
+}
+
+bool XDesktop::startCompositor() {
+    if (!connection_) return false;
+    stop(compositor_);
+    compositor_.setProcessEnvironment(env_);
+    compositor_.start(QStringLiteral("xcompmgr"), {});
+    if (!compositor_.waitForStarted(kStartLimitMs)) {
+        note(QStringLiteral("xcompmgr did not start: %1").arg(compositor_.errorString()));
+        return false;
+    }
+    note(QStringLiteral("xcompmgr (pid %1) started on %2").arg(compositor_.processId()).arg(display_));
+    const bool ready = QTest::qWaitFor(
+        [&] { return compositor_.state() != QProcess::Running || ownsSelection("_NET_WM_CM_S0"); }, kStartLimitMs);
+    if (ready && compositor_.state() == QProcess::Running) {
+        note(QStringLiteral("xcompmgr owns the compositing selection"));
+        return true;
+    }
+    note(QStringLiteral("xcompmgr %1").arg(ready ? QStringLiteral("ended") : QStringLiteral("never took the selection")));
+    return false;
 }
 
 bool XDesktop::inTray(qint64 window) {
@@ -213,6 +238,23 @@ bool XDesktop::inTray(qint64 window) {
     return embedded;
 }
 
+std::optional<XWindow> XDesktop::traySlot(qint64 pid, int timeoutMs) {
+    std::optional<XWindow> seen, slot;
+    const bool settled = QTest::qWaitFor([&] {
+        std::optional<XWindow> now;
+        for (const XWindow& g : windowsOf(pid))
+            if (g.width <= 64 && g.height <= 64 && inTray(g.window)) now = g;
+        const bool still = now && seen && now->x == seen->x && now->y == seen->y && now->width == seen->width;
+        seen = now;
+        if (still) slot = now;
+        return still;
+    }, timeoutMs);
+    if (!settled)
+        note(seen ? QStringLiteral("the tray slot never settled; last seen at %1,%2").arg(seen->x).arg(seen->y)
+                  : QStringLiteral("no tray slot appeared"));
+    return slot;
+}
+
 bool XDesktop::startTrayOnce() {
     stop(tray_);
     tray_.setProcessEnvironment(env_);
@@ -220,7 +262,8 @@ bool XDesktop::startTrayOnce() {
                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
                  QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
                  QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
-                 QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false")});
+                 trayStrut_ ? QStringLiteral("true") : QStringLiteral("false"), QStringLiteral("--transparent"),
+                 QStringLiteral("false")});
     if (!tray_.waitForStarted(kStartLimitMs)) {
         note(QStringLiteral("trayer did not start: %1").arg(tray_.errorString()));
         return false;
@@ -292,7 +335,12 @@ std::map<QString, QString> XDesktop::runHelper(const QString& program, const QSt
             return;
         }
         note(QStringLiteral("%1 asks: %2").arg(tag, line.mid(3)));
-        if (act) act(line.mid(3).split(u' '));
+        const QStringList words = line.mid(3).split(u' ');
+        if (words[0] == QStringLiteral("key")) {
+            child.write(key(words.value(1), words.value(2).toLongLong()) ? "ok\n" : "no-focus\n");
+            return;
+        }
+        if (act) act(words);
         child.write("ok\n");
     };
     QElapsedTimer waited;
@@ -433,7 +481,43 @@ void XDesktop::click(int x, int y, int button) {
              QString::number(button)});
 }
 
-void XDesktop::key(const QString& keys) { xdotool({QStringLiteral("key"), keys}); }
+qint64 XDesktop::inputFocus() {
+    if (!connection_) return 0;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    const qint64 focus = reply ? qint64(reply->focus) : 0;
+    std::free(reply);
+    return focus;
+}
+
+bool XDesktop::focusIsIn(qint64 window) {
+    if (!connection_ || window == 0) return false;
+    xcb_window_t w = xcb_window_t(inputFocus());
+    // Up from the focus through its parents; 0 (none) and 1 (the pointer's root) hold no window.
+    while (w > 1) {
+        if (w == xcb_window_t(window)) return true;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, w), nullptr);
+        const xcb_window_t parent = tree && tree->parent != tree->root ? tree->parent : 0;
+        std::free(tree);
+        w = parent;
+    }
+    return false;
+}
+
+bool XDesktop::key(const QString& keys, qint64 window, int timeoutMs) {
+    qint64 last = -1;
+    const bool focused = QTest::qWaitFor([&] {
+        const qint64 now = inputFocus();
+        if (now != last) note(QStringLiteral("input focus: %1").arg(now));
+        last = now;
+        return focusIsIn(window);
+    }, timeoutMs);
+    if (!focused) {
+        note(QStringLiteral("the input focus never came to window %1: %2 not typed").arg(window).arg(keys));
+        return false;
+    }
+    xdotool({QStringLiteral("key"), keys});
+    return true;
+}
 
 qint64 XDesktop::activeWindow() {
     return connection_ ? qint64(windowProperty(connection_, rootOf(connection_), "_NET_ACTIVE_WINDOW")) : 0;

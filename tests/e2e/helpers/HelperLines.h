@@ -29,8 +29,8 @@ inline void report(const char* key, long value) { report(key, QString::number(va
     std::exit(3);
 }
 
-// Waits, with the event loop running, for the test's answer to a request.
-inline void awaitAnswer() {
+// Waits, with the event loop running, for the test's answer to a request; the answer.
+inline QByteArray awaitAnswer() {
     QByteArray line;
     const bool answered = QTest::qWaitFor([&] {
         pollfd fd{STDIN_FILENO, POLLIN, 0};
@@ -43,13 +43,14 @@ inline void awaitAnswer() {
         return false;
     }, 120000);
     if (!answered) fail("the test did not answer");
+    return line;
 }
 
-// Asks the test for input, or a look, and waits until it is done.
-inline void ask(const QString& what) {
+// Asks the test for input, or a look, and waits until it is done; the test's answer.
+inline QByteArray ask(const QString& what) {
     std::printf("do=%s\n", what.toUtf8().constData());
     std::fflush(stdout);
-    awaitAnswer();
+    return awaitAnswer();
 }
 
 inline QPoint centreOnScreen(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
@@ -84,5 +85,14 @@ inline void askAt(const QString& what, const QWidget* w, int timeoutMs = 60000) 
 }
 
 inline void askClick(const QWidget* w) { askAt(QStringLiteral("click"), w); }
+
+// Asks the test to type `keys` (xdotool's names) into the window of `w`. The test types them only
+// once the X server has the input focus there (XDesktop::key): a window Qt already calls active
+// may not have it yet while the window manager hands it over.
+inline void askKey(const QString& keys, const QWidget* w) {
+    syncWithServer();
+    if (ask(QStringLiteral("key %1 %2").arg(keys).arg(w->window()->winId())) != "ok")
+        fail("the window never had the input focus for a key");
+}
 
 } // namespace kv::helper

@@ -1,5 +1,5 @@
 // Runs the application's delegate on the X display it is given (a window manager and a tray running
-// there), opens the main panel and walks it with the real keyboard (xdotool on the same display):
+// there), opens the main panel and walks it with the real keyboard (typed by the test once the panel has the input focus):
 // Tab until the Away mode switch has the focus, looking on screen at each stop for the focus ring
 // around the focused control, then Space on the switch. Reports in "key=value" lines:
 //   stops        how many Tabs it took
@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -26,12 +25,6 @@ using namespace kv;
 using namespace kv::helper;
 
 namespace {
-
-void key(const QString& name) {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
-    if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0) fail("xdotool failed");
-}
 
 // Pixels of the ring's colour on screen around `w`, in the panel as the server shows it.
 int ringOnScreen(GlassPanel* panel, QWidget* w) {
@@ -60,7 +53,7 @@ int main(int argc, char** argv) {
     QWidget* focused = QApplication::focusWidget();
     VellinToggle* away = nullptr;
     while (!away && stops < 40) {
-        key(QStringLiteral("Tab"));
+        askKey(QStringLiteral("Tab"), panel);
         ++stops;
         if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != focused; }, 5000)) fail("Tab moved nothing");
         focused = QApplication::focusWidget();
@@ -80,7 +73,7 @@ int main(int argc, char** argv) {
 
     const bool before = delegate.settings().awayMode();
     report("away.before", QString::number(before));
-    key(QStringLiteral("space"));
+    askKey(QStringLiteral("space"), panel);
     (void)QTest::qWaitFor([&] { return delegate.settings().awayMode() != before; }, 5000);
     report("away.after", QString::number(delegate.settings().awayMode()));
     report("done", QStringLiteral("1"));
