@@ -168,6 +168,32 @@ bool XDesktop::windowManagerReady() {
     return check != 0 && windowProperty(connection_, check, "_NET_SUPPORTING_WM_CHECK") == check;
 }
 
+// openbox names its check window before it is ready to take windows in: a window mapped then may
+// never be managed, and never show. It is ready once it has framed (reparented) a window of ours,
+// mapped again now and then in case its first request went by unanswered.
+bool XDesktop::windowManagerFrames() {
+    xcb_connection_t* c = connection_;
+    const xcb_window_t root = rootOf(c);
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    QElapsedTimer sinceMap;
+    const bool framed = QTest::qWaitFor([&] {
+        if (!sinceMap.isValid() || sinceMap.elapsed() > 500) {
+            xcb_map_window(c, probe);
+            xcb_flush(c);
+            sinceMap.start();
+        }
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+        const bool reparented = tree && tree->parent != root;
+        std::free(tree);
+        return reparented || windowManager_.state() != QProcess::Running;
+    }, kStartLimitMs);
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    return framed && windowManager_.state() == QProcess::Running;
+}
+
 bool XDesktop::startWindowManager() {
     if (!connection_) return false;
     for (int attempt = 1; attempt <= kClientAttempts; ++attempt) {
@@ -181,11 +207,12 @@ bool XDesktop::startWindowManager() {
         note(QStringLiteral("openbox (pid %1) started on %2").arg(windowManager_.processId()).arg(display_));
         const bool ready = QTest::qWaitFor(
             [&] { return windowManager_.state() != QProcess::Running || windowManagerReady(); }, kStartLimitMs);
-        if (ready && windowManager_.state() == QProcess::Running) {
+        if (ready && windowManager_.state() == QProcess::Running && windowManagerFrames()) {
             note(QStringLiteral("openbox manages the screen"));
             return true;
         }
-        note(QStringLiteral("openbox %1").arg(ready ? QStringLiteral("ended") : QStringLiteral("never managed the screen")));
+        note(QStringLiteral("openbox %1").arg(windowManager_.state() != QProcess::Running ? QStringLiteral("ended")
+                                                                                           : QStringLiteral("never managed the screen")));
     }
     return false;
 }

@@ -145,6 +145,7 @@ private:
     bool startTrayOnce();
     bool ownsSelection(const char* selection);
     bool windowManagerReady();
+    bool windowManagerFrames();
     void stopServer();
     void capture(QProcess& p, const QString& tag, bool errorsOnly);
     void append(const QString& tag, const QByteArray& bytes);
