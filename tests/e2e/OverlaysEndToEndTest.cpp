@@ -62,19 +62,26 @@ TEST(OverlaysEndToEnd, UnderACompositorCardShadowsAndTheTrayIconTakeTheirOwnClic
 
     // A click on the shadow beside a card, and one on the shadow below the last card, reach the window
     // below. (Cards sit 24 pixels in from the window's sides and bottom; their shadows reach 15 pixels
-    // out, 18 below.)
+    // out, 18 below.) The window manager frames each window and gives the frame the window's input
+    // shape once told of it after taking the window in: each click waits until the pointer there finds
+    // what it finds on a part of the other window nothing covers.
     const XWindow other = desktop.windowsOf(client.processId()).front();
-    const QPoint margins[] = {{alerts->x + 14, alerts->y + 8 + 30},
-                              {alerts->x + 24 + 100, alerts->y + alerts->height - 12}};
-    for (const QPoint& at : margins) {
-        SCOPED_TRACE(QStringLiteral("click at %1,%2").arg(at.x()).arg(at.y()).toStdString());
-        ASSERT_TRUE(other.contains(at.x(), at.y())) << "the other window is not under the margin";
+    const QPoint clear(other.x + other.width - 10, other.y + other.height - 10);
+    const auto clickReachesOther = [&](QPoint at) {
+        if (!other.contains(at.x(), at.y())) {
+            ADD_FAILURE() << "the other window is not under " << at.x() << "," << at.y();
+            return false;
+        }
+        const qint64 below = desktop.windowAt(clear.x(), clear.y());
+        (void)QTest::qWaitFor([&] { return desktop.windowAt(at.x(), at.y()) == below; }, 30000);
         const qsizetype pressed = desktop.log().count(QStringLiteral("x_client] pressed"));
         desktop.click(at.x(), at.y());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.log().count(QStringLiteral("x_client] pressed")) > pressed; },
-                                    30000))
-            << "the shadow took the click";
-    }
+        return QTest::qWaitFor([&] { return desktop.log().count(QStringLiteral("x_client] pressed")) > pressed; }, 30000);
+    };
+    const QPoint margins[] = {{alerts->x + 14, alerts->y + 8 + 30},
+                              {alerts->x + 24 + 100, alerts->y + alerts->height - 12}};
+    for (const QPoint& at : margins)
+        EXPECT_TRUE(clickReachesOther(at)) << "the shadow at " << at.x() << "," << at.y() << " took the click";
     ASSERT_TRUE(desktop.named(pid, QStringLiteral("Kestravine alerts"))) << "the cards went before the clicks could tell";
 
     // A click on the tray icon while the cards show opens the main panel.
@@ -91,11 +98,7 @@ TEST(OverlaysEndToEnd, UnderACompositorCardShadowsAndTheTrayIconTakeTheirOwnClic
     // The panel too takes the pointer only where it paints: its band's corner beside the dock lets a
     // click through to the window below.
     const QPoint corner(panel->x + panel->width - 10, panel->y + panel->height - 10);
-    ASSERT_TRUE(other.contains(corner.x(), corner.y())) << "the other window is not under the panel's corner";
-    const qsizetype pressed = desktop.log().count(QStringLiteral("x_client] pressed"));
-    desktop.click(corner.x(), corner.y());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.log().count(QStringLiteral("x_client] pressed")) > pressed; }, 30000))
-        << "the panel's transparent corner took the click";
+    EXPECT_TRUE(clickReachesOther(corner)) << "the panel's transparent corner took the click";
 }
 
 TEST(OverlaysEndToEnd, ACardThatComesWhileTheMainPanelIsOpenLeavesItsButtonsClickable) {

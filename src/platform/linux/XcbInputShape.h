@@ -18,7 +18,6 @@ public:
 
     // The part of the window (window coordinates) that takes the pointer; empty takes none.
     void set(const QRegion& region);
-    const QRegion& region() const { return region_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
