@@ -55,15 +55,7 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
             if (g.width > slot->width && !isOverlay(g)) panel = g;
         return panel.has_value();
     };
-    for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
-        if (attempt > 0)
-            if (auto again = desktop.traySlot(pid, 5000)) slot = again;
-        desktop.note(QStringLiteral("click on the tray slot %1, attempt %2").arg(slot->window).arg(attempt + 1));
-        desktop.click(slot->x + slot->width / 2, slot->y + slot->height / 2);
-        (void)QTest::qWaitFor(findPanel, 20000);
-    }
-    ASSERT_TRUE(panel) << "no panel appeared after clicks at " << slot->x << "," << slot->y << " "
-                       << slot->width << "x" << slot->height;
+    ASSERT_TRUE(desktop.clickTraySlot(pid, findPanel)) << "no panel appeared after clicks on the tray slot";
     QTest::qWait(400); // the slide lasts 0.22 s; let it end before the picture
     for (const XWindow& g : desktop.windowsOf(pid))
         if (g.window == panel->window) panel = g;

@@ -86,13 +86,12 @@ TEST(OverlaysEndToEnd, UnderACompositorCardShadowsAndTheTrayIconTakeTheirOwnClic
 
     // A click on the tray icon while the cards show opens the main panel.
     std::optional<XWindow> panel;
-    desktop.click(slot->x + slot->width / 2, slot->y + slot->height / 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(desktop.clickTraySlot(pid, [&] {
         for (const XWindow& g : desktop.windowsOf(pid))
             if (g.width > 400 && g.name != QStringLiteral("Kestravine alerts") && !g.name.startsWith(QStringLiteral("Kestravine pill")))
                 panel = g;
         return panel.has_value();
-    }, 30000)) << "the tray click opened no panel";
+    })) << "the tray clicks opened no panel";
     if (!panel) return;
 
     // The panel too takes the pointer only where it paints: its band's corner beside the dock lets a

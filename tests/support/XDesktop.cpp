@@ -282,6 +282,17 @@ std::optional<XWindow> XDesktop::traySlot(qint64 pid, int timeoutMs) {
     return slot;
 }
 
+bool XDesktop::clickTraySlot(qint64 pid, const std::function<bool()>& opened, int attempts) {
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        const std::optional<XWindow> slot = traySlot(pid, attempt == 1 ? 60000 : 5000);
+        if (!slot) continue;
+        note(QStringLiteral("click on the tray slot %1 at %2,%3, attempt %4").arg(slot->window).arg(slot->x).arg(slot->y).arg(attempt));
+        click(slot->x + slot->width / 2, slot->y + slot->height / 2);
+        if (QTest::qWaitFor(opened, 20000)) return true;
+    }
+    return false;
+}
+
 bool XDesktop::startTrayOnce() {
     stop(tray_);
     tray_.setProcessEnvironment(env_);

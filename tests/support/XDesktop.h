@@ -134,6 +134,9 @@ public:
     // between two looks (until the tray has embedded it, the icon's window may sit anywhere and
     // clicks on it are lost). None when none settles within `timeoutMs`.
     std::optional<XWindow> traySlot(qint64 pid, int timeoutMs = 60000);
+    // Clicks the middle of the tray slot of `pid` until `opened` holds, trying a few times (a click
+    // that lands while the tray is still embedding the icon is lost); whether it came to hold.
+    bool clickTraySlot(qint64 pid, const std::function<bool()>& opened, int attempts = 3);
 
     // The log: each step and everything the desktop's processes printed.
     void note(const QString& line);
