@@ -12,6 +12,7 @@
 #include "platform/ScreenInfo.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/XcbCompositor.h"
+#include "platform/linux/XcbInputShape.h"
 
 #include <QBitmap>
 #include <QEvent>
@@ -217,13 +218,10 @@ void GlassPanelController::layoutContent(QSizeF size, qreal progress) {
 }
 
 void GlassPanelController::shapeWindow(qreal offset) {
-    if (!opaque_) {
-        if (!panel_->mask().isEmpty()) panel_->clearMask();
-        shape_ = QRegion();
-        return;
-    }
-    // Without a compositor the window is cut to the glass silhouette and whatever the content paints in
-    // the band below it; the content's band is read again whenever the panel stands in place.
+    // The window takes the pointer only on the glass silhouette and on whatever the content paints in
+    // the band below it; the content's band is read again whenever the panel stands in place. Without
+    // a compositor the window is also cut to that shape; with one it shows its translucent edges and
+    // shadows, which let clicks through.
     if (shape_.isEmpty() || offset == 0) {
         QRegion shape;
         if (!maskImage_.isNull()) shape = QRegion(QBitmap::fromImage(maskImage_.createAlphaMask(Qt::ThresholdAlphaDither)));
@@ -232,10 +230,19 @@ void GlassPanelController::shapeWindow(qreal offset) {
         shape += paintedRegion(hosting_, QRect(0, h - band, hosting_->width(), band));
         shape_ = shape;
     }
-    QRegion moved = shape_.translated(0, int(offset)) & QRegion(0, 0, clipView_->width(), clipView_->height());
+    const QRegion moved = shape_.translated(0, int(offset)) & QRegion(0, 0, clipView_->width(), clipView_->height());
+    // Set whether or not it shows the same: a shape left from a lap the other way would cut the input.
+    if (!inputShape_) {
+        (void)panel_->winId();
+        inputShape_ = new XcbInputShape(panel_->windowHandle());
+    }
+    inputShape_->set(moved);
+    if (!opaque_) {
+        if (!panel_->mask().isEmpty()) panel_->clearMask();
+        return;
+    }
     // An empty mask would show the whole window: keep one transparent pixel's worth instead.
-    if (moved.isEmpty()) moved = QRegion(0, 0, 1, 1);
-    panel_->setMask(moved);
+    panel_->setMask(moved.isEmpty() ? QRegion(0, 0, 1, 1) : moved);
 }
 
 void GlassPanelController::applyGlass() { surface_->setTint(GlassTint::forFrost(frost_)); }

@@ -32,6 +32,7 @@ class GlassSurface;
 class PanelSizeObserver;
 class PanelViewport;
 class Screens;
+class XcbInputShape;
 
 // The machine facilities a controller uses; any left empty is the real one.
 struct GlassPanelPorts {
@@ -147,6 +148,7 @@ private:
     bool opaque_ = false;
     qreal containerOpacity_ = 1;
     QRegion shape_;
+    QPointer<XcbInputShape> inputShape_; // owned by the panel's native window
 };
 
 } // namespace kv

@@ -60,6 +60,10 @@ AppDelegate::~AppDelegate() {
     // The overlays' views read the model and the queue: they go first.
     delete pill_;
     delete alertPanel_;
+    // The glass panels, destroyed after this, still report to the delegate as they go.
+    pill_ = alertPanel_ = nullptr;
+    pillHost_ = nullptr;
+    alertHost_ = nullptr;
 }
 
 EventStore& AppDelegate::store() {

@@ -116,6 +116,7 @@ public:
     void refreshPill();
     void positionPill();
     void refreshAlerts();
+    // At the top right, clear of the status item's button and of an open glass panel.
     void positionAlerts();
     OverlayPanel* pill() const { return pill_; }
     FloatingPillView* pillHost() const { return pillHost_; }
@@ -152,6 +153,7 @@ private:
     bool pillWanted();
     // Keeps the overlays below the glass panels, the pill below the alerts.
     void restackOverlays();
+    void glassPanelMoved();
     void windowWillClose(QObject* window);
 
     // Fields, in the order they are built.

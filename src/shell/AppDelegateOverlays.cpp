@@ -3,6 +3,9 @@
 // built on its first showing and then only shown, re-fitted and hidden.
 #include "shell/AppDelegate.h"
 
+#include "kit/GlassPanel.h"
+#include "kit/GlassPanelController.h"
+#include "shell/AlertPlacement.h"
 #include "shell/AlertStackView.h"
 #include "shell/FloatingPillView.h"
 #include "shell/OverlayPanel.h"
@@ -65,8 +68,17 @@ void AppDelegate::refreshAlerts() {
 
 void AppDelegate::positionAlerts() {
     if (!alertPanel_ || !alertHost_) return;
-    if (const auto frame = OverlayPanel::alertFrame(alertPanel_->fittingSize(), OverlayPanel::screen(screens_)))
+    std::optional<QRect> button, panel;
+    if (statusItem_ && statusItem_->hasButton() && statusItem_->isVisible()) button = statusItem_->geometry();
+    for (GlassPanelController* c : {mainPanel_.get(), settingsPanel_.get(), awayPanel_.get()})
+        if (c && c->isShown() && c->panel()->isVisible()) panel = c->panel()->geometry();
+    if (const auto frame = alertStackFrame(alertPanel_->fittingSize(), OverlayPanel::screen(screens_), button, panel))
         alertPanel_->fit(*frame);
+}
+
+void AppDelegate::glassPanelMoved() {
+    // The cards make way for a panel that opens, moves or grows, and come back up once it closes.
+    if (alertPanel_ && alertPanel_->isVisible()) positionAlerts();
 }
 
 void AppDelegate::restackOverlays() {

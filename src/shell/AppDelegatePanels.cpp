@@ -64,6 +64,7 @@ std::unique_ptr<GlassPanelController> AppDelegate::makePanel(const ShellContent:
         return self->overviewTopLeft(size);
     };
     controller->setFrost(settings_.frost());
+    controller->panel()->installEventFilter(this);
     return controller;
 }
 
@@ -178,7 +179,16 @@ void AppDelegate::showConnections() {
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close) windowWillClose(watched);
+    switch (event->type()) {
+    case QEvent::Close: windowWillClose(watched); break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (qobject_cast<GlassPanel*>(watched)) glassPanelMoved();
+        break;
+    default: break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -17,6 +17,12 @@ QRegion OverlayContent::outline() const {
     return region.intersected(rect());
 }
 
+QRegion OverlayContent::inputRegion() const {
+    QRegion region;
+    for (const Piece& piece : pieces()) region += piece.surface.region(piece.rect, false);
+    return region.intersected(rect());
+}
+
 void OverlayContent::paintEvent(QPaintEvent*) {
     if (!shadows_) return;
     QPainter p(this);

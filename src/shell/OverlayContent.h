@@ -1,7 +1,8 @@
 #pragma once
 // What an overlay panel hosts: a transparent widget holding rounded surfaces (cards, rows). It paints
-// their shadows, which reach beyond each surface, and tells the panel which part of the window the
-// surfaces take, so that clicks anywhere else reach the window below.
+// their shadows, which reach beyond each surface, and tells the panel which part of the window it
+// paints and which part the surfaces take, so that clicks anywhere else, the shadows included, reach
+// the window below.
 #include "shell/OverlaySurface.h"
 #include "shell/WidgetDisposal.h"
 
@@ -22,8 +23,10 @@ public:
     bool shadows() const { return shadows_; }
     void setShadows(bool shadows);
 
-    // The part of the content the surfaces take (with their shadows while shown).
+    // The part of the content the surfaces take (with their shadows while shown): what it paints.
     QRegion outline() const;
+    // The part that takes the pointer: the surfaces alone, never their shadows.
+    QRegion inputRegion() const;
 
 signals:
     // The content took a new size or moved its surfaces.

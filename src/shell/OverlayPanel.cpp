@@ -2,10 +2,12 @@
 
 #include "platform/Compositor.h"
 #include "platform/linux/XcbCompositor.h"
+#include "platform/linux/XcbInputShape.h"
 #include "shell/OverlayContent.h"
 
 #include <QLayout>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kv {
@@ -37,14 +39,10 @@ std::optional<ScreenInfo> OverlayPanel::screen(const Screens* screens) {
 
 std::optional<QRect> OverlayPanel::pillFrame(QSize size, const std::optional<ScreenInfo>& screen) {
     if (size.width() <= 1 || size.height() <= 1 || !screen) return std::nullopt;
-    const qreal x = screen->frame.center().x() - size.width() / 2.0;
-    return QRectF(QPointF(x, screen->visibleFrame.top()), QSizeF(size)).toRect();
-}
-
-std::optional<QRect> OverlayPanel::alertFrame(QSize size, const std::optional<ScreenInfo>& screen) {
-    if (size.width() <= 1 || size.height() <= 1 || !screen) return std::nullopt;
-    const qreal x = screen->visibleFrame.right() - size.width() + kAlertOverhang;
-    return QRectF(QPointF(x, screen->visibleFrame.top()), QSizeF(size)).toRect();
+    const QRectF& v = screen->visibleFrame;
+    const qreal centred = screen->frame.center().x() - size.width() / 2.0;
+    const qreal x = std::max(v.left(), std::min(centred, v.right() - size.width()));
+    return QRectF(QPointF(x, v.top()), QSizeF(size)).toRect();
 }
 
 QSize OverlayPanel::fittingSize() const {
@@ -64,6 +62,13 @@ void OverlayPanel::reshape() {
     const QRegion outline = content_->outline();
     if (outline.isEmpty()) clearMask();
     else setMask(outline);
+    // The mask is what the window shows; under a compositor that includes the shadows, which must
+    // not take clicks. Without one the two are the same.
+    if (!inputShape_) {
+        (void)winId();
+        inputShape_ = new XcbInputShape(windowHandle());
+    }
+    inputShape_->set(content_->inputRegion());
 }
 
 void OverlayPanel::orderFront() {

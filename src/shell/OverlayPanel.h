@@ -1,10 +1,12 @@
 #pragma once
 // A borderless, transparent window floating above other windows on every desktop that never takes
 // the focus, hosting one overlay content (the pill or the alert cards). Its first click acts at once.
-// Built once, then shown and hidden, never destroyed while the shell lives. Only the content's
-// surfaces take part of the window: clicks elsewhere reach the window below.
+// Built once, then shown and hidden, never destroyed while the shell lives. The window shows what the
+// content paints and takes the pointer only on the content's surfaces, with or without a compositor:
+// clicks elsewhere, on the shadows too, reach the window below.
 #include "platform/ScreenInfo.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -14,6 +16,7 @@ namespace kv {
 class Compositor;
 class OverlayContent;
 class Screens;
+class XcbInputShape;
 
 class OverlayPanel : public QWidget {
     Q_OBJECT
@@ -29,12 +32,9 @@ public:
     static std::optional<ScreenInfo> screen(const Screens* screens);
     // Frames (y-down) for content of `size`; none when the size is 1 pixel or less in either direction
     // or there is no display, which leaves the window where it is.
-    // The pill: centred on the whole display, hanging from the top of its visible part.
+    // The pill: centred on the whole display, hanging from the top of its visible part, and moved
+    // sideways as far as it takes to lie inside that part. (The alerts: alertStackFrame.)
     static std::optional<QRect> pillFrame(QSize size, const std::optional<ScreenInfo>& screen);
-    // The alerts: at the top right of the visible part, reaching 12 pixels past its right edge so
-    // that the cards, inside their 24-pixel margin, keep 12 pixels from it.
-    static std::optional<QRect> alertFrame(QSize size, const std::optional<ScreenInfo>& screen);
-    static constexpr int kAlertOverhang = 12;
 
     OverlayContent* content() const { return content_; }
     int level() const { return level_; }
@@ -43,7 +43,7 @@ public:
 
     // The content's size after a layout pass.
     QSize fittingSize() const;
-    // Takes `frame`, shapes the window to the content's surfaces.
+    // Takes `frame`, shapes the window to what the content paints and its input to the surfaces.
     void fit(const QRect& frame);
     // Shows the window without activating it and raises it.
     void orderFront();
@@ -59,6 +59,7 @@ private:
     const Compositor* compositor_;
     bool translucent_ = false;
     bool placedOnAllDesktops_ = false;
+    QPointer<XcbInputShape> inputShape_; // owned by the native window
 };
 
 } // namespace kv

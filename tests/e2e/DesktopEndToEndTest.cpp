@@ -41,21 +41,9 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
     desktop.launch(app, QStringLiteral(KV_DEMO_APP), {});
     const qint64 pid = app.processId();
 
-    // The tray slot: the application's one small window, embedded in the tray at the top right. Until
-    // the tray has embedded it, the icon's window may sit anywhere and clicks on it are lost.
-    std::optional<XWindow> slot;
-    std::optional<XWindow> seen;
-    const auto findSlot = [&] {
-        std::optional<XWindow> now;
-        for (const XWindow& g : desktop.windowsOf(pid))
-            if (g.width <= 64 && g.height <= 64 && desktop.inTray(g.window)) now = g;
-        const bool settled = now && seen && now->x == seen->x && now->y == seen->y && now->width == seen->width;
-        seen = now;
-        if (settled) slot = now;
-        return settled;
-    };
-    ASSERT_TRUE(QTest::qWaitFor(findSlot, 60000)) << "no tray icon appeared; last seen at "
-                                                  << (seen ? seen->x : -1) << "," << (seen ? seen->y : -1);
+    // The tray slot: the application's one small window, embedded in the tray at the top right.
+    std::optional<XWindow> slot = desktop.traySlot(pid);
+    ASSERT_TRUE(slot) << "no tray icon appeared";
     EXPECT_GT(slot->x, kWidth / 2);
 
     // A click on the slot shows the main panel, centred at the top of the display. A click that
@@ -67,14 +55,7 @@ TEST(DesktopEndToEnd, TrayClickOpensThePanelOutsideClickClosesItSigtermWritesThe
             if (g.width > slot->width && !isOverlay(g)) panel = g;
         return panel.has_value();
     };
-    for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
-        if (attempt > 0) (void)QTest::qWaitFor(findSlot, 5000);
-        desktop.note(QStringLiteral("click on the tray slot %1, attempt %2").arg(slot->window).arg(attempt + 1));
-        desktop.click(slot->x + slot->width / 2, slot->y + slot->height / 2);
-        (void)QTest::qWaitFor(findPanel, 20000);
-    }
-    ASSERT_TRUE(panel) << "no panel appeared after clicks at " << slot->x << "," << slot->y << " "
-                       << slot->width << "x" << slot->height;
+    ASSERT_TRUE(desktop.clickTraySlot(pid, findPanel)) << "no panel appeared after clicks on the tray slot";
     QTest::qWait(400); // the slide lasts 0.22 s; let it end before the picture
     for (const XWindow& g : desktop.windowsOf(pid))
         if (g.window == panel->window) panel = g;
@@ -191,10 +172,11 @@ TEST(DesktopEndToEnd, OverlaysTakeTheFirstClickLetMarginClicksThroughAndStayBelo
     EXPECT_NE(panelFrame, 0);
     EXPECT_EQ(desktop.windowAt(kWidth / 2, pill->y + pill->height / 2), panelFrame);
 
-    // The cards take the pointer; the margin beside them lets it through to what lies below.
+    // The cards take the pointer; the margin beside them lets it through to what lies below, as just
+    // below the window (beside it, on the left, the main panel may reach).
     const int cardX = alerts->x + 24 + 100, cardY = alerts->y + 8 + 30;
     const qint64 cardFrame = desktop.windowAt(cardX, cardY);
-    const qint64 beside = desktop.windowAt(alerts->x - 40, cardY);
+    const qint64 beside = desktop.windowAt(alerts->x + 6, alerts->y + alerts->height + 10);
     EXPECT_NE(cardFrame, beside);
     EXPECT_EQ(desktop.windowAt(alerts->x + 6, cardY), beside);
     EXPECT_EQ(desktop.windowAt(cardX, alerts->y + 3), beside);
@@ -237,7 +219,6 @@ TEST(DesktopEndToEnd, SettingsPanelEscapeGoesToAMenuOrTheSheetFirstAndScrollingR
         QStringLiteral(KV_BUILD_DIR "/helpers/settings_panel_child"), {QStringLiteral(KV_SCREENS_DIR)},
         [&](const QStringList& words) {
             if (words[0] == QStringLiteral("click")) desktop.click(words.value(1).toInt(), words.value(2).toInt());
-            else if (words[0] == QStringLiteral("key")) desktop.key(words.value(1));
             else if (words[0] == QStringLiteral("wheel3"))
                 desktop.xdotool({QStringLiteral("mousemove"), words.value(1), words.value(2), QStringLiteral("click"),
                                  QStringLiteral("--repeat"), QStringLiteral("3"), QStringLiteral("--delay"),

@@ -85,7 +85,6 @@ TEST(DialogsEndToEnd, AlertsAndTheSavePanelShowOnScreenNoKeyClearsAndTheDockRest
         // click X Y [BUTTON]
         if (words[0] == QStringLiteral("click"))
             desktop.click(words.value(1).toInt(), words.value(2).toInt(), words.value(3, QStringLiteral("1")).toInt());
-        else if (words[0] == QStringLiteral("key")) desktop.key(words.value(1));
         else if (words[0] == QStringLiteral("look")) look(words);
     });
     r.insert(shown.begin(), shown.end());

@@ -16,19 +16,16 @@
 namespace kv::test {
 namespace {
 
-TEST(OverlayFrames, PillCentredAndAlertsAtTheTopRightOfTheVisibleFrame) {
+TEST(OverlayFrames, PillCentredInsideTheVisibleFrame) {
     const std::optional<ScreenInfo> display = ShellFixture::oneDisplay().main();
     EXPECT_EQ(OverlayPanel::pillFrame(QSize(250, 44), display), QRect(631, 24, 250, 44));
-    EXPECT_EQ(OverlayPanel::alertFrame(QSize(362, 140), display), QRect(1162, 24, 362, 140));
     // A display to the right of another, with its top bar at the bottom.
     EXPECT_EQ(OverlayPanel::pillFrame(QSize(262, 50), screenB()), QRect(1709, 0, 262, 50));
-    EXPECT_EQ(OverlayPanel::alertFrame(QSize(362, 140), screenB()), QRect(1890, 0, 362, 140));
-    for (QSize nothing : {QSize(1, 40), QSize(40, 1), QSize(0, 0)}) {
-        EXPECT_EQ(OverlayPanel::pillFrame(nothing, display), std::nullopt);
-        EXPECT_EQ(OverlayPanel::alertFrame(nothing, display), std::nullopt);
-    }
+    // A dock on the left keeps 200 pixels: a wide pill moves right to clear it.
+    const ScreenInfo docked{QRectF(0, 0, 1000, 800), QRectF(200, 0, 800, 800)};
+    EXPECT_EQ(OverlayPanel::pillFrame(QSize(700, 40), docked), QRect(200, 0, 700, 40));
+    for (QSize nothing : {QSize(1, 40), QSize(40, 1), QSize(0, 0)}) EXPECT_EQ(OverlayPanel::pillFrame(nothing, display), std::nullopt);
     EXPECT_EQ(OverlayPanel::pillFrame(QSize(250, 44), std::nullopt), std::nullopt);
-    EXPECT_EQ(OverlayPanel::alertFrame(QSize(250, 44), std::nullopt), std::nullopt);
 }
 
 TEST(OverlayFrames, TheMainDisplayElseTheFirstElseNone) {
@@ -115,7 +112,7 @@ TEST_F(AppDelegateOverlaysTest, AlertPanelShowsPlacedHidesAndIsReused) {
     EXPECT_TRUE(panel->isVisible());
     const QSize size = delegate->alertHost()->size();
     EXPECT_EQ(size.width(), 362);
-    EXPECT_EQ(panel->geometry(), QRect(1512 - 362 + 12, 24, 362, size.height()));
+    EXPECT_EQ(panel->geometry(), QRect(1512 - 362, 24, 362, size.height()));
 
     // The last dismissal hides the same window; a new alert shows it again.
     queue().dismiss(queue().items()[0].id);
@@ -144,6 +141,53 @@ TEST_F(AppDelegateOverlaysTest, AlertPanelShowsPlacedHidesAndIsReused) {
     card->setShowActions(false);
     nextTurn();
     EXPECT_EQ(panel->height(), fitted);
+}
+
+TEST_F(AppDelegateOverlaysTest, AlertsMakeWayForTheTrayButtonAndAnOpenPanelAndComeBackUp) {
+    // A narrow display where a panel hanging from the top centre meets the stack, and a tray button
+    // inside the visible frame at the top right.
+    screens.screens = {ScreenInfo{QRectF(0, 0, 700, 800), QRectF(0, 24, 700, 776), 0}};
+    screens.mainScreen = screens.screens.front();
+    item->place = QRect(660, 30, 24, 24);
+    queue().push(shot());
+    nextTurn();
+    OverlayPanel* alerts = delegate->alertPanel();
+    EXPECT_EQ(alerts->geometry().topLeft(), QPoint(700 - 362, 54));
+
+    delegate->showMain();
+    nextTurn();
+    const QRect panel = delegate->mainPanel()->panel()->geometry();
+    ASSERT_TRUE(panel.intersects(QRect(700 - 362, 54, 362, 1))) << "the panel would not meet the stack";
+    EXPECT_FALSE(alerts->geometry().intersects(panel));
+    EXPECT_EQ(alerts->geometry().top(), panel.bottom() + 1);
+    EXPECT_TRUE(QRectF(alerts->geometry()).intersected(screens.screens.front().visibleFrame) == QRectF(alerts->geometry()));
+
+    delegate->closePanels();
+    nextTurn();
+    EXPECT_EQ(alerts->geometry().topLeft(), QPoint(700 - 362, 54));
+}
+
+TEST_F(AppDelegateOverlaysTest, UnderACompositorTheShadowsShowButOnlyTheCardsTakeThePointer) {
+    static FakeCompositor running; // outlives the delegate
+    running.running = true;
+    compositor = &running;
+    build();
+    queue().push(shot());
+    nextTurn();
+    OverlayPanel* panel = delegate->alertPanel();
+    ASSERT_TRUE(panel->translucent());
+    const AlertCard* card = delegate->alertHost()->cards().front();
+    const QPoint inShadow(card->geometry().left() - 6, card->geometry().center().y());
+    const QPoint onCard = card->geometry().center();
+    EXPECT_TRUE(panel->mask().contains(inShadow));
+    EXPECT_FALSE(delegate->alertHost()->inputRegion().contains(inShadow));
+    EXPECT_TRUE(delegate->alertHost()->inputRegion().contains(onCard));
+    // Without a compositor the window shows the cards alone: what it shows is what takes the pointer.
+    running.running = false;
+    queue().push(shot());
+    nextTurn();
+    EXPECT_FALSE(panel->translucent());
+    EXPECT_EQ(panel->mask(), delegate->alertHost()->inputRegion());
 }
 
 TEST_F(AppDelegateOverlaysTest, WithoutADisplayTheFrameStays) {

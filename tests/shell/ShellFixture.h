@@ -68,6 +68,7 @@ public:
         watch = w.get();
         p.dismissWatch = std::move(w);
         p.screens = &screens;
+        p.compositor = compositor;
         p.catchSignals = false;
         p.quit = [this] { ++quits; };
         p.content = content();
@@ -125,6 +126,7 @@ public:
     FakeDismissWatch* watch = nullptr;
     ScriptedLoginService* loginService = nullptr; // the model's, once it is built
     bool trayPresent = true;
+    const Compositor* compositor = nullptr; // the X server's, none offscreen, when empty
     bool realHistory = false; // the History window hosts the real view
     int modelPartsMade = 0;
     int quits = 0;

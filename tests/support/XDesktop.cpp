@@ -62,12 +62,14 @@ XDesktop::XDesktop(QSize screen) : screen_(screen) {
     capture(server_, QStringLiteral("Xvfb"), true);
     capture(windowManager_, QStringLiteral("openbox"), false);
     capture(tray_, QStringLiteral("trayer"), false);
+    capture(compositor_, QStringLiteral("xcompmgr"), false);
 }
 
 XDesktop::~XDesktop() {
     for (qsizetype i = launched_.size() - 1; i >= 0; --i)
         if (launched_[i]) stop(*launched_[i]);
     stop(tray_);
+    stop(compositor_);
     stop(windowManager_);
     bus_.stop();
     stopServer();
@@ -78,6 +80,7 @@ XDesktop::~XDesktop() {
     QObject::disconnect(&server_, nullptr, nullptr, nullptr);
     QObject::disconnect(&windowManager_, nullptr, nullptr, nullptr);
     QObject::disconnect(&tray_, nullptr, nullptr, nullptr);
+    QObject::disconnect(&compositor_, nullptr, nullptr, nullptr);
 }
 
 bool XDesktop::available() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
@@ -165,6 +168,32 @@ bool XDesktop::windowManagerReady() {
     return check != 0 && windowProperty(connection_, check, "_NET_SUPPORTING_WM_CHECK") == check;
 }
 
+// openbox names its check window before it is ready to take windows in: a window mapped then may
+// never be managed, and never show. It is ready once it has framed (reparented) a window of ours,
+// mapped again now and then in case its first request went by unanswered.
+bool XDesktop::windowManagerFrames() {
+    xcb_connection_t* c = connection_;
+    const xcb_window_t root = rootOf(c);
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    QElapsedTimer sinceMap;
+    const bool framed = QTest::qWaitFor([&] {
+        if (!sinceMap.isValid() || sinceMap.elapsed() > 500) {
+            xcb_map_window(c, probe);
+            xcb_flush(c);
+            sinceMap.start();
+        }
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+        const bool reparented = tree && tree->parent != root;
+        std::free(tree);
+        return reparented || windowManager_.state() != QProcess::Running;
+    }, kStartLimitMs);
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    return framed && windowManager_.state() == QProcess::Running;
+}
+
 bool XDesktop::startWindowManager() {
     if (!connection_) return false;
     for (int attempt = 1; attempt <= kClientAttempts; ++attempt) {
@@ -178,24 +207,47 @@ bool XDesktop::startWindowManager() {
         note(QStringLiteral("openbox (pid %1) started on %2").arg(windowManager_.processId()).arg(display_));
         const bool ready = QTest::qWaitFor(
             [&] { return windowManager_.state() != QProcess::Running || windowManagerReady(); }, kStartLimitMs);
-        if (ready && windowManager_.state() == QProcess::Running) {
+        if (ready && windowManager_.state() == QProcess::Running && windowManagerFrames()) {
             note(QStringLiteral("openbox manages the screen"));
             return true;
         }
-        note(QStringLiteral("openbox %1").arg(ready ? QStringLiteral("ended") : QStringLiteral("never managed the screen")));
+        note(QStringLiteral("openbox %1").arg(windowManager_.state() != QProcess::Running ? QStringLiteral("ended")
+                                                                                           : QStringLiteral("never managed the screen")));
     }
     return false;
 }
 
 // trayer maps its own window only once an icon docks (or on a whim, before), so the tray is up once
 // it owns the tray selection: what an application looks for to dock its icon.
-bool XDesktop::trayShown() {
-    if (!connection_ || tray_.state() != QProcess::Running) return false;
+bool XDesktop::trayShown() { return tray_.state() == QProcess::Running && ownsSelection("_NET_SYSTEM_TRAY_S0"); }
+
+bool XDesktop::ownsSelection(const char* selection) {
+    if (!connection_) return false;
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-        connection_, xcb_get_selection_owner(connection_, atom(connection_, "_NET_SYSTEM_TRAY_S0")), nullptr);
+        connection_, xcb_get_selection_owner(connection_, atom(connection_, selection)), nullptr);
     const bool owned = owner && owner->owner != 0;
     std::free(owner);
     return owned;
+}
+
+bool XDesktop::startCompositor() {
+    if (!connection_) return false;
+    stop(compositor_);
+    compositor_.setProcessEnvironment(env_);
+    compositor_.start(QStringLiteral("xcompmgr"), {});
+    if (!compositor_.waitForStarted(kStartLimitMs)) {
+        note(QStringLiteral("xcompmgr did not start: %1").arg(compositor_.errorString()));
+        return false;
+    }
+    note(QStringLiteral("xcompmgr (pid %1) started on %2").arg(compositor_.processId()).arg(display_));
+    const bool ready = QTest::qWaitFor(
+        [&] { return compositor_.state() != QProcess::Running || ownsSelection("_NET_WM_CM_S0"); }, kStartLimitMs);
+    if (ready && compositor_.state() == QProcess::Running) {
+        note(QStringLiteral("xcompmgr owns the compositing selection"));
+        return true;
+    }
+    note(QStringLiteral("xcompmgr %1").arg(ready ? QStringLiteral("ended") : QStringLiteral("never took the selection")));
+    return false;
 }
 
 bool XDesktop::inTray(qint64 window) {
@@ -213,6 +265,34 @@ bool XDesktop::inTray(qint64 window) {
     return embedded;
 }
 
+std::optional<XWindow> XDesktop::traySlot(qint64 pid, int timeoutMs) {
+    std::optional<XWindow> seen, slot;
+    const bool settled = QTest::qWaitFor([&] {
+        std::optional<XWindow> now;
+        for (const XWindow& g : windowsOf(pid))
+            if (g.width <= 64 && g.height <= 64 && inTray(g.window)) now = g;
+        const bool still = now && seen && now->x == seen->x && now->y == seen->y && now->width == seen->width;
+        seen = now;
+        if (still) slot = now;
+        return still;
+    }, timeoutMs);
+    if (!settled)
+        note(seen ? QStringLiteral("the tray slot never settled; last seen at %1,%2").arg(seen->x).arg(seen->y)
+                  : QStringLiteral("no tray slot appeared"));
+    return slot;
+}
+
+bool XDesktop::clickTraySlot(qint64 pid, const std::function<bool()>& opened, int attempts) {
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        const std::optional<XWindow> slot = traySlot(pid, attempt == 1 ? 60000 : 5000);
+        if (!slot) continue;
+        note(QStringLiteral("click on the tray slot %1 at %2,%3, attempt %4").arg(slot->window).arg(slot->x).arg(slot->y).arg(attempt));
+        click(slot->x + slot->width / 2, slot->y + slot->height / 2);
+        if (QTest::qWaitFor(opened, 20000)) return true;
+    }
+    return false;
+}
+
 bool XDesktop::startTrayOnce() {
     stop(tray_);
     tray_.setProcessEnvironment(env_);
@@ -220,7 +300,8 @@ bool XDesktop::startTrayOnce() {
                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
                  QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
                  QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
-                 QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false")});
+                 trayStrut_ ? QStringLiteral("true") : QStringLiteral("false"), QStringLiteral("--transparent"),
+                 QStringLiteral("false")});
     if (!tray_.waitForStarted(kStartLimitMs)) {
         note(QStringLiteral("trayer did not start: %1").arg(tray_.errorString()));
         return false;
@@ -292,7 +373,12 @@ std::map<QString, QString> XDesktop::runHelper(const QString& program, const QSt
             return;
         }
         note(QStringLiteral("%1 asks: %2").arg(tag, line.mid(3)));
-        if (act) act(line.mid(3).split(u' '));
+        const QStringList words = line.mid(3).split(u' ');
+        if (words[0] == QStringLiteral("key")) {
+            child.write(key(words.value(1), words.value(2).toLongLong()) ? "ok\n" : "no-focus\n");
+            return;
+        }
+        if (act) act(words);
         child.write("ok\n");
     };
     QElapsedTimer waited;
@@ -433,7 +519,43 @@ void XDesktop::click(int x, int y, int button) {
              QString::number(button)});
 }
 
-void XDesktop::key(const QString& keys) { xdotool({QStringLiteral("key"), keys}); }
+qint64 XDesktop::inputFocus() {
+    if (!connection_) return 0;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    const qint64 focus = reply ? qint64(reply->focus) : 0;
+    std::free(reply);
+    return focus;
+}
+
+bool XDesktop::focusIsIn(qint64 window) {
+    if (!connection_ || window == 0) return false;
+    xcb_window_t w = xcb_window_t(inputFocus());
+    // Up from the focus through its parents; 0 (none) and 1 (the pointer's root) hold no window.
+    while (w > 1) {
+        if (w == xcb_window_t(window)) return true;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, w), nullptr);
+        const xcb_window_t parent = tree && tree->parent != tree->root ? tree->parent : 0;
+        std::free(tree);
+        w = parent;
+    }
+    return false;
+}
+
+bool XDesktop::key(const QString& keys, qint64 window, int timeoutMs) {
+    qint64 last = -1;
+    const bool focused = QTest::qWaitFor([&] {
+        const qint64 now = inputFocus();
+        if (now != last) note(QStringLiteral("input focus: %1").arg(now));
+        last = now;
+        return focusIsIn(window);
+    }, timeoutMs);
+    if (!focused) {
+        note(QStringLiteral("the input focus never came to window %1: %2 not typed").arg(window).arg(keys));
+        return false;
+    }
+    xdotool({QStringLiteral("key"), keys});
+    return true;
+}
 
 qint64 XDesktop::activeWindow() {
     return connection_ ? qint64(windowProperty(connection_, rootOf(connection_), "_NET_ACTIVE_WINDOW")) : 0;

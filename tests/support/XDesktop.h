@@ -62,7 +62,12 @@ public:
     bool startServer();
     bool startSessionBus();
     bool startWindowManager();
+    // The tray keeps its strip at the top right for itself (a strut: the screen's available area
+    // ends below it), unless told, before it starts, to keep none (the area then holds the icons).
     bool startTray();
+    void setTrayKeepsItsStrip(bool keeps) { trayStrut_ = keeps; }
+    // A compositor (xcompmgr), ready once it owns the compositing selection; needs the server.
+    bool startCompositor();
 
     // ":<n>", the server's own display.
     const QString& display() const { return display_; }
@@ -82,8 +87,10 @@ public:
     // Adds what `p` prints on its standard error to the log (for a child whose output a test reads).
     void logErrorsOf(QProcess& p, const QString& tag);
     // Runs a helper program on this desktop and gathers the "key=value" lines it prints (what it
-    // prints on standard error goes to the log). A line "do=WORDS" asks for input or a look: `act`
-    // does it, then the helper is answered with a line so that it goes on only once that is done.
+    // prints on standard error goes to the log). A line "do=WORDS" asks for input or a look: "do=key
+    // KEYS WINDOW" is sent here by key(), anything else `act` does; then the helper is answered with a
+    // line ("ok", or "no-focus" for keys that found the focus elsewhere) so that it goes on only once
+    // that is done.
     // Ends when the helper reports "done" or "error", exits, or `timeoutMs` has passed.
     using HelperRequest = std::function<void(const QStringList& words)>;
     std::map<QString, QString> runHelper(const QString& program, const QStringList& args,
@@ -101,7 +108,15 @@ public:
     // The client window under the pointer once it is moved to (x, y).
     qint64 windowAt(int x, int y);
     void click(int x, int y, int button = 1);
-    void key(const QString& keys);
+    // Types `keys` (xdotool's names) into `window` once the server's input focus is on it or on a
+    // window inside it: the window manager may still be handing the focus over after the program has
+    // seen its window activated, and keys sent before then go to another window. False, with nothing
+    // typed, when the focus has not come there within `timeoutMs`.
+    bool key(const QString& keys, qint64 window, int timeoutMs = 60000);
+    // The window holding the server's input focus (0 for none, 1 for the pointer's root).
+    qint64 inputFocus();
+    // Whether the input focus is on `window` or on a window inside it.
+    bool focusIsIn(qint64 window);
 
     // The window the window manager calls active (_NET_ACTIVE_WINDOW), 0 for none.
     qint64 activeWindow();
@@ -115,6 +130,13 @@ public:
     // Whether `window` sits in the tray: its parent is a window of the tray's (the client that owns
     // the tray selection), as once the tray has embedded it.
     bool inTray(qint64 window);
+    // The tray slot of a process: its one small window embedded in the tray, once it stays put
+    // between two looks (until the tray has embedded it, the icon's window may sit anywhere and
+    // clicks on it are lost). None when none settles within `timeoutMs`.
+    std::optional<XWindow> traySlot(qint64 pid, int timeoutMs = 60000);
+    // Clicks the middle of the tray slot of `pid` until `opened` holds, trying a few times (a click
+    // that lands while the tray is still embedding the icon is lost); whether it came to hold.
+    bool clickTraySlot(qint64 pid, const std::function<bool()>& opened, int attempts = 3);
 
     // The log: each step and everything the desktop's processes printed.
     void note(const QString& line);
@@ -124,14 +146,17 @@ public:
 private:
     bool startServerOnce(int attempt);
     bool startTrayOnce();
+    bool ownsSelection(const char* selection);
     bool windowManagerReady();
+    bool windowManagerFrames();
     void stopServer();
     void capture(QProcess& p, const QString& tag, bool errorsOnly);
     void append(const QString& tag, const QByteArray& bytes);
     static void stop(QProcess& p);
 
     QSize screen_;
-    QProcess server_, windowManager_, tray_;
+    QProcess server_, windowManager_, tray_, compositor_;
+    bool trayStrut_ = true;
     xcb_connection_t* connection_ = nullptr;
     PrivateDBus bus_;
     QString display_;

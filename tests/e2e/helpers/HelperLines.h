@@ -30,8 +30,8 @@ inline void report(const char* key, long value) { report(key, QString::number(va
     std::exit(3);
 }
 
-// Waits, with the event loop running, for the test's answer to a request.
-inline void awaitAnswer() {
+// Waits, with the event loop running, for the test's answer to a request; the answer.
+inline QByteArray awaitAnswer() {
     QByteArray line;
     const bool answered = QTest::qWaitFor([&] {
         pollfd fd{STDIN_FILENO, POLLIN, 0};
@@ -44,13 +44,14 @@ inline void awaitAnswer() {
         return false;
     }, 120000);
     if (!answered) fail("the test did not answer");
+    return line;
 }
 
-// Asks the test for input, or a look, and waits until it is done.
-inline void ask(const QString& what) {
+// Asks the test for input, or a look, and waits until it is done; the test's answer.
+inline QByteArray ask(const QString& what) {
     std::printf("do=%s\n", what.toUtf8().constData());
     std::fflush(stdout);
-    awaitAnswer();
+    return awaitAnswer();
 }
 
 inline QPoint centreOnScreen(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
@@ -81,14 +82,6 @@ inline void awaitInputFocus(const QWidget* window) {
     if (!focused) fail("the X server never gave the window the input focus");
 }
 
-// Types `keys` (xdotool's names) into `window` once the X server's input focus is on it.
-inline void typeKey(const QString& keys, const QWidget* window) {
-    awaitInputFocus(window);
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-    if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0) fail("xdotool failed");
-}
-
 // Whether a click at the centre of `w` would reach it: it is visible, and its window, where it is
 // shaped, takes input there.
 inline bool reachable(const QWidget* w) {
@@ -109,5 +102,14 @@ inline void askAt(const QString& what, const QWidget* w, int timeoutMs = 60000) 
 }
 
 inline void askClick(const QWidget* w) { askAt(QStringLiteral("click"), w); }
+
+// Asks the test to type `keys` (xdotool's names) into the window of `w`. The test types them only
+// once the X server has the input focus there (XDesktop::key): a window Qt already calls active
+// may not have it yet while the window manager hands it over.
+inline void askKey(const QString& keys, const QWidget* w) {
+    syncWithServer();
+    if (ask(QStringLiteral("key %1 %2").arg(keys).arg(w->window()->winId())) != "ok")
+        fail("the window never had the input focus for a key");
+}
 
 } // namespace kv::helper

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         // manager moves activation about.
         QWidget* focus = box->focusWidget();
         report(qPrintable("key." + k + ".focus"), focus ? qobject_cast<QAbstractButton*>(focus) ? qobject_cast<QAbstractButton*>(focus)->text() : QString::fromLatin1(focus->metaObject()->className()) : QString());
-        ask(QStringLiteral("key ") + k);
+        askKey(k, box);
         report(qPrintable("key." + k + ".closed"), QTest::qWaitFor([&] { return !box || !box->isVisible(); }, 30000));
         report(qPrintable("key." + k + ".events"), store.events().size());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -75,7 +75,7 @@ Lap lap(QWidget* window, const std::function<QString(QWidget*)>& name, const QCo
     int previousPixels = 0;
     for (int stops = 0; stops < 60; ++stops) {
         QWidget* before = QApplication::focusWidget();
-        typeKey(QStringLiteral("Tab"), window);
+        askKey(QStringLiteral("Tab"), window);
         if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 10000)) fail("Tab moved nothing");
         QWidget* focused = QApplication::focusWidget();
         if (!focused || focused->window() != window) fail("Tab left the window");
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
 
     // 2. A lap through the main panel. Then the settings panel, closed by the keyboard, opened again by
     // a click: no ring, though the focus comes back to the control the keyboard left it on.
-    typeKey(QStringLiteral("Escape"), settingsPanel);
+    askKey(QStringLiteral("Escape"), settingsPanel);
     if (!QTest::qWaitFor([&] { return !settingsController->isShown(); }, 30000)) fail("Escape did not close the panel");
     delegate.showMain();
     GlassPanel* mainPanel = awaitPanel(delegate.mainPanel());
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     report("mouse.focus", focus ? className(focus) : QString());
     report("mouse.shows", focus && FocusRing::shows(focus));
     report("mouse.ring", focus ? ringOnScreen(focus) : 0);
-    typeKey(QStringLiteral("Escape"), settingsPanel);
+    askKey(QStringLiteral("Escape"), settingsPanel);
     (void)QTest::qWaitFor([&] { return !settingsController->isShown(); }, 30000);
 
     // 3. The Activity Inspector, with rows in both tables.
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
         inspector->screen()->grabWindow(inspector->winId()).save(screens + QStringLiteral("/e2e-inspector-focus-%1.png").arg(stopName(w)));
         if (w != connectionTable) return;
         const QModelIndex was = connectionTable->currentIndex();
-        typeKey(QStringLiteral("Down"), inspector);
+        askKey(QStringLiteral("Down"), inspector);
         (void)QTest::qWaitFor([&] { return connectionTable->currentIndex() != was; }, 10000);
         const QModelIndex now = connectionTable->currentIndex();
         downMoved = was.isValid() && now.row() == was.row() + 1 && now.column() == 0 && connectionTable->hasFocus();

@@ -1,5 +1,5 @@
 // Runs the application's delegate on the X display it is given (a window manager and a tray running
-// there), opens the main panel and walks it with the real keyboard (xdotool on the same display):
+// there), opens the main panel and walks it with the real keyboard (typed by the test once the panel has the input focus):
 // Tab until the Away mode switch has the focus, looking on screen at each stop for the focus ring
 // around the focused control, then Space on the switch. Each key goes once the X server's input
 // focus is on the panel. Reports in "key=value" lines:
@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -44,7 +43,7 @@ int main(int argc, char** argv) {
     QWidget* focused = QApplication::focusWidget();
     VellinToggle* away = nullptr;
     while (!away && stops < 40) {
-        typeKey(QStringLiteral("Tab"), panel);
+        askKey(QStringLiteral("Tab"), panel);
         ++stops;
         if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != focused; }, 5000)) fail("Tab moved nothing");
         focused = QApplication::focusWidget();
@@ -63,7 +62,7 @@ int main(int argc, char** argv) {
 
     const bool before = delegate.settings().awayMode();
     report("away.before", QString::number(before));
-    typeKey(QStringLiteral("space"), panel);
+    askKey(QStringLiteral("space"), panel);
     (void)QTest::qWaitFor([&] { return delegate.settings().awayMode() != before; }, 5000);
     report("away.after", QString::number(delegate.settings().awayMode()));
     report("done", QStringLiteral("1"));

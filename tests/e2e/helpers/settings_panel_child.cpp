@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     const bool menuOpened = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 60000);
     if (!menuOpened) fail("the menu did not open");
     QTest::qWait(300);
-    ask(QStringLiteral("key Escape"));
+    askKey(QStringLiteral("Escape"), panel);
     const bool menuClosed = QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000);
     QTest::qWait(500); // a close would come on a later turn
     report("menu.closed", menuClosed);
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     view->state().setSection(SettingsSection::general);
     view->state().setConfirmReset(true);
     QTest::qWait(500);
-    ask(QStringLiteral("key Escape"));
+    askKey(QStringLiteral("Escape"), panel);
     const bool cleared = QTest::qWaitFor([&] { return !view->state().confirmReset(); }, 5000);
     QTest::qWait(500);
     report("sheet.cleared", cleared);
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
 
     // 4. Escape with nothing else open closes the panel.
     QTest::qWait(200);
-    ask(QStringLiteral("key Escape"));
+    askKey(QStringLiteral("Escape"), panel);
     report("escape.closed", QTest::qWaitFor([&] { return !controller->isShown(); }, 5000));
     report("done", 1);
     return 0;

@@ -1,13 +1,16 @@
 // A small X client for the end-to-end test, run on the test's own X server:
 //   x_client grab FILE   saves the whole screen (the root window) to FILE as PNG
-//   x_client window      shows a plain window at (40, 400), 400 × 300, until terminated
+//   x_client window [X Y W H]   shows a plain window at (40, 400), 400 × 300 or where told, until
+//                               terminated, printing "pressed X Y" (window coordinates) for each press
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QRasterWindow>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -17,6 +20,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(QRect(QPoint(0, 0), size()), QColor(0x33, 0x66, 0x99));
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPoint at = event->position().toPoint();
+        std::printf("pressed %d %d\n", at.x(), at.y());
+        std::fflush(stdout);
     }
 };
 
@@ -31,13 +39,14 @@ int main(int argc, char** argv) {
         const QPixmap shot = screen->grabWindow(0);
         return !shot.isNull() && shot.save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
     }
-    if (argc == 2 && std::strcmp(argv[1], "window") == 0) {
+    if ((argc == 2 || argc == 6) && std::strcmp(argv[1], "window") == 0) {
         PlainWindow window;
         window.setTitle(QStringLiteral("Another client"));
-        window.setGeometry(40, 400, 400, 300);
+        if (argc == 6) window.setGeometry(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+        else window.setGeometry(40, 400, 400, 300);
         window.show();
         return app.exec();
     }
-    std::fprintf(stderr, "usage: x_client grab FILE | window\n");
+    std::fprintf(stderr, "usage: x_client grab FILE | window [X Y W H]\n");
     return 64;
 }
