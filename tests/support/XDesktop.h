@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QProcess>
@@ -62,7 +63,9 @@ public:
     bool startServer();
     bool startSessionBus();
     bool startWindowManager();
-    bool startTray();
+    // trayer, in its theme's colour or, with `tint`, in that colour (0xRRGGBB).
+    bool startTray(std::optional<quint32> tint = std::nullopt);
+    void stopTray();
 
     // ":<n>", the server's own display.
     const QString& display() const { return display_; }
@@ -70,6 +73,7 @@ public:
     // What a program started on this desktop gets: DISPLAY, the bus, and whatever a test adds.
     QProcessEnvironment& env() { return env_; }
     qint64 serverPid() const { return server_.processId(); }
+    qint64 sessionBusPid() const { return bus_.processId(); }
 
     // A temporary home for the application with its config, data and runtime folders, deep (as in a
     // checkout far down a tree), and the scenario the stand-in log tool replays; set in env(). The
@@ -116,6 +120,9 @@ public:
     // the tray selection), as once the tray has embedded it.
     bool inTray(qint64 window);
 
+    // What `window` shows now, as the server has it (a 24-bit true-colour screen).
+    QImage grab(qint64 window);
+
     // The log: each step and everything the desktop's processes printed.
     void note(const QString& line);
     QString log();
@@ -123,7 +130,7 @@ public:
 
 private:
     bool startServerOnce(int attempt);
-    bool startTrayOnce();
+    bool startTrayOnce(std::optional<quint32> tint);
     bool windowManagerReady();
     void stopServer();
     void capture(QProcess& p, const QString& tag, bool errorsOnly);
