@@ -36,23 +36,43 @@ Ink inkOn(const QImage& icon, quint32 tint) {
     return ink;
 }
 
-// The application's window embedded in the tray, and what it shows.
-std::optional<QImage> slotImage(XDesktop& desktop, qint64 pid) {
+// The ink of the application's window embedded in the tray, where the tray shows one.
+std::optional<Ink> slotInk(XDesktop& desktop, qint64 pid, quint32 tint) {
     for (const XWindow& g : desktop.windowsOf(pid))
-        if (g.width <= 64 && g.height <= 64 && desktop.inTray(g.window)) return desktop.grab(g.window);
+        if (g.width <= 64 && g.height <= 64 && desktop.inTray(g.window)) {
+            const Ink seen = inkOn(desktop.grab(g.window), tint);
+            desktop.note(QStringLiteral("the slot shows %1 pixels of the mark, %2 light, %3 dark")
+                             .arg(seen.mark).arg(seen.light).arg(seen.dark));
+            return seen;
+        }
     return std::nullopt;
 }
 
 // The mark in the ink read from the tray: the contrasting colour, and no outline (which is drawn
 // only while nothing is known of the tray) in the other.
-bool inkedFor(XDesktop& desktop, qint64 pid, quint32 tint, Ink& seen) {
-    const std::optional<QImage> icon = slotImage(desktop, pid);
-    if (!icon) return false;
-    seen = inkOn(*icon, tint);
-    desktop.note(QStringLiteral("the slot shows %1 pixels of the mark, %2 light, %3 dark")
-                     .arg(seen.mark).arg(seen.light).arg(seen.dark));
-    const bool darkTray = tint == kDarkTint;
-    return seen.mark > 40 && (darkTray ? seen.dark : seen.light) <= 2;
+bool inkedFor(const Ink& seen, quint32 tint) {
+    return seen.mark > 40 && (tint == kDarkTint ? seen.dark : seen.light) <= 2;
+}
+
+// Waits until the tray in `tint` shows the icon inked for it. trayer now and then docks an icon
+// without ever showing it: where no slot shows, the tray is started anew, and docks the icon again.
+bool showsInkedFor(XDesktop& desktop, qint64 pid, quint32 tint, Ink& seen) {
+    bool slotShown = false;
+    const auto inked = [&] {
+        const std::optional<Ink> now = slotInk(desktop, pid, tint);
+        if (now) seen = *now;
+        slotShown = slotShown || now;
+        return now && inkedFor(*now, tint);
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) {
+            desktop.stopTray();
+            if (!desktop.startTray(tint)) return false;
+        }
+        if (QTest::qWaitFor(inked, 30000)) return true;
+        if (slotShown) return QTest::qWaitFor(inked, 60000);
+    }
+    return false;
 }
 
 TEST(TrayStatusEndToEnd, ATrayRestartedInAnotherTintInksTheIdleMarkAnew) {
@@ -68,12 +88,12 @@ TEST(TrayStatusEndToEnd, ATrayRestartedInAnotherTintInksTheIdleMarkAnew) {
     const qint64 pid = app.processId();
 
     Ink seen;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return inkedFor(desktop, pid, kDarkTint, seen); }, 90000))
+    EXPECT_TRUE(showsInkedFor(desktop, pid, kDarkTint, seen))
         << "on the dark tray: " << seen.mark << " mark pixels, " << seen.dark << " dark ones";
 
     desktop.stopTray();
     ASSERT_TRUE(desktop.startTray(kLightTint)) << "the tray did not come back";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return inkedFor(desktop, pid, kLightTint, seen); }, 90000))
+    EXPECT_TRUE(showsInkedFor(desktop, pid, kLightTint, seen))
         << "on the light tray: " << seen.mark << " mark pixels, " << seen.light << " light ones";
 }
 

@@ -8,6 +8,31 @@
 #include "shell/TrayStatusItem.h"
 
 #include <QElapsedTimer>
+#include <QWindow>
+
+namespace {
+
+// Where the icon's window is: in a tray (its parent is not the root window) and on screen.
+const char* whereIsTheIcon() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        if (w->objectName() != QLatin1String("QSystemTrayIconSysWindow") || !w->handle()) continue;
+        xcb_connection_t* c = x11->connection();
+        const auto window = xcb_window_t(w->winId());
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+        const bool in = tree && tree->parent != tree->root;
+        const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(tree);
+        std::free(a);
+        return !in ? "the tray never docked the icon"
+                   : shown ? "the tray's colours were never read" : "the tray docked the icon but never showed it";
+    }
+    return "the icon has no window";
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -16,7 +41,18 @@ int main(int argc, char** argv) {
     TrayStatusItem item;
     if (!QTest::qWaitFor([&] { return item.hasButton(); }, 60000)) helper::fail("no tray");
     item.setImage(StatusIcon::image({}, true, item.isDark(), false));
-    if (!QTest::qWaitFor([&] { return !item.ink().edge; }, 60000)) helper::fail("the tray's colours were never read");
+    // trayer now and then docks an icon without ever showing it: showing the icon again asks the
+    // tray to dock it anew.
+    bool read = false;
+    for (int attempt = 0; attempt < 4 && !read; ++attempt) {
+        if (attempt > 0) {
+            helper::report("redocked", attempt);
+            item.setVisible(false);
+            item.setVisible(true);
+        }
+        read = QTest::qWaitFor([&] { return !item.ink().edge; }, 20000);
+    }
+    if (!read) helper::fail(whereIsTheIcon());
     helper::report("dark", item.isDark());
 
     helper::ask(QStringLiteral("stop-bus"));
