@@ -177,8 +177,7 @@ TEST(TrayColorsEndToEnd, ThePaletteFollowsTraysTheirColoursAndAHost) {
     const xcb_window_t second = makeTray(x.c, 0xECECEC, {});
     EXPECT_TRUE(shows({std::nullopt, grey(0xEC)})) << "another tray took the selection";
     const int before = changes;
-    publishColors(x.c, first, colorsWithForeground(0xE0E0));
-    QTest::qWait(0);
+    publishColors(x.c, first, colorsWithForeground(0xE0E0)); // no longer the tray: not read
 
     QDBusConnection host = bus.connect(QStringLiteral("host"));
     ASSERT_TRUE(host.registerService(QLatin1String(XcbTrayPalette::kHostWatcher)));
