@@ -148,6 +148,11 @@ void AppDelegate::takeUpButton() {
     appearanceObservation_ = connect(&Theme::appearanceNotifier(), &AppearanceNotifier::appearanceChanged, this,
                                      [this](Appearance a) { appearanceChanged(a == Appearance::dark); },
                                      Qt::QueuedConnection);
+    // A tray of another colour: the coloured states are drawn for its darkness (the host re-tints
+    // the idle template itself).
+    statusItem_->onAppearanceChanged = [self = QPointer(this)] {
+        if (self && self->statusItem_) self->appearanceChanged(self->statusItem_->isDark());
+    };
 }
 
 void AppDelegate::appearanceChanged(bool dark) {
@@ -159,6 +164,7 @@ void AppDelegate::applicationWillTerminate() {
     appearanceDebounce_.cancel();
     disconnect(appearanceObservation_);
     appearanceObservation_ = {};
+    if (statusItem_) statusItem_->onAppearanceChanged = nullptr;
     if (model_) model_->shutdown();
     defaults_->flush();
 }

@@ -38,6 +38,9 @@ public:
     std::function<void(Click)> onClick;
     // The button came into being after the item was created (a tray appeared).
     std::function<void()> onButtonAppeared;
+    // The button's appearance changed by itself (the tray's colours): `isDark()` may tell otherwise.
+    // A template image is tinted anew by the host.
+    std::function<void()> onAppearanceChanged;
 };
 
 } // namespace kv

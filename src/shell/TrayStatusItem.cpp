@@ -18,7 +18,12 @@ TrayStatusItem::TrayStatusItem(Scheduler& scheduler, std::unique_ptr<TrayPalette
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) onClick(Click::left);
         else if (reason == QSystemTrayIcon::Context) onClick(Click::right);
     });
-    connect(&Theme::appearanceNotifier(), &AppearanceNotifier::appearanceChanged, this, [this] { applyIcon(); });
+    ink_ = TrayInk::forTray(palette_->colors(), Theme::appearance());
+    palette_->onChange = [this] { updateInk(); };
+    connect(&Theme::appearanceNotifier(), &AppearanceNotifier::appearanceChanged, this, [this] {
+        updateInk();
+        palette_->reread();
+    });
     hasButton_ = QSystemTrayIcon::isSystemTrayAvailable();
     if (!hasButton_) poll_.reset(scheduler_.every(kTrayPoll, [this] { lookForTray(); }, this));
 }
@@ -40,7 +45,9 @@ void TrayStatusItem::setVisible(bool visible) {
 
 void TrayStatusItem::applyVisibility() {
     // Qt refuses to show a tray icon without an image; the first image shows it.
+    const bool shown = tray_.isVisible();
     tray_.setVisible(hasButton_ && visible_ && !image_.square.empty());
+    if (!shown && tray_.isVisible()) palette_->iconShown();
 }
 
 void TrayStatusItem::setImage(const StatusImage& image) {
@@ -64,13 +71,17 @@ QIcon TrayStatusItem::icon(const StatusImage& image, const TrayInk& ink) {
     return icon;
 }
 
-void TrayStatusItem::applyIcon() { tray_.setIcon(icon(image_, ink())); }
+void TrayStatusItem::applyIcon() { tray_.setIcon(icon(image_, ink_)); }
 
-TrayInk TrayStatusItem::ink() const { return TrayInk::forTray(palette_->read(), Theme::appearance()); }
+void TrayStatusItem::updateInk() {
+    const TrayInk next = TrayInk::forTray(palette_->colors(), Theme::appearance());
+    if (next == ink_) return;
+    ink_ = next;
+    applyIcon();
+    if (onAppearanceChanged) onAppearanceChanged();
+}
 
 void TrayStatusItem::setToolTip(const QString& text) { tray_.setToolTip(text); }
-
-bool TrayStatusItem::isDark() const { return ink().dark; }
 
 std::optional<QRect> TrayStatusItem::geometry() const {
     const QRect r = tray_.geometry();

@@ -1,9 +1,10 @@
 #pragma once
 // The status item on a Linux desktop: a system tray icon. Left clicks (and double clicks) and right
 // clicks reach `onClick`; a tray has no highlight. Images are inked for the tray they sit on
-// (TrayInk): the tray's colours are read afresh each time the icon changes, and the icon is inked
-// anew when the desktop's appearance changes. Without a tray the item has no button; it looks again
-// every few seconds and reports a tray that appears.
+// (TrayInk) with the ink kept from the palette's last reading: the icon is inked anew when the tray's
+// colours change (the palette tells) and when the desktop's appearance changes (the palette is asked
+// to read again then), never when the image changes. Without a tray the item has no button; it
+// looks again every few seconds and reports a tray that appears.
 #include "platform/Scheduler.h"
 #include "platform/TrayColors.h"
 #include "shell/StatusItemHost.h"
@@ -32,10 +33,10 @@ public:
     void setImage(const StatusImage& image) override;
     void setToolTip(const QString& text) override;
     void setHighlighted(bool) override {}
-    // Whether the tray is dark, as far as it can be learnt (TrayInk).
-    bool isDark() const override;
+    // Whether the tray is dark, as far as it is known (TrayInk).
+    bool isDark() const override { return ink_.dark; }
     // How the icon is inked for the tray now.
-    TrayInk ink() const;
+    const TrayInk& ink() const { return ink_; }
     std::optional<QRect> geometry() const override;
 
     // The images a tray gets for `image` inked with `ink`: every square size, a template tinted with
@@ -47,6 +48,7 @@ public:
 
 private:
     void applyIcon();
+    void updateInk();
     void applyVisibility();
     void lookForTray();
 
@@ -57,6 +59,7 @@ private:
     bool hasButton_ = false;
     bool visible_ = true;
     StatusImage image_;
+    TrayInk ink_;
 };
 
 } // namespace kv

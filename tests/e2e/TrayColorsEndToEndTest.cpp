@@ -1,7 +1,10 @@
 // What the tray tells about its colours, read from a real X server: a tray manager of the test's own
-// that publishes its foreground, the same without it (its window's colour is read), and trayer.
+// that publishes its foreground, the same without it (its window's colour is read), and trayer; and
+// the palette that follows them as trays come, change their colours and give way to a host.
 #include "platform/linux/XcbTrayPalette.h"
+#include "platform/linux/XcbTrayReading.h"
 #include "shell/TrayInk.h"
+#include "support/PrivateDBus.h"
 #include "support/XDesktop.h"
 
 #include <xcb/xcb.h>
@@ -30,19 +33,39 @@ struct Connection {
     xcb_connection_t* c;
 };
 
+void publishColors(xcb_connection_t* c, xcb_window_t tray, const std::vector<std::uint32_t>& colors) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, tray, intern(c, "_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 32,
+                        std::uint32_t(colors.size()), colors.data());
+    xcb_flush(c);
+}
+
+// Four colours of three 16-bit channels: the foreground `grey` on all three, then red, orange, green.
+std::vector<std::uint32_t> colorsWithForeground(std::uint32_t grey) {
+    return {grey, grey, grey, 0xFFFF, 0, 0, 0xFFFF, 0x8000, 0, 0, 0xFFFF, 0};
+}
+
 // A stand-in tray manager: a 200 × 24 window in `pixel` at the top of the screen, owning the tray
-// selection, with `_NET_SYSTEM_TRAY_COLORS` when `colors` is given.
+// selection and announcing it to the root window's listeners, with `_NET_SYSTEM_TRAY_COLORS` when
+// `colors` is given.
 xcb_window_t makeTray(xcb_connection_t* c, std::uint32_t pixel, const std::vector<std::uint32_t>& colors) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t w = xcb_generate_id(c);
     const std::uint32_t values[] = {pixel, 1};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 600, 0, 200, 24, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    if (!colors.empty())
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, intern(c, "_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 32,
-                            std::uint32_t(colors.size()), colors.data());
+    if (!colors.empty()) publishColors(c, w, colors);
     xcb_map_window(c, w);
-    xcb_set_selection_owner(c, w, intern(c, "_NET_SYSTEM_TRAY_S0"), XCB_CURRENT_TIME);
+    const xcb_atom_t selection = intern(c, "_NET_SYSTEM_TRAY_S0");
+    xcb_set_selection_owner(c, w, selection, XCB_CURRENT_TIME);
+    xcb_client_message_event_t manager{};
+    manager.response_type = XCB_CLIENT_MESSAGE;
+    manager.format = 32;
+    manager.window = screen->root;
+    manager.type = intern(c, "MANAGER");
+    manager.data.data32[0] = XCB_CURRENT_TIME;
+    manager.data.data32[1] = selection;
+    manager.data.data32[2] = w;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip: all of it done
     return w;
 }
@@ -79,13 +102,12 @@ TEST(TrayColorsEndToEnd, ThePublishedForegroundElseTheTraysOwnColour) {
     ASSERT_TRUE(desktop.startServer()) << "the X server did not come up";
     Connection x(desktop.display());
     ASSERT_TRUE(x.ok());
-    const XcbTrayPalette palette(x.c, 0);
-    EXPECT_EQ(palette.read(), TrayColors{}) << "no tray yet";
+    const auto read = [&] { return XcbTrayReading::read(x.c, 0); };
+    EXPECT_EQ(read(), TrayColors{}) << "no tray yet";
 
     // A light foreground published on a dark tray: the foreground wins.
-    const std::vector<std::uint32_t> colors{0xE0E0, 0xE0E0, 0xE0E0, 0xFFFF, 0, 0, 0xFFFF, 0x8000, 0, 0, 0xFFFF, 0};
-    xcb_window_t tray = makeTray(x.c, 0x202020, colors);
-    TrayColors told = palette.read();
+    xcb_window_t tray = makeTray(x.c, 0x202020, colorsWithForeground(0xE0E0));
+    TrayColors told = read();
     ASSERT_TRUE(told.foreground);
     EXPECT_EQ(told.foreground->rgb(), QColor(0xE0, 0xE0, 0xE0).rgb());
     xcb_destroy_window(x.c, tray);
@@ -93,7 +115,7 @@ TEST(TrayColorsEndToEnd, ThePublishedForegroundElseTheTraysOwnColour) {
     // Nothing published: the tray's own colour, read off the screen, dark or light.
     for (const std::uint32_t pixel : {0x202020u, 0xECECECu}) {
         tray = makeTray(x.c, pixel, {});
-        told = palette.read();
+        told = read();
         EXPECT_FALSE(told.foreground);
         ASSERT_TRUE(told.background) << std::hex << pixel;
         EXPECT_EQ(told.background->rgb() & 0xFFFFFF, pixel);
@@ -117,7 +139,7 @@ TEST(TrayColorsEndToEnd, TrayersBarIsReadAndTheMarkContrastsWithIt) {
             dockIcon(x.c);
             sinceDock.start();
         }
-        told = XcbTrayPalette(x.c, 0).read();
+        told = XcbTrayReading::read(x.c, 0);
         return told.foreground || told.background;
     }, 90000);
     ASSERT_TRUE(read) << "trayer told nothing";
@@ -127,6 +149,48 @@ TEST(TrayColorsEndToEnd, TrayersBarIsReadAndTheMarkContrastsWithIt) {
         EXPECT_NE(TrayInk::isDarkColor(ink.plain), TrayInk::isDarkColor(*told.background));
     }
     desktop.note(QStringLiteral("trayer's bar: %1").arg(told.background ? told.background->name() : QStringLiteral("-")));
+}
+
+// The palette reads when a tray takes the selection, when the tray's manager publishes other colours
+// and when its window goes; while a StatusNotifier host is registered it tells nothing.
+TEST(TrayColorsEndToEnd, ThePaletteFollowsTraysTheirColoursAndAHost) {
+    if (!test::XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
+    test::XDesktop desktop;
+    ASSERT_TRUE(desktop.startServer()) << "the X server did not come up";
+    test::PrivateDBus bus;
+    ASSERT_TRUE(bus.start()) << "no session bus";
+    Connection x(desktop.display());
+    ASSERT_TRUE(x.ok());
+    XcbTrayPalette palette(desktop.display().toLatin1(), bus.connect(QStringLiteral("palette")));
+    int changes = 0;
+    palette.onChange = [&] { ++changes; };
+    const auto shows = [&](const TrayColors& expected) {
+        return QTest::qWaitFor([&] { return palette.colors() == expected; }, 60000);
+    };
+    const auto grey = [](int v) { return QColor(v, v, v); };
+
+    const xcb_window_t first = makeTray(x.c, 0x202020, colorsWithForeground(0xE0E0));
+    EXPECT_TRUE(shows({grey(0xE0), std::nullopt})) << "a tray that came";
+    publishColors(x.c, first, colorsWithForeground(0x3030));
+    EXPECT_TRUE(shows({grey(0x30), std::nullopt})) << "the tray's colours changed";
+
+    const xcb_window_t second = makeTray(x.c, 0xECECEC, {});
+    EXPECT_TRUE(shows({std::nullopt, grey(0xEC)})) << "another tray took the selection";
+    const int before = changes;
+    publishColors(x.c, first, colorsWithForeground(0xE0E0)); // no longer the tray: not read
+
+    QDBusConnection host = bus.connect(QStringLiteral("host"));
+    ASSERT_TRUE(host.registerService(QLatin1String(XcbTrayPalette::kHostWatcher)));
+    EXPECT_TRUE(shows({})) << "a StatusNotifier host tells no colours";
+    ASSERT_TRUE(host.unregisterService(QLatin1String(XcbTrayPalette::kHostWatcher)));
+    EXPECT_TRUE(shows({std::nullopt, grey(0xEC)})) << "the host went";
+    EXPECT_EQ(changes, before + 2) << "the tray that gave up the selection is no longer read";
+
+    xcb_destroy_window(x.c, second);
+    xcb_flush(x.c);
+    EXPECT_TRUE(shows({})) << "the tray went";
+    xcb_destroy_window(x.c, first);
+    xcb_flush(x.c);
 }
 
 } // namespace

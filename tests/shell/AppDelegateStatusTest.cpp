@@ -133,6 +133,25 @@ TEST_F(DelegateStatus, AppearanceChangesAreDebounced) {
     EXPECT_EQ(sched.pendingCount(), pending);
 }
 
+TEST_F(DelegateStatus, ATrayOfAnotherDarknessRedrawsTheColouredStatesOnlyAfterTheDebounce) {
+    build();
+    // Idle: the host tints the template itself.
+    report({});
+    const int idle = item->images;
+    item->trayTurns(Theme::appearance() != Appearance::dark);
+    sched.advance(0.1);
+    EXPECT_EQ(item->images, idle);
+
+    report({key(Sensor::camera, "cam")});
+    const int images = item->images;
+    item->trayTurns(!*item->trayDark);
+    sched.advance(0.079);
+    EXPECT_EQ(item->images, images);
+    sched.advance(0.002);
+    EXPECT_EQ(item->images, images + 1);
+    EXPECT_EQ(delegate->lastStatus()->dark, *item->trayDark);
+}
+
 TEST_F(DelegateStatus, SettingsRefreshOnALaterTurnOncePerChange) {
     build();
     report({});

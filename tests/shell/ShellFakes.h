@@ -30,11 +30,16 @@ public:
         ++tooltips;
     }
     void setHighlighted(bool h) override { highlighted = h; }
-    // The button follows the desktop, as the tray does.
-    bool isDark() const override { return Theme::appearance() == Appearance::dark; }
+    // The button follows the desktop, as a tray that tells nothing does, until the tray tells.
+    bool isDark() const override { return trayDark.value_or(Theme::appearance() == Appearance::dark); }
     std::optional<QRect> geometry() const override { return place; }
 
     void click(Click c) { if (onClick) onClick(c); }
+    // The tray's colours change to a dark or a light tray.
+    void trayTurns(bool dark) {
+        trayDark = dark;
+        if (onAppearanceChanged) onAppearanceChanged();
+    }
     // A tray shows up on a desktop that had none.
     void appear() {
         button = true;
@@ -44,6 +49,7 @@ public:
     bool button = true;
     bool visible = true;
     bool highlighted = false;
+    std::optional<bool> trayDark;
     QImage image;
     std::vector<QImage> square;
     bool isTemplate = false;

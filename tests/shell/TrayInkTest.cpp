@@ -13,10 +13,25 @@
 namespace kv {
 namespace {
 
-struct FixedPalette final : TrayPalette {
-    explicit FixedPalette(TrayColors* colors) : colors(colors) {}
-    TrayColors read() const override { return *colors; }
-    TrayColors* colors;
+// A palette the test sets, counting what the item asks of it.
+struct ProbePalette final : TrayPalette {
+    explicit ProbePalette(TrayColors told) : told(told) {}
+    TrayColors colors() const override {
+        ++reads;
+        return told;
+    }
+    void reread() override { ++rereads; }
+    void iconShown() override { ++shown; }
+    // The tray's colours change, as a reading tells.
+    void change(TrayColors now) {
+        told = now;
+        if (onChange) onChange();
+    }
+    int asked() const { return reads + rereads + shown; }
+
+    TrayColors told;
+    mutable int reads = 0;
+    int rereads = 0, shown = 0;
 };
 
 const QColor kDarkTray(0x20, 0x20, 0x20), kLightTray(0xEC, 0xEC, 0xEC);
@@ -111,17 +126,53 @@ TEST(TrayInk, TheOutlineIsNeverCutByTheSquaresBorder) {
     }
 }
 
-TEST(TrayStatusItem, DarknessFollowsTheTrayBeforeTheDesktop) {
+TEST(TrayStatusItem, DarknessFollowsTheTrayBeforeTheDesktopAndEachChangeIsTold) {
     test::ManualClock clock;
     test::ManualScheduler scheduler{clock};
-    TrayColors told{std::nullopt, kDarkTray};
-    TrayStatusItem item(scheduler, std::make_unique<FixedPalette>(&told));
+    auto owned = std::make_unique<ProbePalette>(TrayColors{std::nullopt, kDarkTray});
+    ProbePalette& palette = *owned;
+    TrayStatusItem item(scheduler, std::move(owned));
+    int told = 0;
+    item.onAppearanceChanged = [&] { ++told; };
     EXPECT_TRUE(item.isDark()) << "a dark tray under a light scheme";
-    told = {std::nullopt, kLightTray};
-    EXPECT_FALSE(item.isDark()) << "read afresh";
-    told = {};
+
+    palette.change({std::nullopt, kLightTray});
+    EXPECT_FALSE(item.isDark());
+    EXPECT_EQ(item.ink().plain, QColor(Qt::black)) << "the idle mark is inked anew for the light tray";
+    EXPECT_EQ(told, 1);
+    palette.change({std::nullopt, kLightTray.darker(101)});
+    EXPECT_EQ(told, 1) << "the same ink: nothing to tell";
+    palette.change({});
     EXPECT_EQ(item.isDark(), Theme::appearance() == Appearance::dark);
     EXPECT_TRUE(item.ink().edge.has_value());
+    EXPECT_EQ(told, 2);
+}
+
+TEST(TrayStatusItem, AStatusChangeAsksThePaletteNothingASchemeChangeHasItReadAgain) {
+    test::ManualClock clock;
+    test::ManualScheduler scheduler{clock};
+    auto owned = std::make_unique<ProbePalette>(TrayColors{QColor(0xE0, 0xE0, 0xE0), std::nullopt});
+    ProbePalette& palette = *owned;
+    TrayStatusItem item(scheduler, std::move(owned));
+    const int before = palette.asked();
+    const struct {
+        std::vector<Sensor> active;
+        bool limited;
+    } states[] = {{{}, false}, {{Sensor::camera}, false}, {{}, true}, {{Sensor::mic, Sensor::screen}, true}, {{}, false}};
+    for (const auto& s : states) {
+        const StatusImage image = StatusIcon::image(s.active, true, item.isDark(), s.limited);
+        item.setImage(image);
+        item.setToolTip(QStringLiteral("Kestravine · a change"));
+        EXPECT_TRUE(item.isDark());
+    }
+    EXPECT_EQ(palette.reads, 1) << "only the construction read the palette";
+    EXPECT_EQ(palette.rereads, 0);
+    EXPECT_LE(palette.asked() - before, 1) << "at most the icon's first showing, where a tray is";
+
+    const Appearance scheme = Theme::appearance();
+    Theme::setAppearance(scheme == Appearance::dark ? Appearance::light : Appearance::dark);
+    Theme::setAppearance(scheme);
+    EXPECT_EQ(palette.rereads, 2) << "each scheme change has the tray read again";
 }
 
 } // namespace

@@ -25,6 +25,7 @@ public:
     void stop();
 
     const QString& address() const { return address_; }
+    qint64 processId() const { return daemon_.processId(); }
 
 private:
     TempDir dir_;

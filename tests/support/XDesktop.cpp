@@ -293,15 +293,20 @@ bool XDesktop::clickTraySlot(qint64 pid, const std::function<bool()>& opened, in
     return false;
 }
 
-bool XDesktop::startTrayOnce() {
+bool XDesktop::startTrayOnce(std::optional<quint32> tint) {
     stop(tray_);
     tray_.setProcessEnvironment(env_);
-    tray_.start(QStringLiteral("trayer"),
-                {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                 QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
-                 QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
-                 trayStrut_ ? QStringLiteral("true") : QStringLiteral("false"), QStringLiteral("--transparent"),
-                 QStringLiteral("false")});
+    QStringList args{QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                     QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
+                     QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
+                     trayStrut_ ? QStringLiteral("true") : QStringLiteral("false"), QStringLiteral("--transparent")};
+    // A tint shows through a "transparent" bar of no transparency at all.
+    if (tint)
+        args << QStringLiteral("true") << QStringLiteral("--alpha") << QStringLiteral("0") << QStringLiteral("--tint")
+             << QStringLiteral("0x%1").arg(*tint, 6, 16, QChar(u'0'));
+    else
+        args << QStringLiteral("false");
+    tray_.start(QStringLiteral("trayer"), args);
     if (!tray_.waitForStarted(kStartLimitMs)) {
         note(QStringLiteral("trayer did not start: %1").arg(tray_.errorString()));
         return false;
@@ -316,11 +321,33 @@ bool XDesktop::startTrayOnce() {
     return false;
 }
 
-bool XDesktop::startTray() {
+bool XDesktop::startTray(std::optional<quint32> tint) {
     if (!connection_) return false;
     for (int attempt = 1; attempt <= kClientAttempts; ++attempt)
-        if (startTrayOnce()) return true;
+        if (startTrayOnce(tint)) return true;
     return false;
+}
+
+void XDesktop::stopTray() {
+    stop(tray_);
+    note(QStringLiteral("the tray is stopped"));
+}
+
+QImage XDesktop::grab(qint64 window) {
+    if (!connection_) return {};
+    xcb_connection_t* c = connection_;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window)), nullptr);
+    QImage out;
+    if (g && g->depth == 24) {
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(window), 0, 0, g->width, g->height, ~0u), nullptr);
+        // Depth 24 comes 32 bits a pixel, in the order QImage::Format_RGB32 keeps.
+        if (image && xcb_get_image_data_length(image) >= g->width * g->height * 4)
+            out = QImage(xcb_get_image_data(image), g->width, g->height, g->width * 4, QImage::Format_RGB32).copy();
+        std::free(image);
+    }
+    std::free(g);
+    return out;
 }
 
 QString XDesktop::useHome(const TempDir& home, const QString& scenario) {

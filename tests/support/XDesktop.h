@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QProcess>
@@ -62,9 +63,11 @@ public:
     bool startServer();
     bool startSessionBus();
     bool startWindowManager();
-    // The tray keeps its strip at the top right for itself (a strut: the screen's available area
-    // ends below it), unless told, before it starts, to keep none (the area then holds the icons).
-    bool startTray();
+    // trayer, in its theme's colour or, with `tint`, in that colour (0xRRGGBB). The tray keeps its
+    // strip at the top right for itself (a strut: the screen's available area ends below it), unless
+    // told, before it starts, to keep none (the area then holds the icons).
+    bool startTray(std::optional<quint32> tint = std::nullopt);
+    void stopTray();
     void setTrayKeepsItsStrip(bool keeps) { trayStrut_ = keeps; }
     // A compositor (xcompmgr), ready once it owns the compositing selection; needs the server.
     bool startCompositor();
@@ -75,6 +78,7 @@ public:
     // What a program started on this desktop gets: DISPLAY, the bus, and whatever a test adds.
     QProcessEnvironment& env() { return env_; }
     qint64 serverPid() const { return server_.processId(); }
+    qint64 sessionBusPid() const { return bus_.processId(); }
 
     // A temporary home for the application with its config, data and runtime folders, deep (as in a
     // checkout far down a tree), and the scenario the stand-in log tool replays; set in env(). The
@@ -138,6 +142,9 @@ public:
     // that lands while the tray is still embedding the icon is lost); whether it came to hold.
     bool clickTraySlot(qint64 pid, const std::function<bool()>& opened, int attempts = 3);
 
+    // What `window` shows now, as the server has it (a 24-bit true-colour screen).
+    QImage grab(qint64 window);
+
     // The log: each step and everything the desktop's processes printed.
     void note(const QString& line);
     QString log();
@@ -145,7 +152,7 @@ public:
 
 private:
     bool startServerOnce(int attempt);
-    bool startTrayOnce();
+    bool startTrayOnce(std::optional<quint32> tint);
     bool ownsSelection(const char* selection);
     bool windowManagerReady();
     bool windowManagerFrames();

@@ -1,37 +1,48 @@
 #pragma once
-// The colours of an XEmbed system tray on X11: the foreground the tray manager publishes in
-// `_NET_SYSTEM_TRAY_COLORS` on its window (the owner of `_NET_SYSTEM_TRAY_S<screen>`), else the
-// background read from a few pixels of the tray's window on screen (the manager's own window, or,
-// where that is an unmapped stand-in, the largest window the same client shows). Nothing while icons
-// go to a StatusNotifier host (such a host tells no colours), off X11, or without a tray.
+// The colours of the XEmbed system tray the application's icon sits in, on X11. An XcbTrayWatch on a
+// thread and an X connection of its own reads them whenever they may have changed; the main thread
+// keeps the last reading and never waits on the X server or the bus. While a StatusNotifier host is
+// registered (followed by a service watcher) the tray tells nothing: such a host tells no colours.
 #include "platform/TrayColors.h"
 
-#include <cstdint>
-#include <optional>
-#include <vector>
-
-struct xcb_connection_t;
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QObject>
+#include <QThread>
 
 namespace kv {
 
-class XcbTrayPalette final : public TrayPalette {
+class XcbTrayWatch;
+
+class XcbTrayPalette final : public QObject, public TrayPalette {
+    Q_OBJECT
 public:
-    // Reads through `connection` about `screen`; by default through the application's own X11
-    // connection, about the screen DISPLAY names.
-    explicit XcbTrayPalette(xcb_connection_t* connection = nullptr, int screen = -1)
-        : connection_(connection), screen_(screen) {}
+    // Watches the tray on `display` (empty: the one DISPLAY names, the application's) and the hosts
+    // registered on `bus`.
+    explicit XcbTrayPalette(QByteArray display = {}, const QDBusConnection& bus = QDBusConnection::sessionBus(),
+                            QObject* parent = nullptr);
+    ~XcbTrayPalette() override;
 
-    TrayColors read() const override;
+    TrayColors colors() const override;
+    void reread() override;
+    void iconShown() override;
 
-    // The foreground of a `_NET_SYSTEM_TRAY_COLORS` value: four colours (foreground, error, warning,
-    // success) of three 16-bit channels each, one CARDINAL per channel. Nothing when it is short.
-    static std::optional<QColor> foregroundOf(const std::vector<std::uint32_t>& cardinals);
-    // The screen number a DISPLAY value names (":0.1" gives 1); 0 when it names none.
-    static int screenOf(const char* display);
+    static constexpr const char* kHostWatcher = "org.kde.StatusNotifierWatcher";
+
+private slots:
+    // Qt docked its icon into a new tray, or took it out of a tray that went.
+    void trayWindowChanged();
 
 private:
-    xcb_connection_t* connection_;
-    int screen_;
+    void update(const std::function<void()>& change);
+
+    QThread thread_;
+    XcbTrayWatch* watch_;
+    QDBusServiceWatcher hosts_;
+    TrayColors read_;
+    bool hostRuns_ = false;
+    quintptr icon_ = 0;
 };
 
 } // namespace kv
