@@ -50,10 +50,17 @@ void ensureApplication() {
     (void)app;
 }
 
+// The benchmark's moment, standing still, with the real uptime the window times its work by.
+class StillClock final : public Clock {
+public:
+    Date now() const override { return kNow; }
+    Uptime uptime() const override { return Clock::system().uptime(); }
+};
+
 // A History window on the real scheduler over a store loaded from a history file of `n` events.
 struct Window {
     QTemporaryDir dir;
-    bench::FixedClock clock{kNow};
+    StillClock clock;
     bench::IdleScheduler idle; // the store's saves never run
     InMemoryDefaultsStore defaults;
     AppSettings settings{defaults};
@@ -88,10 +95,18 @@ struct Window {
     }
 };
 
-// Runs the event loop until `done` holds.
+// Runs the event loop until `done` holds; false when it has not within 30 s.
 template <typename F>
-void runUntil(F done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+bool runUntil(F done) {
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake; // the loop looks again now and then, whatever comes
+    wake.start(50);
+    while (!done()) {
+        if (waited.elapsed() > 30'000) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 std::map<std::string, double>& atOneThousand() {
@@ -120,7 +135,7 @@ void BM_TypingASearch(benchmark::State& state) {
     for (auto _ : state) {
         // From the whole list, not timed.
         edit->clear();
-        runUntil([&] { return w.view->listModel().rowCount() == everything; });
+        if (!runUntil([&] { return w.view->listModel().rowCount() == everything; })) state.SkipWithError("the whole list never came back");
         QCoreApplication::processEvents();
 
         // Each key is due at its own time; its echo waits for whatever runs when it is due, for its own
@@ -145,7 +160,8 @@ void BM_TypingASearch(benchmark::State& state) {
             keys.start(int(std::max<qint64>(0, (due + kKeyGapMs * 1'000'000 - clock.nsecsElapsed()) / 1'000'000)));
         });
         keys.start(kKeyGapMs);
-        runUntil([&] { return typed == kTyped.size() && reset && w.view->listModel().rowCount() == found; });
+        if (!runUntil([&] { return typed == kTyped.size() && reset && w.view->listModel().rowCount() == found; }))
+            state.SkipWithError("the list never showed the search's result");
         const double followed = double(clock.nsecsElapsed() - lastKey) / 1e6;
         QCoreApplication::processEvents();
         follow = std::max(follow, followed);
@@ -165,5 +181,22 @@ void BM_ScanForAMissingWord(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(HistoryQuery::filtered(events, HistoryFilter::all(), QStringLiteral("zzz")));
 }
 BENCHMARK(BM_ScanForAMissingWord)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The list made from what a search found, for a text found in nearly every event ("e", the first key
+// of most words): the day groups and the model's items, as the window shows a result.
+void BM_ListOfAFoundResult(benchmark::State& state) {
+    ensureApplication();
+    const QList<WatchEvent> events = bench::mixedHistory(int(state.range(0)), kNow);
+    const EventRefs found = HistoryQuery::filtered(events, HistoryFilter::all(), QStringLiteral("e"));
+    bench::FixedClock clock{kNow};
+    HistoryListModel model(Fmt::Context{&clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc()});
+    for (auto _ : state) model.rebuild(events, HistoryFilter::all(), QStringLiteral("e"), found);
+    state.counters["items"] = double(model.rowCount());
+}
+BENCHMARK(BM_ListOfAFoundResult)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -184,12 +184,27 @@ void HistoryView::setQuery(const QString& query) {
     query_ = query;
     // The search begins at once and goes on between keys; keys typed in quick succession rebuild the
     // list once, when typing pauses.
-    settled_ = false;
+    settled_ = longRest_ = false;
     startSearch();
     searchSettle_.after(kSearchSettle, [this] {
         settled_ = true;
-        if (matcher_.done()) rebuild();
+        showWhenRested();
     }, this);
+}
+
+void HistoryView::showWhenRested() {
+    if (!settled_ || !matcher_.done() || searchSettle_.isActive()) return;
+    // A list so long that making it takes a while waits until typing has clearly paused (twice that
+    // while in all), so that no key waits on a list the next key makes obsolete.
+    const auto making = Micros(qint64(2 * listMicrosPerItem_ * double(matcher_.found().size())));
+    if (making > kSearchSettle && !longRest_) {
+        searchSettle_.after(making - kSearchSettle, [this] {
+            longRest_ = true;
+            showWhenRested();
+        }, this);
+        return;
+    }
+    rebuild();
 }
 
 void HistoryView::startSearch() {
@@ -202,7 +217,7 @@ void HistoryView::searchOn() {
         searchSlice_.after(Micros(0), [this] { searchOn(); }, this);
         return;
     }
-    if (settled_) rebuild();
+    showWhenRested();
 }
 
 void HistoryView::eventsEdited(const EventsEdit& edit) {
@@ -262,6 +277,7 @@ std::optional<HistoryView::Place> HistoryView::place() const {
 }
 
 void HistoryView::rebuild() {
+    const Uptime began = ctx_.clock->uptime();
     searchSettle_.cancel();
     searchSlice_.cancel();
     // The same chip and search over a changed store keep the list where it stood; a new chip or
@@ -282,6 +298,9 @@ void HistoryView::rebuild() {
     if (model_->rowCount() == 0) return;
     list_->doItemsLayout();
     restore(keep);
+    // What making a list costs per row here, from the lists long enough to tell.
+    if (model_->rowCount() >= kSearchSlice)
+        listMicrosPerItem_ = double((ctx_.clock->uptime() - began).count()) / model_->rowCount();
 }
 
 void HistoryView::showBody() {

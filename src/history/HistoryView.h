@@ -140,6 +140,8 @@ private:
     void setQuery(const QString& query);
     // Begins searching for the text typed, or narrows the search under way to it.
     void startSearch();
+    // Shows the search's result once it is complete and the text has rested long enough.
+    void showWhenRested();
     // Searches the next slice; shows the result once it is complete and the text has rested.
     void searchOn();
     void eventsEdited(const EventsEdit& edit);
@@ -185,6 +187,9 @@ private:
     HistorySearch matcher_;
     ScopedTimer searchSlice_;
     bool settled_ = false;
+    bool longRest_ = false; // and longer, as a long list asks
+    // How long the last long list took to make, per row.
+    double listMicrosPerItem_ = 0;
     // The chip and the normalised search text of the list shown; nothing before the first rebuild.
     std::optional<std::pair<HistoryFilter, QString>> shown_;
     // The window was hidden: the list was emptied and `kept_` remembers where it stood, for the
