@@ -194,11 +194,11 @@ void HistoryView::setQuery(const QString& query) {
 
 void HistoryView::showWhenRested() {
     if (!settled_ || !matcher_.done() || searchSettle_.isActive()) return;
-    // A list so long that making it takes a while waits until typing has clearly paused (twice that
-    // while in all), so that no key waits on a list the next key makes obsolete.
-    const auto making = Micros(qint64(2 * listMicrosPerItem_ * double(matcher_.found().size())));
-    if (making > kSearchSettle && !longRest_) {
-        searchSettle_.after(making - kSearchSettle, [this] {
+    // A list so long that making it takes longer than a frame waits until typing has clearly paused
+    // (twice that while more), so that no key waits on a list the next key makes obsolete.
+    const auto making = Micros(qint64(listMicrosPerItem_ * double(matcher_.found().size())));
+    if (making > kFrame && !longRest_) {
+        searchSettle_.after(2 * making, [this] {
             longRest_ = true;
             showWhenRested();
         }, this);

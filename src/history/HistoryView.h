@@ -77,6 +77,8 @@ public:
     static constexpr Micros kSearchSettle = std::chrono::milliseconds(60);
     // How many events the search tests in one go between keys (a few milliseconds' work).
     static constexpr qsizetype kSearchSlice = 16384;
+    // Work that takes longer than this between two keys shows as a key waiting for its echo.
+    static constexpr Micros kFrame = std::chrono::milliseconds(16);
 
     static inline const QString kTitle = QStringLiteral("History");
     static inline const QString kExportName = QStringLiteral("Kestravine History.csv");
