@@ -1,11 +1,12 @@
-// Typing a search into the History window over 1 000, 100 000 and 1 000 000 events, as a person types:
-// "example app 1", a key every 120 ms (longer than the search field's settle time, so each pause may
-// start a search), on the real event loop and timers. Two figures per run:
-// - echo: the longest the main thread was busy in one go while the keys came in, which is the longest
-//   a key could wait for its echo in the field (budget: well under 50 ms at any size);
+// Typing a search into the History window over 1 000, 100 000 and 1 000 000 events, as a person
+// types: "example app 1" or "helper 1", a key every 120 ms (longer than the search field's settle
+// time, so each pause may start a search), on the real event loop and timers. Two figures per run:
+// - echo: the longest a key waited for its echo in the field: for whatever ran when it was due, for
+//   its own handling and for what the loop had queued before it (budget: well under 50 ms at any size);
 // - follow: from the last key to the list showing that key's result (budget: about 100 ms at 1 000 000).
 // Each is also given as a ratio to the same figure at 1 000 events, measured first in the same run.
-// A third benchmark times one scan of the whole history for a search text that matches nothing.
+// Beside them: one scan of the whole history for a search text found nowhere, and the list made from
+// a result that holds nearly every event.
 #include "../tests/core/ModelFakes.h"
 #include "IdleScheduler.h"
 #include "MixedHistory.h"
@@ -36,7 +37,9 @@ using namespace kv;
 using std::chrono::seconds;
 
 const Date kNow = Date(seconds(1'741'944'413)); // 2025-03-14T09:26:53Z
-const QString kTyped = QStringLiteral("example app 1");
+// Typed texts: one whose last key must still look through most of the history (six in ten entries
+// hold "example app"), and one that narrows quickly, as most names do.
+const QString kTexts[] = {QStringLiteral("example app 1"), QStringLiteral("helper 1")};
 constexpr int kKeyGapMs = 120;
 
 void ensureApplication() {
@@ -114,17 +117,19 @@ std::map<std::string, double>& atOneThousand() {
     return figures;
 }
 
-void report(benchmark::State& state, const char* name, double value) {
+// A figure, and its ratio to the same figure (same name and second argument) at 1 000 events.
+void report(benchmark::State& state, const std::string& name, double value) {
     state.counters[name] = value;
-    const int n = int(state.range(0));
-    if (n == 1'000) atOneThousand()[name] = value;
-    if (const auto it = atOneThousand().find(name); it != atOneThousand().end() && it->second > 0)
-        state.counters[std::string(name) + "_x1k"] = value / it->second;
+    const std::string key = name + std::to_string(state.range(1));
+    if (state.range(0) == 1'000) atOneThousand()[key] = value;
+    if (const auto it = atOneThousand().find(key); it != atOneThousand().end() && it->second > 0)
+        state.counters[name + "_x1k"] = value / it->second;
 }
 
 void BM_TypingASearch(benchmark::State& state) {
     ensureApplication();
     Window w(int(state.range(0)));
+    const QString& kTyped = kTexts[state.range(1)];
     const qsizetype everything = w.itemsFor({}), found = w.itemsFor(kTyped);
     QLineEdit* edit = w.view->searchEdit();
     auto* list = const_cast<HistoryListModel*>(&w.view->listModel());
@@ -172,7 +177,8 @@ void BM_TypingASearch(benchmark::State& state) {
     state.counters["items"] = double(found);
 }
 BENCHMARK(BM_TypingASearch)
-    ->Arg(1'000)->Arg(100'000)->Arg(1'000'000)
+    ->ArgNames({"events", "text"})
+    ->ArgsProduct({{1'000, 100'000, 1'000'000}, {0, 1}})
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One pass over the whole history for a search text found nowhere: every event's texts are tested.
