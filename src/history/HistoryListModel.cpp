@@ -28,6 +28,11 @@ HistoryListModel::Kind rowKind(const WatchEvent& e) {
 HistoryListModel::HistoryListModel(const Fmt::Context& ctx, QObject* parent) : QAbstractListModel(parent), ctx_(ctx) {}
 
 void HistoryListModel::rebuild(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query) {
+    rebuild(events, filter, query, HistoryQuery::filtered(events, filter, query));
+}
+
+void HistoryListModel::rebuild(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query,
+                               const EventRefs& refs) {
     beginResetModel();
     events_ = &events;
     filter_ = filter;
@@ -39,7 +44,6 @@ void HistoryListModel::rebuild(const QList<WatchEvent>& events, const HistoryFil
     measured_ = 0;
     today_.reset();
     {
-        const EventRefs refs = HistoryQuery::filtered(events, filter, query);
         const QList<DayGroup> groups = HistoryQuery::groups(refs, ctx_);
         items_.reserve(std::size_t(refs.size() + groups.size()));
         days_.reserve(std::size_t(groups.size()));

@@ -58,6 +58,8 @@ public:
     // HistoryQuery::groups cuts them. The model reads `events` from then on, until the next rebuild or
     // clear: the list must outlive it, and every change to it must be followed (below).
     void rebuild(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query);
+    // The same with the events that pass already found (HistoryQuery::filtered or HistorySearch).
+    void rebuild(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query, const EventRefs& found);
     // Follows one change of the list given to rebuild with row signals. False when it cannot (a
     // reset, a change touching a great part of the list, days out of order): then the list is as it
     // was and the caller rebuilds.

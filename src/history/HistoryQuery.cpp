@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -27,6 +28,29 @@ QString searchText(const QString& query) {
     return QStringView(query).sliced(from, to - from).toString().toLower();
 }
 
+// `text` lower-cased as QString::toLower does it, letter by letter: the default mapping of each
+// letter on its own, in which one letter (U+0130) becomes two. Short texts take no allocation.
+using LoweredText = QVarLengthArray<char16_t, 256>;
+void lowerInto(QStringView text, LoweredText& out) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        if (c == 0x130) {
+            out.append(u'i');
+            out.append(u'\u0307');
+            continue;
+        }
+        const char32_t lower = QChar::toLower(c);
+        if (QChar::requiresSurrogates(lower)) {
+            out.append(QChar::highSurrogate(lower));
+            out.append(QChar::lowSurrogate(lower));
+        } else {
+            out.append(char16_t(lower));
+        }
+    }
+}
+
 // Whether `text`, lower-cased, contains `needle` (already lower-cased). Texts of plain ASCII, by far
 // the most common, are compared letter by letter without making a lower-cased copy.
 bool containsLowered(QStringView text, QStringView needle) {
@@ -36,7 +60,11 @@ bool containsLowered(QStringView text, QStringView needle) {
             ascii = false;
             break;
         }
-    if (!ascii) return text.toString().toLower().contains(needle);
+    if (!ascii) {
+        LoweredText lowered;
+        lowerInto(text, lowered);
+        return QStringView(lowered.constData(), lowered.size()).contains(needle);
+    }
     const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
     for (qsizetype i = 0; i + needle.size() <= text.size(); ++i) {
         qsizetype j = 0;

@@ -39,7 +39,8 @@ HistoryView::HistoryView(AppModel& model, EventStore& store, AppSettings&, QWidg
       ctx_(ports.context ? *ports.context : Fmt::systemContext()),
       startTime_(Fmt::kSecondsPattern, ctx_.locale, ctx_.zone),
       fileDate_(HistoryRow::fileDatePattern(ctx_.locale), ctx_.locale, ctx_.zone),
-      scheduler_(ports.scheduler ? *ports.scheduler : Scheduler::main()), searchSettle_(&scheduler_) {
+      scheduler_(ports.scheduler ? *ports.scheduler : Scheduler::main()), searchSettle_(&scheduler_),
+      searchSlice_(&scheduler_) {
     setPalette(darkPalette());
     setAutoFillBackground(true);
     setMinimumSize(kMinimumSize);
@@ -181,8 +182,42 @@ void HistoryView::setFilter(const HistoryFilter& filter) {
 void HistoryView::setQuery(const QString& query) {
     if (query == query_) return;
     query_ = query;
-    // Keys typed in quick succession rebuild the list once, when typing pauses.
-    searchSettle_.after(kSearchSettle, [this] { rebuild(); }, this);
+    // The search begins at once and goes on between keys; keys typed in quick succession rebuild the
+    // list once, when typing pauses.
+    settled_ = longRest_ = false;
+    startSearch();
+    searchSettle_.after(kSearchSettle, [this] {
+        settled_ = true;
+        showWhenRested();
+    }, this);
+}
+
+void HistoryView::showWhenRested() {
+    if (!settled_ || !matcher_.done() || searchSettle_.isActive()) return;
+    // A list so long that making it takes longer than a frame waits until typing has clearly paused
+    // (twice that while more), so that no key waits on a list the next key makes obsolete.
+    const auto making = Micros(qint64(listMicrosPerItem_ * double(matcher_.found().size())));
+    if (making > kFrame && !longRest_) {
+        searchSettle_.after(2 * making, [this] {
+            longRest_ = true;
+            showWhenRested();
+        }, this);
+        return;
+    }
+    rebuild();
+}
+
+void HistoryView::startSearch() {
+    matcher_.start(store_.events(), filter_, HistoryQuery::normalisedQuery(query_));
+    searchSlice_.after(Micros(0), [this] { searchOn(); }, this);
+}
+
+void HistoryView::searchOn() {
+    if (!matcher_.advance(kSearchSlice)) {
+        searchSlice_.after(Micros(0), [this] { searchOn(); }, this);
+        return;
+    }
+    showWhenRested();
 }
 
 void HistoryView::eventsEdited(const EventsEdit& edit) {
@@ -192,6 +227,9 @@ void HistoryView::eventsEdited(const EventsEdit& edit) {
         release();
         return;
     }
+    // What the search found so far points into the list as it was: a search under way begins again.
+    matcher_.forget();
+    if (searchSlice_.isActive() || searchSettle_.isActive()) startSearch();
     // The list follows the change row by row where it can; otherwise it is made again.
     if (stale_ || !model_->follow(edit)) {
         rebuild();
@@ -205,6 +243,9 @@ void HistoryView::release() {
     if (stale_) return;
     kept_ = place();
     stale_ = true;
+    searchSettle_.cancel();
+    searchSlice_.cancel();
+    matcher_.forget();
     model_->clear();
     returnFreedMemory();
 }
@@ -236,7 +277,9 @@ std::optional<HistoryView::Place> HistoryView::place() const {
 }
 
 void HistoryView::rebuild() {
+    const Uptime began = ctx_.clock->uptime();
     searchSettle_.cancel();
+    searchSlice_.cancel();
     // The same chip and search over a changed store keep the list where it stood; a new chip or
     // search shows its result from the top.
     auto shown = std::make_pair(filter_, HistoryQuery::normalisedQuery(query_));
@@ -246,12 +289,18 @@ void HistoryView::rebuild() {
     stale_ = false;
     kept_.reset();
 
-    model_->rebuild(store_.events(), filter_, query_);
+    // The rest of a search under way, or the whole search for a new chip or store.
+    matcher_.start(store_.events(), filter_, shown_->second);
+    matcher_.advance(store_.events().size());
+    model_->rebuild(store_.events(), filter_, query_, matcher_.found());
     showStats(model_->stats());
     showBody();
     if (model_->rowCount() == 0) return;
     list_->doItemsLayout();
     restore(keep);
+    // What making a list costs per row here, from the lists long enough to tell.
+    if (model_->rowCount() >= kSearchSlice)
+        listMicrosPerItem_ = double((ctx_.clock->uptime() - began).count()) / model_->rowCount();
 }
 
 void HistoryView::showBody() {

@@ -4,7 +4,8 @@
 // the filtered history grouped by day (or a sentence when there is nothing to list). Always dark.
 //
 // A change of the chip rebuilds the list and the statistics from the store at once; the search text
-// rebuilds them once typing pauses. A change of the store's events while the window is shown puts in,
+// is searched for a slice at a time from its key on, between the keys that follow, and the list shows
+// the result once typing pauses. A change of the store's events while the window is shown puts in,
 // changes or takes out the rows it concerns (a rebuild only where the list cannot follow it). A hidden
 // window lets its list go, gives the memory back, and rebuilds when it is shown again. A new chip or
 // search shows its result from the top; a change of the store keeps the item at the top of the list in
@@ -15,6 +16,7 @@
 #include "core/Fmt.h"
 #include "history/HistoryFilter.h"
 #include "history/HistoryListModel.h"
+#include "history/HistorySearch.h"
 #include "kit/AlertDialog.h"
 #include "platform/Scheduler.h"
 
@@ -73,6 +75,10 @@ public:
     // How long the search text must rest before the list follows it: keys typed faster than this
     // rebuild the list once, and the list still follows the last key within a tenth of a second.
     static constexpr Micros kSearchSettle = std::chrono::milliseconds(60);
+    // How many events the search tests in one go between keys (a few milliseconds' work).
+    static constexpr qsizetype kSearchSlice = 16384;
+    // Work that takes longer than this between two keys shows as a key waiting for its echo.
+    static constexpr Micros kFrame = std::chrono::milliseconds(16);
 
     static inline const QString kTitle = QStringLiteral("History");
     static inline const QString kExportName = QStringLiteral("Kestravine History.csv");
@@ -134,6 +140,12 @@ private:
     void buildToolbar(QWidget* bar);
     void setFilter(const HistoryFilter& filter);
     void setQuery(const QString& query);
+    // Begins searching for the text typed, or narrows the search under way to it.
+    void startSearch();
+    // Shows the search's result once it is complete and the text has rested long enough.
+    void showWhenRested();
+    // Searches the next slice; shows the result once it is complete and the text has rested.
+    void searchOn();
     void eventsEdited(const EventsEdit& edit);
     // Lets the list go until the window is shown again, remembering where it stood.
     void release();
@@ -173,6 +185,13 @@ private:
 
     Scheduler& scheduler_;
     ScopedTimer searchSettle_;
+    // The search for the text typed, a slice a turn; the text has rested since its last key.
+    HistorySearch matcher_;
+    ScopedTimer searchSlice_;
+    bool settled_ = false;
+    bool longRest_ = false; // and longer, as a long list asks
+    // How long the last long list took to make, per row.
+    double listMicrosPerItem_ = 0;
     // The chip and the normalised search text of the list shown; nothing before the first rebuild.
     std::optional<std::pair<HistoryFilter, QString>> shown_;
     // The window was hidden: the list was emptied and `kept_` remembers where it stood, for the

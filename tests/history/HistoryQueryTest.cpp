@@ -146,6 +146,20 @@ TEST_F(HistorySearch, ChipsAndSearchText) {
                                                     << int(c.filter.kind());
 }
 
+// Texts beyond ASCII are lower-cased letter by letter without a copy of the text: for every letter
+// there is, that gives what QString::toLower gives (the one letter lower-cased to two included).
+TEST(HistoryQuery, SearchLowerCasesEveryLetterAsQtDoes) {
+    WatchEvent e;
+    int wrong = 0;
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || QChar::category(c) == QChar::Other_NotAssigned) continue;
+        e.appName = QStringLiteral("\u00C5") + QString::fromUcs4(&c, 1) + QStringLiteral("Z");
+        if (!HistoryQuery::passes(e, HistoryFilter::all(), e.appName->toLower()) && ++wrong < 5)
+            ADD_FAILURE() << "U+" << std::hex << std::uint32_t(c);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(HistoryQuery, DisplayNameFallsBackInOrder) {
     WatchEvent e;
     EXPECT_EQ(HistoryQuery::displayName(e), "Unknown");

@@ -283,6 +283,21 @@ TEST_F(HistoryListPlace, ANewSearchOrChipShowsItsResultFromTheTop) {
     expectAtTop();
 }
 
+// The search goes on between keys; what it found before the store changed is not what the list
+// shows: the result is of the store as it is when typing pauses.
+TEST_F(HistoryViewTest, AStoreChangeWhileASearchWaitsForTheTextToRestIsInTheResult) {
+    fill();
+    HistoryView& v = open();
+    QTest::keyClicks(v.searchEdit(), "face");
+    sched.runDue();
+    store->insert(use(Sensor::camera, "com.apple.FaceTime", at(14, 9, 20), 5, "FaceTime"));
+    QTest::keyClick(v.searchEdit(), 't');
+    sched.runDue();
+    store->remove({store->events().last().id}); // Zoom, yesterday
+    settle();
+    EXPECT_EQ(listed(v), QStringList({"# Today \u00B7 3 events", "FaceTime", "FaceTime", "FaceTime"}));
+}
+
 // Keys typed faster than the list follows rebuild it once, when typing pauses.
 TEST_F(HistoryViewTest, QuickKeysRebuildTheListOnceTheyPause) {
     fill();

@@ -1,0 +1,208 @@
+// Typing a search into the History window over 1 000, 100 000 and 1 000 000 events, as a person
+// types: "example app 1" or "helper 1", a key every 120 ms (longer than the search field's settle
+// time, so each pause may start a search), on the real event loop and timers. Two figures per run:
+// - echo: the longest a key waited for its echo in the field: for whatever ran when it was due, for
+//   its own handling and for what the loop had queued before it (budget: well under 50 ms at any size);
+// - follow: from the last key to the list showing that key's result (budget: about 100 ms at 1 000 000).
+// Each is also given as a ratio to the same figure at 1 000 events, measured first in the same run.
+// Beside them: one scan of the whole history for a search text found nowhere, and the list made from
+// a result that holds nearly every event.
+#include "../tests/core/ModelFakes.h"
+#include "IdleScheduler.h"
+#include "MixedHistory.h"
+
+#include "core/AppModel.h"
+#include "core/AppSettings.h"
+#include "core/EventStore.h"
+#include "core/HistoryFiles.h"
+#include "history/HistoryListModel.h"
+#include "history/HistoryView.h"
+#include "platform/DefaultsStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+using namespace kv;
+using std::chrono::seconds;
+
+const Date kNow = Date(seconds(1'741'944'413)); // 2025-03-14T09:26:53Z
+// Typed texts: one whose last key must still look through most of the history (six in ten entries
+// hold "example app"), and one that narrows quickly, as most names do.
+const QString kTexts[] = {QStringLiteral("example app 1"), QStringLiteral("helper 1")};
+constexpr int kKeyGapMs = 120;
+
+void ensureApplication() {
+    static QApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench_history_search";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    (void)app;
+}
+
+// The benchmark's moment, standing still, with the real uptime the window times its work by.
+class StillClock final : public Clock {
+public:
+    Date now() const override { return kNow; }
+    Uptime uptime() const override { return Clock::system().uptime(); }
+};
+
+// A History window on the real scheduler over a store loaded from a history file of `n` events.
+struct Window {
+    QTemporaryDir dir;
+    StillClock clock;
+    bench::IdleScheduler idle; // the store's saves never run
+    InMemoryDefaultsStore defaults;
+    AppSettings settings{defaults};
+    std::unique_ptr<EventStore> store;
+    kv::test::CallLog log;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<HistoryView> view;
+
+    explicit Window(int n) {
+        {
+            QFile file(dir.path() + QStringLiteral("/events.json"));
+            file.open(QIODevice::WriteOnly);
+            file.write(HistoryFiles::encodeEvents(bench::mixedHistory(n, kNow)));
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        store = std::make_unique<EventStore>(dir.path(), clock, idle);
+        kv::test::FakeParts fakes(log, defaults, clock, Scheduler::main());
+        model = std::make_unique<AppModel>(settings, *store, std::move(fakes.parts));
+        HistoryView::Ports ports;
+        ports.context = Fmt::Context{&clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc()};
+        view = std::make_unique<HistoryView>(*model, *store, settings, nullptr, ports);
+        view->resize(HistoryView::kIdealSize);
+        view->show();
+        QCoreApplication::processEvents();
+    }
+
+    // The items the list holds for `query`: its rows and a header per day.
+    qsizetype itemsFor(const QString& query) const {
+        const EventRefs refs = HistoryQuery::filtered(store->events(), HistoryFilter::all(), query);
+        return refs.size() + HistoryQuery::groups(refs, Fmt::Context{&clock, QLocale(), QTimeZone::utc()}).size();
+    }
+};
+
+// Runs the event loop until `done` holds; false when it has not within 30 s.
+template <typename F>
+bool runUntil(F done) {
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake; // the loop looks again now and then, whatever comes
+    wake.start(50);
+    while (!done()) {
+        if (waited.elapsed() > 30'000) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+std::map<std::string, double>& atOneThousand() {
+    static std::map<std::string, double> figures;
+    return figures;
+}
+
+// A figure, and its ratio to the same figure (same name and second argument) at 1 000 events.
+void report(benchmark::State& state, const std::string& name, double value) {
+    state.counters[name] = value;
+    const std::string key = name + std::to_string(state.range(1));
+    if (state.range(0) == 1'000) atOneThousand()[key] = value;
+    if (const auto it = atOneThousand().find(key); it != atOneThousand().end() && it->second > 0)
+        state.counters[name + "_x1k"] = value / it->second;
+}
+
+void BM_TypingASearch(benchmark::State& state) {
+    ensureApplication();
+    Window w(int(state.range(0)));
+    const QString& kTyped = kTexts[state.range(1)];
+    const qsizetype everything = w.itemsFor({}), found = w.itemsFor(kTyped);
+    QLineEdit* edit = w.view->searchEdit();
+    auto* list = const_cast<HistoryListModel*>(&w.view->listModel());
+    bool reset = false;
+    QObject::connect(list, &QAbstractItemModel::modelReset, [&] { reset = true; });
+    QObject probe;
+    double echo = 0, follow = 0;
+    for (auto _ : state) {
+        // From the whole list, not timed.
+        edit->clear();
+        if (!runUntil([&] { return w.view->listModel().rowCount() == everything; })) state.SkipWithError("the whole list never came back");
+        QCoreApplication::processEvents();
+
+        // Each key is due at its own time; its echo waits for whatever runs when it is due, for its own
+        // handling and for what the loop has queued before the field repaints.
+        QElapsedTimer clock;
+        clock.start();
+        int typed = 0;
+        qint64 lastKey = 0;
+        QTimer keys;
+        keys.setTimerType(Qt::PreciseTimer);
+        keys.setSingleShot(true);
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            const qint64 due = qint64(typed + 1) * kKeyGapMs * 1'000'000;
+            edit->insert(QString(kTyped[typed++]));
+            QMetaObject::invokeMethod(&probe, [&, due] { echo = std::max(echo, double(clock.nsecsElapsed() - due) / 1e6); },
+                                      Qt::QueuedConnection);
+            if (typed == kTyped.size()) {
+                reset = false;
+                lastKey = due;
+                return;
+            }
+            keys.start(int(std::max<qint64>(0, (due + kKeyGapMs * 1'000'000 - clock.nsecsElapsed()) / 1'000'000)));
+        });
+        keys.start(kKeyGapMs);
+        if (!runUntil([&] { return typed == kTyped.size() && reset && w.view->listModel().rowCount() == found; }))
+            state.SkipWithError("the list never showed the search's result");
+        const double followed = double(clock.nsecsElapsed() - lastKey) / 1e6;
+        QCoreApplication::processEvents();
+        follow = std::max(follow, followed);
+        state.SetIterationTime(followed / 1e3);
+    }
+    report(state, "echo_ms", echo);
+    report(state, "follow_ms", follow);
+    state.counters["items"] = double(found);
+}
+BENCHMARK(BM_TypingASearch)
+    ->ArgNames({"events", "text"})
+    ->ArgsProduct({{1'000, 100'000, 1'000'000}, {0, 1}})
+    ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One pass over the whole history for a search text found nowhere: every event's texts are tested.
+void BM_ScanForAMissingWord(benchmark::State& state) {
+    const QList<WatchEvent> events = bench::mixedHistory(int(state.range(0)), kNow);
+    for (auto _ : state) benchmark::DoNotOptimize(HistoryQuery::filtered(events, HistoryFilter::all(), QStringLiteral("zzz")));
+}
+BENCHMARK(BM_ScanForAMissingWord)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The list made from what a search found, for a text found in nearly every event ("e", the first key
+// of most words): the day groups and the model's items, as the window shows a result.
+void BM_ListOfAFoundResult(benchmark::State& state) {
+    ensureApplication();
+    const QList<WatchEvent> events = bench::mixedHistory(int(state.range(0)), kNow);
+    const EventRefs found = HistoryQuery::filtered(events, HistoryFilter::all(), QStringLiteral("e"));
+    bench::FixedClock clock{kNow};
+    HistoryListModel model(Fmt::Context{&clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc()});
+    for (auto _ : state) model.rebuild(events, HistoryFilter::all(), QStringLiteral("e"), found);
+    state.counters["items"] = double(model.rowCount());
+}
+BENCHMARK(BM_ListOfAFoundResult)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
