@@ -64,6 +64,25 @@ inline void syncWithServer() {
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+// The window holding the X server's input focus, as the server has it now (after a round trip); 0
+// where there is no X connection.
+inline xcb_window_t inputFocus() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return 0;
+    xcb_connection_t* c = x11->connection();
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : 0;
+    free(reply);
+    return focus;
+}
+
+// Waits until the X server's input focus is on the window of `w`: a key another client sends from
+// then on goes to it (the window manager may hand the focus over after the window is active here).
+inline void awaitInputFocus(const QWidget* w, int timeoutMs = 60000) {
+    const auto window = xcb_window_t(w->window()->winId());
+    if (!QTest::qWaitFor([&] { return inputFocus() == window; }, timeoutMs)) fail("the window never had the X input focus");
+}
+
 // Whether a click at the centre of `w` would reach it: it is visible, and its window, where it is
 // shaped, takes input there.
 inline bool reachable(const QWidget* w) {
