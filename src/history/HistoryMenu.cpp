@@ -8,7 +8,10 @@
 namespace kv {
 
 void styleHistoryMenu(QMenu* menu) {
-    menu->setPalette(darkPalette());
+    QPalette pal = darkPalette();
+    // The style would etch a greyed item with a light copy of its text: on dark it reads as a smear.
+    pal.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
+    menu->setPalette(pal);
     menu->setFont(Theme::label());
 }
 
