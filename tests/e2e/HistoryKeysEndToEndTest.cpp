@@ -5,7 +5,13 @@
 #include "support/TempDir.h"
 #include "support/XDesktop.h"
 
+#include "support/PrivateDBus.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +20,48 @@
 namespace kv {
 namespace {
 
+// A desktop session's accessibility registrar: org.a11y.Bus on the session bus, whose GetAddress gives
+// the accessibility bus's address. It answers on a thread of its own: the test's thread waits on the
+// helper.
+class AccessibilityRegistrar {
+public:
+    AccessibilityRegistrar(const QString& sessionBus, const QString& a11yBus) : answer_(a11yBus) {
+        thread_.start();
+        answer_.moveToThread(&thread_);
+        bus_ = QDBusConnection::connectToBus(sessionBus, QStringLiteral("a11y-registrar"));
+        registered_ = bus_.registerVirtualObject(kPath, &answer_) && bus_.registerService(QStringLiteral("org.a11y.Bus"));
+    }
+    ~AccessibilityRegistrar() {
+        bus_.unregisterService(QStringLiteral("org.a11y.Bus"));
+        bus_.unregisterObject(kPath);
+        QDBusConnection::disconnectFromBus(QStringLiteral("a11y-registrar"));
+        thread_.quit();
+        thread_.wait();
+    }
+    bool registered() const { return registered_; }
+
+private:
+    static inline const QString kPath = QStringLiteral("/org/a11y/bus");
+
+    class Answer final : public QDBusVirtualObject {
+    public:
+        explicit Answer(QString address) : address_(std::move(address)) {}
+        QString introspect(const QString&) const override { return {}; }
+        bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+            if (message.interface() != QLatin1String("org.a11y.Bus") || message.member() != QLatin1String("GetAddress")) return false;
+            return connection.send(message.createReply(address_));
+        }
+
+    private:
+        QString address_;
+    };
+
+    QThread thread_;
+    Answer answer_;
+    QDBusConnection bus_{QString()};
+    bool registered_ = false;
+};
+
 TEST(HistoryKeysEndToEnd, TabReachesTheListPageDownScrollsAndTheMenuKeysOpenTheRowsMenu) {
     if (!test::XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
     test::TempDir home;
@@ -21,6 +69,13 @@ TEST(HistoryKeysEndToEnd, TabReachesTheListPageDownScrollsAndTheMenuKeysOpenTheR
     ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
     desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
     QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
+    // An accessibility bus, handed out by the session's registrar, and the application's bridge on
+    // as for a screen reader.
+    test::PrivateDBus a11yBus;
+    ASSERT_TRUE(a11yBus.start()) << "no bus for accessibility";
+    AccessibilityRegistrar registrar(desktop.env().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), a11yBus.address());
+    ASSERT_TRUE(registrar.registered());
+    desktop.env().insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
 
     std::map<QString, QString> r = desktop.runHelper(QStringLiteral(KV_BUILD_DIR "/helpers/history_keys_child"),
                                                      {QStringLiteral(KV_SCREENS_DIR)}, [&](const QStringList& words) {
@@ -35,6 +90,9 @@ TEST(HistoryKeysEndToEnd, TabReachesTheListPageDownScrollsAndTheMenuKeysOpenTheR
     EXPECT_GT(r["list.ring"].toInt(), 40) << "the current row shows no ring on screen";
     EXPECT_GT(r["scroll.after"].toInt(), r["scroll.before"].toInt()) << "PageDown did not scroll";
     EXPECT_GT(r["row.after"].toInt(), r["row.before"].toInt()) << "PageDown did not move the current row";
+    // A screen reader hears each row the keys make current, by its name.
+    EXPECT_EQ(r["a11y.active"], QStringLiteral("1")) << "the accessibility bridge never came up";
+    EXPECT_EQ(r["a11y.focus"], r["a11y.current"]);
     for (const char* k : {"Menu", "F10"}) {
         EXPECT_FALSE(r[QString::fromLatin1(k) + ".expected"].isEmpty()) << k;
         EXPECT_EQ(r[QString::fromLatin1(k) + ".items"], r[QString::fromLatin1(k) + ".expected"]) << k;

@@ -14,6 +14,9 @@
 //   K.viewable           the server maps the menu's window
 //   K.onScreen           the menu's background shows on screen where the menu is
 //   K.closed / K.focus   Escape closed it / the list has the focus again
+//   a11y.active          the accessibility bridge is on (an accessibility bus runs)
+//   a11y.focus           the rows announced as focused while the list had the focus, with their names
+//                        ("row:name", comma separated), and a11y.current the rows made current
 // The screens folder for pictures of the ringed row and the open menu is the argument.
 #include "../../support/FocusRingPixels.h"
 #include "DesktopDelegate.h"
@@ -26,6 +29,7 @@
 #include "history/SearchField.h"
 #include "shell/AppDelegate.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -102,6 +106,18 @@ bool viewable(const QWidget* w) {
     return shown;
 }
 
+// What the accessibility layer is told: the list's focus events, as "row:name".
+QStringList& announced() {
+    static QStringList rows;
+    return rows;
+}
+
+void recordFocus(QAccessibleEvent* event) {
+    if (event->type() != QAccessible::Focus || !qobject_cast<HistoryListView*>(event->object()) || event->child() < 0) return;
+    QAccessibleInterface* row = event->accessibleInterface();
+    announced() << QStringLiteral("%1:%2").arg(event->child()).arg(row ? row->text(QAccessible::Name) : QString());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +128,10 @@ int main(int argc, char** argv) {
     delegate.applicationDidFinishLaunching();
     QCoreApplication::processEvents();
     for (int i = 0; i < 60; ++i) delegate.store().insert(finished(i));
+    // The bridge comes up once it has reached the accessibility bus.
+    report("a11y.active", QTest::qWaitFor([] { return QAccessible::isActive(); }, 30000));
+    QAccessible::installUpdateHandler(recordFocus);
+    QStringList current;
     delegate.showHistory();
     QWidget* window = delegate.historyWindow();
     if (!QTest::qWaitForWindowActive(window, 60000)) fail("the History window never became active");
@@ -141,6 +161,7 @@ int main(int argc, char** argv) {
         focused = QApplication::focusWidget();
     }
     if (focused != list) fail("Tab never reached the list");
+    current << QStringLiteral("%1:%2").arg(list->currentIndex().row()).arg(list->currentIndex().data(Qt::AccessibleTextRole).toString());
     report("tabs", tabs);
     const auto tile = [&](int row) {
         return view->delegate().contentRect(list->visualRect(rows.index(row)), rows.item(row).kind).toRect();
@@ -159,6 +180,10 @@ int main(int argc, char** argv) {
     report("scroll.after", list->verticalScrollBar()->value());
     report("row.before", rowBefore);
     report("row.after", list->currentIndex().row());
+    current << QStringLiteral("%1:%2").arg(list->currentIndex().row()).arg(list->currentIndex().data(Qt::AccessibleTextRole).toString());
+    announced().removeDuplicates();
+    report("a11y.focus", announced().join(u','));
+    report("a11y.current", current.join(u','));
 
     // The row's menu from the keyboard, twice.
     for (const auto& [name, keys] : {std::pair{"Menu", "Menu"}, std::pair{"F10", "shift+F10"}}) {
