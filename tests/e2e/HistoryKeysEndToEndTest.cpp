@@ -1,7 +1,7 @@
 // The History list with the real keyboard on a real X desktop (Xvfb, openbox): see
 // helpers/history_keys_child. Tab reaches the list with the focus ring on its current row, PageDown
 // scrolls it, and the Menu key and Shift+F10 open the current row's own menu on screen, which Escape
-// closes.
+// closes; a screen reader hears each row made current; the search field's menu is dark like the row's.
 #include "support/TempDir.h"
 #include "support/XDesktop.h"
 
@@ -90,6 +90,8 @@ TEST(HistoryKeysEndToEnd, TabReachesTheListPageDownScrollsAndTheMenuKeysOpenTheR
     EXPECT_GT(r["list.ring"].toInt(), 40) << "the current row shows no ring on screen";
     EXPECT_GT(r["scroll.after"].toInt(), r["scroll.before"].toInt()) << "PageDown did not scroll";
     EXPECT_GT(r["row.after"].toInt(), r["row.before"].toInt()) << "PageDown did not move the current row";
+    EXPECT_EQ(r["search.menu"], QStringLiteral("1")) << "the Menu key in the search field opened no editing menu";
+    EXPECT_EQ(r["search.menuLook"], QStringLiteral("1")) << "the search field's menu is not drawn like the row's";
     // A screen reader hears each row the keys make current, by its name.
     EXPECT_EQ(r["a11y.active"], QStringLiteral("1")) << "the accessibility bridge never came up";
     EXPECT_EQ(r["a11y.focus"], r["a11y.current"]);

@@ -4,7 +4,8 @@
 // - Tab from the search field reaches the list, whose current row shows the focus ring on screen;
 // - PageDown moves the current row and scrolls the list;
 // - the Menu key, then Shift+F10, opens the current row's menu on screen with the items a right click
-//   on that row shows, and Escape closes it, the list keeping the focus.
+//   on that row shows, and Escape closes it, the list keeping the focus;
+// - in the search field the Menu key opens its editing menu, on screen as dark as the row's.
 // Reports in "key=value" lines:
 //   search.ring          focus ring pixels on screen around the focused search field
 //   tabs                 Tabs from the search field to the list
@@ -14,6 +15,8 @@
 //   K.viewable           the server maps the menu's window
 //   K.onScreen           the menu's background shows on screen where the menu is
 //   K.closed / K.focus   Escape closed it / the list has the focus again
+//   search.menu          the search field's menu, opened by the Menu key, holds Undo, and
+//   search.menuLook      its background on screen is the row menus' (dark like the window)
 //   a11y.active          the accessibility bridge is on (an accessibility bus runs)
 //   a11y.focus           the rows announced as focused while the list had the focus, with their names
 //                        ("row:name", comma separated), and a11y.current the rows made current
@@ -186,6 +189,7 @@ int main(int argc, char** argv) {
     report("a11y.current", current.join(u','));
 
     // The row's menu from the keyboard, twice.
+    QRgb rowMenuBackground = 0;
     for (const auto& [name, keys] : {std::pair{"Menu", "Menu"}, std::pair{"F10", "shift+F10"}}) {
         const QString k = QString::fromLatin1(name);
         const int row = list->currentIndex().row();
@@ -211,11 +215,30 @@ int main(int argc, char** argv) {
             const QRect around = menu->geometry().united(QRect(list->viewport()->mapToGlobal(tile(row).topLeft()), tile(row).size()));
             screenArea(window, around.adjusted(-8, -8, 8, 8)).save(screens + QStringLiteral("/e2e-history-row-menu.png"));
         }
+        rowMenuBackground = background;
         key("Escape");
         report(qPrintable(k + ".closed"), QTest::qWaitFor([&] { return !menu || !menu->isVisible(); }, 30000));
         report(qPrintable(k + ".focus"), QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }, 30000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // The search field's own menu.
+    view->searchEdit()->setFocus(Qt::OtherFocusReason);
+    key("Menu");
+    QPointer<QMenu> menu;
+    if (!QTest::qWaitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        }, 30000))
+        fail("no search field menu");
+    if (!QTest::qWaitForWindowExposed(menu, 60000)) fail("the search field menu was never exposed");
+    syncWithServer();
+    report("search.menu", texts(*menu).join(u'|').contains(QStringLiteral("Undo")));
+    report("search.menuLook", QTest::qWaitFor([&] {
+        return menu && near(commonest(screenArea(menu, menu->geometry())), rowMenuBackground);
+    }, 10000));
+    key("Escape");
+    if (!QTest::qWaitFor([&] { return !menu || !menu->isVisible(); }, 30000)) fail("Escape left the search field menu open");
     report("done", 1);
     return 0;
 }
