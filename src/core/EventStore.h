@@ -80,6 +80,8 @@ public:
 
     // The writer thread (tests hold or slow its jobs).
     HistoryWriter& writer() { return writer_; }
+    // Whether a save handed to the writer has not been reported back yet.
+    bool saveInFlight() const { return savesInFlight_ > 0; }
 
     // The two sets.
     bool markSeen(const QString& key);

@@ -1,6 +1,7 @@
 #include "history/HistoryDelegate.h"
 
 #include "kit/Badges.h"
+#include "kit/FocusRing.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
 
@@ -61,6 +62,8 @@ void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         return;
     }
     HistoryRow::paint(*painter, r, model_.event(index.row()), ctx_);
+    // The list's current row, while the keyboard works the list: the kit's ring just inside the tile.
+    if (option.state & QStyle::State_HasFocus) FocusRing::draw(*painter, r, r, HistoryRow::kCornerRadius, FocusRing::color());
 }
 
 std::optional<QString> HistoryDelegate::tooltipAt(const QModelIndex& index, const QRect& itemRect, QPoint pos) const {

@@ -106,7 +106,7 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleDescriptionRole:
         // Day headers read as headings.
         if (it.kind == Kind::header) return QStringLiteral("heading");
-        return {};
+        return HistoryRow::spokenDetails(event(index.row()), rowCtx_);
     default: return {};
     }
 }

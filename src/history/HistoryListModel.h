@@ -10,6 +10,7 @@
 // touches the items above it. The items are kept bottom row first for the same reason.
 #include "core/Fmt.h"
 #include "history/HistoryQuery.h"
+#include "history/HistoryRow.h"
 
 #include <QAbstractListModel>
 
@@ -67,6 +68,10 @@ public:
     // Empties the list and gives its memory back.
     void clear();
 
+    // What the rows' spoken details read besides their event (the muted apps, the date formats); a
+    // row's accessible name is its display name, its description HistoryRow::spokenDetails.
+    void setRowContext(HistoryRow::Context ctx) { rowCtx_ = std::move(ctx); }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -101,6 +106,7 @@ private:
     void countToday() const;
 
     Fmt::Context ctx_;
+    HistoryRow::Context rowCtx_;
     const QList<WatchEvent>* events_ = nullptr;
     HistoryFilter filter_;
     QString needle_;

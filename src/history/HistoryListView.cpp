@@ -1,7 +1,13 @@
 #include "history/HistoryListView.h"
 
 #include "history/HistoryDelegate.h"
+#include "history/HistoryListAccessible.h"
+#include "kit/FocusRing.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -20,6 +26,24 @@ constexpr int kBottomPadding = int(HistoryDelegate::kBottomPadding);
 HistoryListView::HistoryListView(QWidget* parent) : QAbstractItemView(parent) {
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    HistoryListAccessible::install();
+}
+
+HistoryListView::~HistoryListView() { forgetAccessibleItems(); }
+
+QAccessibleInterface* HistoryListView::accessibleItem(int row) const {
+    if (!model_ || row < 0 || row >= model_->rowCount()) return nullptr;
+    if (const auto it = accessibleItems_.constFind(row); it != accessibleItems_.constEnd())
+        return QAccessible::accessibleInterface(*it);
+    auto* item = new HistoryItemAccessible(const_cast<HistoryListView*>(this), row);
+    accessibleItems_.insert(row, QAccessible::registerAccessibleInterface(item));
+    return item;
+}
+
+void HistoryListView::forgetAccessibleItems() {
+    for (const QAccessible::Id id : std::as_const(accessibleItems_)) QAccessible::deleteAccessibleInterface(id);
+    accessibleItems_.clear();
 }
 
 void HistoryListView::setListModel(HistoryListModel* model) {
@@ -64,8 +88,12 @@ QModelIndex HistoryListView::indexAt(const QPoint& point) const {
 }
 
 void HistoryListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
-    const QRect r = visualRect(index);
+    QRect r = visualRect(index);
     if (!r.isValid()) return;
+    // A day's first row comes into view with its day's header.
+    if (hint == EnsureVisible && r.top() < 0 && index.row() > 0 &&
+        model_->item(index.row() - 1).kind == HistoryListModel::Kind::header)
+        r.setTop(visualRect(model_->index(index.row() - 1)).top());
     const int height = viewport()->height();
     QScrollBar* bar = verticalScrollBar();
     switch (hint) {
@@ -85,12 +113,14 @@ void HistoryListView::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const QStyle::State state = option.state;
+    const QStyle::State state = option.state & ~QStyle::State_HasFocus;
+    const QModelIndex current = showsCurrent() ? currentIndex() : QModelIndex();
     for (int row = std::max(0, rowAtY(qint64(area.top()) + verticalOffset())); row < model_->rowCount(); ++row) {
         const QModelIndex index = model_->index(row);
         option.rect = visualRect(index);
         if (option.rect.top() > area.bottom()) break;
         option.state = state | QStyle::State_Enabled;
+        if (index == current) option.state |= QStyle::State_HasFocus;
         itemDelegateForIndex(index)->paint(&painter, option, index);
     }
 }
@@ -109,6 +139,7 @@ void HistoryListView::scrollContentsBy(int dx, int dy) {
 }
 
 void HistoryListView::reset() {
+    forgetAccessibleItems();
     QAbstractItemView::reset();
     ends_.clear();
     const int n = model_ ? model_->rowCount() : 0;
@@ -123,6 +154,7 @@ void HistoryListView::reset() {
 void HistoryListView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QAbstractItemView::rowsInserted(parent, start, end);
     if (parent.isValid() || !model_) return;
+    forgetAccessibleItems();
     const int value = verticalOffset();
     const int topRow = rowAtY(value);
     // The new items are the k-th from the bottom for k in [low, low + count).
@@ -142,6 +174,7 @@ void HistoryListView::rowsInserted(const QModelIndex& parent, int start, int end
 void HistoryListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
     if (parent.isValid() || !model_) return;
+    forgetAccessibleItems();
     const int value = verticalOffset();
     const int topRow = rowAtY(value);
     const qint64 firstTop = top(start);
@@ -156,6 +189,146 @@ void HistoryListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start,
     if (topRow > end) verticalScrollBar()->setValue(int(value - removed));
     else if (topRow >= start) verticalScrollBar()->setValue(int(std::min<qint64>(value, firstTop)));
     viewport()->update();
+}
+
+int HistoryListView::eventRow(int row, int step) const {
+    const int n = model_ ? model_->rowCount() : 0;
+    for (; row >= 0 && row < n; row += step)
+        if (model_->item(row).kind != HistoryListModel::Kind::header) return row;
+    return -1;
+}
+
+int HistoryListView::firstShownRow() const {
+    const int top = rowAtY(verticalOffset());
+    return top < 0 ? -1 : eventRow(top, 1);
+}
+
+QModelIndex HistoryListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    if (!model_ || model_->rowCount() == 0) return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        const int row = firstShownRow();
+        return row < 0 ? QModelIndex() : model_->index(row);
+    }
+    const int row = current.row();
+    const int last = model_->rowCount() - 1;
+    const qint64 page = std::max(1, viewport()->height());
+    int target = -1;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious: target = eventRow(row - 1, -1); break;
+    case MoveDown:
+    case MoveNext: target = eventRow(row + 1, 1); break;
+    case MoveHome: target = eventRow(0, 1); break;
+    case MoveEnd: target = eventRow(last, -1); break;
+    case MovePageDown: {
+        // The row a page further down (short of a header there), at least the next one.
+        const int at = rowAtY(top(row) + page);
+        target = eventRow(at < 0 ? last : at, -1);
+        if (target <= row) target = eventRow(row + 1, 1);
+        break;
+    }
+    case MovePageUp: {
+        const int at = rowAtY(std::max<qint64>(0, top(row) - page));
+        target = eventRow(std::max(at, 0), 1);
+        if (target < 0 || target >= row) target = eventRow(row - 1, -1);
+        break;
+    }
+    case MoveLeft:
+    case MoveRight: break;
+    }
+    return target < 0 ? current : model_->index(target);
+}
+
+bool HistoryListView::showsCurrent() const { return byKeyboard_ && hasFocus(); }
+
+void HistoryListView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+        event->accept();
+        requestMenu();
+        return;
+    }
+    CursorAction action;
+    switch (key) {
+    case Qt::Key_Up: action = MoveUp; break;
+    case Qt::Key_Down: action = MoveDown; break;
+    case Qt::Key_PageUp: action = MovePageUp; break;
+    case Qt::Key_PageDown: action = MovePageDown; break;
+    case Qt::Key_Home: action = MoveHome; break;
+    case Qt::Key_End: action = MoveEnd; break;
+    default: event->ignore(); return;
+    }
+    if (mods != Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    byKeyboard_ = true;
+    const QModelIndex target = moveCursor(action, mods);
+    if (target.isValid() && target != currentIndex()) selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    if (currentIndex().isValid()) scrollTo(currentIndex());
+    viewport()->update();
+}
+
+void HistoryListView::requestMenu() {
+    // The Menu key reaches a window both as a key and as a context-menu request: one menu.
+    if (QApplication::activePopupWidget()) return;
+    if (!currentIndex().isValid())
+        if (const QModelIndex first = moveCursor(MoveNext, Qt::NoModifier); first.isValid())
+            selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return;
+    byKeyboard_ = true;
+    scrollTo(current);
+    viewport()->update();
+    emit rowMenuRequested(current);
+}
+
+bool HistoryListView::event(QEvent* event) {
+    // The keyboard's context-menu request (the Menu key, as the platform passes it on) opens the
+    // current row's menu; a right click comes through the viewport instead.
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        event->accept();
+        requestMenu();
+        return true;
+    }
+    return QAbstractItemView::event(event);
+}
+
+void HistoryListView::mousePressEvent(QMouseEvent* event) {
+    byKeyboard_ = false;
+    QAbstractItemView::mousePressEvent(event);
+    viewport()->update();
+}
+
+void HistoryListView::focusInEvent(QFocusEvent* event) {
+    if (const std::optional<bool> keyboard = FocusRing::byKeyboard(event->reason())) byKeyboard_ = *keyboard;
+    const bool hadCurrent = currentIndex().isValid();
+    QAbstractItemView::focusInEvent(event);
+    if (hadCurrent) {
+        announce(currentIndex());
+        return;
+    }
+    // The keyboard arrives at the first row in view (a new current row is announced as it is made).
+    if (!currentIndex().isValid() && event->reason() != Qt::MouseFocusReason)
+        if (const QModelIndex first = moveCursor(MoveNext, Qt::NoModifier); first.isValid())
+            selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+}
+
+void HistoryListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous);
+    announce(current);
+}
+
+void HistoryListView::announce(const QModelIndex& index) {
+    if (!index.isValid() || !hasFocus() || !QAccessible::isActive()) return;
+    // The list's accessible children are its items in row order.
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(index.row());
+    QAccessible::updateAccessibility(&focus);
 }
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include "kit/ActivityRows.h"
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/IconChip.h"
+#include "kit/SensorStyle.h"
 #include "kit/Symbol.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
@@ -225,6 +226,20 @@ QString HistoryRow::fileTooltip(const CaptureFile& file) {
 std::optional<QString> HistoryRow::captureKindText(const WatchEvent& e) {
     if (!e.isCaptureFile()) return std::nullopt;
     return *e.device == DeviceKind::screenshot ? QStringLiteral("Screenshot") : QStringLiteral("Video");
+}
+
+QString HistoryRow::spokenDetails(const WatchEvent& e, const Context& ctx) {
+    QStringList parts;
+    if (const QString second = shown(secondLine(e)); !second.isEmpty()) parts << second;
+    if (e.captureFile) {
+        parts << kCaptureLine;
+        if (ctx.fileDate) parts << fileLine(*e.captureFile, *ctx.fileDate);
+    }
+    parts << captureKindText(e).value_or(sensorStyle(e.sensor).word);
+    if (ctx.startTime) parts << ctx.startTime->format(e.start);
+    parts << durationText(e);
+    for (BadgeKind b : ctx.trusted ? badges(e, *ctx.trusted) : badges(e, {})) parts << BadgeView::text(b);
+    return parts.join(QStringLiteral(", "));
 }
 
 qreal HistoryRow::height(bool capture) {

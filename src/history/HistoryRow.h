@@ -78,6 +78,10 @@ public:
     // "Screenshot" or "Video" for a capture, else nothing (the sensor chip is drawn).
     static std::optional<QString> captureKindText(const WatchEvent& e);
 
+    // What a screen reader says after the row's name: the second line, the capture file's lines, the
+    // kind, the start time, the duration and the badges, as the row shows them, joined by ", ".
+    static QString spokenDetails(const WatchEvent& e, const Context& ctx);
+
     // Height of a row with and without the capture lines.
     static qreal height(bool capture);
 

@@ -88,7 +88,6 @@ HistoryView::HistoryView(AppModel& model, EventStore& store, AppSettings&, QWidg
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SlimScrollBar::apply(list_->verticalScrollBar());
     list_->setMouseTracking(false);
-    list_->setFocusPolicy(Qt::NoFocus);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->viewport()->setAutoFillBackground(false);
     list_->setListModel(model_);
@@ -96,9 +95,11 @@ HistoryView::HistoryView(AppModel& model, EventStore& store, AppSettings&, QWidg
     rowCtx.trusted = &store_.trusted();
     rowCtx.startTime = &startTime_;
     rowCtx.fileDate = &fileDate_;
+    model_->setRowContext(rowCtx);
     delegate_ = new HistoryDelegate(*model_, rowCtx, list_, kPadding);
     list_->setItemDelegate(delegate_);
     connect(list_, &QWidget::customContextMenuRequested, this, &HistoryView::showMenu);
+    connect(list_, &HistoryListView::rowMenuRequested, this, &HistoryView::showMenuOfCurrent);
     empty_ = new HistoryEmptyState(body_);
     empty_->setContentsMargins(0, 0, kPadding, 0);
     body_->addWidget(list_);

@@ -10,7 +10,9 @@
 // window lets its list go, gives the memory back, and rebuilds when it is shown again. A new chip or
 // search shows its result from the top; a change of the store keeps the item at the top of the list in
 // place.
-// A change of the muted apps repaints the rows. The rows' context menu, the alerts and the export live
+// A change of the muted apps repaints the rows. The list is a Tab stop whose current row the arrows,
+// PageUp/PageDown and Home/End move; the Menu key and Shift+F10 open that row's menu, the one a right
+// click opens. The rows' context menu, the alerts and the export live
 // in HistoryViewActions.cpp.
 #include "core/DateFormatter.h"
 #include "core/Fmt.h"
@@ -161,7 +163,10 @@ private:
     std::optional<Place> place() const;
     void restore(const std::optional<Place>& place);
     void showStats(const HistoryStats& stats);
+    // A row's menu: at the pointer for a right click, over the row for the keyboard's menu keys.
     void showMenu(QPoint pos);
+    void showMenuOfCurrent(const QModelIndex& index);
+    void popUpMenu(int row, QPoint globalPos);
     void writeExport(const QString& path);
     AlertDialog* makeAlert(const QString& title, const QString& message);
     void showExportProblem(const QString& problem);

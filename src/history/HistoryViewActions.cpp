@@ -8,6 +8,7 @@
 #include "core/EventStore.h"
 #include "history/CsvExport.h"
 #include "history/HistoryDelegate.h"
+#include "history/HistoryMenu.h"
 #include "history/HistoryRow.h"
 #include "kit/Theme.h"
 #include "history/SavePanel.h"
@@ -41,8 +42,7 @@ QMenu* HistoryView::menuFor(int row, QWidget* parent) {
     if (model_->item(row).kind == HistoryListModel::Kind::header) return nullptr;
     const WatchEvent& e = model_->event(row);
     auto* menu = new QMenu(parent);
-    menu->setPalette(darkPalette());
-    menu->setFont(Theme::label());
+    styleHistoryMenu(menu);
     if (e.captureFile) {
         const QString path = e.captureFile->path;
         menu->addAction(QStringLiteral("Copy file location"), menu, [path] { copyText(path); });
@@ -86,10 +86,20 @@ void HistoryView::showMenu(QPoint pos) {
     // The row's tile takes the click; the gap below it does not.
     const auto kind = model_->item(index.row()).kind;
     if (!delegate_->contentRect(list_->visualRect(index), kind).contains(pos)) return;
-    QMenu* menu = menuFor(index.row(), this);
+    popUpMenu(index.row(), list_->viewport()->mapToGlobal(pos));
+}
+
+void HistoryView::showMenuOfCurrent(const QModelIndex& index) {
+    // From the keyboard the menu opens over the middle of the row's tile.
+    const QRectF tile = delegate_->contentRect(list_->visualRect(index), model_->item(index.row()).kind);
+    popUpMenu(index.row(), list_->viewport()->mapToGlobal(tile.center().toPoint()));
+}
+
+void HistoryView::popUpMenu(int row, QPoint globalPos) {
+    QMenu* menu = menuFor(row, this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(list_->viewport()->mapToGlobal(pos));
+    menu->popup(globalPos);
 }
 
 AlertDialog* HistoryView::makeAlert(const QString& title, const QString& message) {

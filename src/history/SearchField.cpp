@@ -1,12 +1,16 @@
 #include "history/SearchField.h"
 
+#include "history/HistoryMenu.h"
 #include "kit/ContinuousRoundedRect.h"
+#include "kit/FocusRing.h"
 #include "kit/Symbol.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 
 #include <cmath>
@@ -42,6 +46,21 @@ SearchField::SearchField(QWidget* parent) : QWidget(parent), edit_(new QLineEdit
     row->setSpacing(0);
     row->addWidget(edit_);
     setFocusProxy(edit_);
+    edit_->installEventFilter(this);
+    edit_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(edit_, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
+        QMenu* menu = edit_->createStandardContextMenu();
+        styleHistoryMenu(menu);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(edit_->mapToGlobal(pos));
+    });
+}
+
+bool SearchField::showsRing() const { return edit_->hasFocus(); }
+
+bool SearchField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize SearchField::sizeHint() const { return QSize(200, int(kHeight)); }
@@ -61,6 +80,7 @@ void SearchField::paintEvent(QPaintEvent*) {
     const qreal side = symbolSide();
     Symbol::paint(p, kSymbol, QRectF(kPadding, (height() - side) / 2.0, side, side), kSymbolSize, Theme::textSecondary(),
                   QFont::DemiBold);
+    if (showsRing()) FocusRing::draw(p, QRectF(rect()), QRectF(rect()), kCornerRadius, FocusRing::color());
 }
 
 } // namespace kv

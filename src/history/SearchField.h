@@ -1,6 +1,8 @@
 #pragma once
 // The History window's search field: a magnifying-glass symbol and a frameless line edit on a
 // rounded tile, 28 high, taking the width it is given but never less than shows its placeholder.
+// While the line edit holds the keyboard focus the tile wears the kit's focus ring; its context menu
+// (Undo, Redo, Cut, ...) is drawn like the window's other menus.
 #include <QWidget>
 
 class QLineEdit;
@@ -26,8 +28,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Whether the ring shows now.
+    bool showsRing() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* edit_;

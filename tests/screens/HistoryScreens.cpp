@@ -13,6 +13,8 @@
 #include "kit/ZfButton.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include "history/HistoryListView.h"
@@ -20,6 +22,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +176,33 @@ TEST_F(HistoryScreens, MenusAndAlerts) {
     ASSERT_TRUE(done.wait(10000));
     ASSERT_NE(view->exportAlert(), nullptr);
     saveWith(*view, *view->exportAlert(), "history-alert-export.png");
+}
+
+// The keyboard at work: the list's current row in its ring, the focused search field, and the search
+// field's editing menu drawn dark like a row's menu.
+TEST_F(HistoryScreens, KeyboardFocusAndTheSearchFieldsMenu) {
+    mixedHistory();
+    open();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    HistoryListView* list = view->listView();
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(list->showsCurrent());
+    save(*view, "history-row-focused.png");
+
+    QLineEdit* edit = view->searchEdit();
+    edit->setFocus(Qt::TabFocusReason);
+    edit->setText("rec");
+    edit->selectAll();
+    settle();
+    save(*view, "history-search-focused.png");
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(40, 14), edit->mapToGlobal(QPoint(40, 14)));
+    QApplication::sendEvent(edit, &request);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    saveWith(*view, *menu, "history-search-menu.png", edit->mapTo(view.get(), QPoint(40, 14)));
+    menu->close();
 }
 
 // The export's save panel as Qt draws it over the shell's window, which sets only its background.

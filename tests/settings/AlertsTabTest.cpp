@@ -58,7 +58,9 @@ TEST_F(AlertsTabTest, UnmutingTheLastAppHidesTheCardAndSaves) {
     rig.store->unmute(QStringLiteral("com.only.App"));
     EXPECT_EQ(rig.sched.pendingCount(), pending);
 
-    rig.sched.advance(1.0);
+    // The save comes once the writer has rested after the last one.
+    ASSERT_TRUE(rig.settleSaves());
+    rig.sched.advance(10.0);
     const QString statePath = rig.store->statePath();
     rig.view.reset();
     rig.model.reset();

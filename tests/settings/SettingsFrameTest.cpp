@@ -154,7 +154,9 @@ TEST_F(SettingsFrame, ResetEmptiesMutedAppsAndFirstUsesAndKeepsTheHistory) {
     // The debounced save writes the emptied sets.
     const QString statePath = rig.store->statePath();
     rig.store->unmute(QStringLiteral("nobody")); // changes nothing
-    rig.sched.advance(1.0);
+    // The save comes once the writer has rested after the last one.
+    ASSERT_TRUE(rig.settleSaves());
+    rig.sched.advance(10.0);
     rig.view.reset();
     rig.model.reset();
     rig.store.reset(); // waits for the writer

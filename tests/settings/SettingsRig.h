@@ -12,6 +12,8 @@
 #include "kit/PanelEnvironment.h"
 #include "kit/PanelViewport.h"
 #include "platform/DefaultsStore.h"
+
+#include <QTest>
 #include "settings/SettingsView.h"
 
 #include <QApplication>
@@ -75,6 +77,12 @@ public:
             if (view) view->resize(view->sizeHint());
         }
         QApplication::processEvents();
+    }
+
+    // Waits until the saves handed to the writer have been written and reported: a save that comes
+    // due before then waits for that report.
+    bool settleSaves() {
+        return QTest::qWaitFor([this] { return !store->saveInFlight(); }, 10'000);
     }
 
     // Mutes apps through the store, as an alert card does.

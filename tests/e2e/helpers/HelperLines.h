@@ -66,20 +66,23 @@ inline void syncWithServer() {
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-// Waits until the X server has the input focus on `window`'s window (asked after a round trip, so as
-// the server has it now): a key sent before may go to whichever window had the focus.
-inline void awaitInputFocus(const QWidget* window) {
+// The window holding the X server's input focus, as the server has it now (after a round trip); 0
+// where there is no X connection.
+inline xcb_window_t inputFocus() {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) fail("no X connection");
+    if (!x11 || !x11->connection()) return 0;
     xcb_connection_t* c = x11->connection();
-    const xcb_window_t wanted = xcb_window_t(window->window()->winId());
-    const bool focused = QTest::qWaitFor([&] {
-        xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-        const bool on = reply && reply->focus == wanted;
-        free(reply);
-        return on;
-    }, 60000);
-    if (!focused) fail("the X server never gave the window the input focus");
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : 0;
+    free(reply);
+    return focus;
+}
+
+// Waits until the X server's input focus is on the window of `w`: a key another client sends from
+// then on goes to it (the window manager may hand the focus over after the window is active here).
+inline void awaitInputFocus(const QWidget* w, int timeoutMs = 60000) {
+    const auto window = xcb_window_t(w->window()->winId());
+    if (!QTest::qWaitFor([&] { return inputFocus() == window; }, timeoutMs)) fail("the window never had the X input focus");
 }
 
 // Whether a click at the centre of `w` would reach it: it is visible, and its window, where it is
