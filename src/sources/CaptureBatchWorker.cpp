@@ -137,7 +137,7 @@ void CaptureBatchWorker::process(const FileEventBatch& batch) {
         }
         if (f & F::mustScanSubDirs) {
             // While folders are left unwatched, a gap is that limit's doing; otherwise events were lost.
-            problem_ = unwatched_ ? Problem(Problem::watchLimit, unwatched_) : Problem(Problem::dropped);
+            problem_ = unwatched_ ? Problem(Problem::watchLimit, unwatched_, limitSetting_) : Problem(Problem::dropped);
             scan(p, true);
         }
         if (f & F::itemIsSymlink) continue;
@@ -179,7 +179,7 @@ void CaptureBatchWorker::process(const FileEventBatch& batch) {
 
     if (unwatched_ != reportedUnwatched_) {
         reportedUnwatched_ = unwatched_;
-        if (unwatched_) problem_ = Problem(Problem::watchLimit, unwatched_);
+        if (unwatched_) problem_ = Problem(Problem::watchLimit, unwatched_, limitSetting_);
     }
 
     for (const auto& [q, c] : vanished) {

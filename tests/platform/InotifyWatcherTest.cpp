@@ -370,6 +370,35 @@ TEST_F(WatchedTree, TheWatchLimitMetMidWalkGivesBackHalfAndCountsEveryFolderLeft
     EXPECT_EQ(limited.unwatchedFolders(), before + 1);
 }
 
+// The count is of the folders left unwatched now: a folder that comes and goes, or is met again by
+// another walk, is not counted twice, and one that leaves the tree no longer counts.
+TEST_F(WatchedTree, FoldersLeftUnwatchedAreCountedAsTheyAreNow) {
+    fs::create_directories(at("keep/inner"));
+    InotifyWatcher budgeted;
+    ASSERT_TRUE(budgeted.start(root));
+    budgeted.setWatchBudget(1); // the root alone
+    budgeted.watchTree();
+    budgeted.takeBatch();
+    ASSERT_EQ(budgeted.unwatchedFolders(), 4u) << "a, a/b, keep and keep/inner";
+    for (int i = 0; i < 10; ++i) {
+        fs::create_directory(at("come"));
+        budgeted.takeBatch();
+        EXPECT_EQ(budgeted.unwatchedFolders(), 5u) << "made, round " << i;
+        fs::remove(at("come"));
+        budgeted.takeBatch();
+        EXPECT_EQ(budgeted.unwatchedFolders(), 4u) << "removed, round " << i;
+    }
+    fs::rename(at("keep"), at("kept"));
+    budgeted.takeBatch();
+    EXPECT_EQ(budgeted.unwatchedFolders(), 4u) << "moved within the tree";
+    overflow(root);
+    budgeted.takeBatch();
+    EXPECT_EQ(budgeted.unwatchedFolders(), 4u) << "met again by the walk after an overflow";
+    fs::rename(at("kept"), beside("outside"));
+    budgeted.takeBatch();
+    EXPECT_EQ(budgeted.unwatchedFolders(), 2u) << "kept and kept/inner moved out of the tree";
+}
+
 TEST_F(WatchedTree, OtherFileSystemsMountedInTheTreeAreNotWalked) {
     fs::create_directories(at("mnt"));
     if (::mount("kv-test", at("mnt").c_str(), "tmpfs", 0, "size=1m") != 0)
