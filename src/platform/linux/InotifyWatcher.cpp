@@ -286,7 +286,12 @@ void InotifyWatcher::walk(const std::string& top, bool reportContents) {
                 counting = true;
             }
         }
-        if (counting) countUnwatched(dir);
+        if (counting) {
+            // Already counted since this walk began: by the walk of its own creation, read meanwhile,
+            // or as a folder handed back to the limit.
+            if (unwatched_.count(dir)) continue;
+            countUnwatched(dir);
+        }
         DIR* d = ::fdopendir(folder.get());
         if (!d) continue;
         folder.release();
