@@ -14,7 +14,8 @@ namespace kv {
 
 struct DesktopCaptureNames {
     // Each name is either a word the saved name begins with ("Screenshot") or a template whose
-    // placeholders ("%s", "%d", "%t") stand for the time of the capture ("Bildschirmfoto vom %s").
+    // placeholders ("%s", "%d", "%t") stand for the time of the capture, a counter, or, after a dot,
+    // the file's format ("Bildschirmfoto vom %s - %d.%s").
     QStringList screenshots;
     QStringList screencasts;
 

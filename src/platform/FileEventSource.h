@@ -57,6 +57,9 @@ public:
     // Folders of the tree the source could not watch because the system's limit on watches was
     // reached: changes in them go unseen. Read on the source's thread.
     virtual std::size_t unwatchedFolders() const { return 0; }
+    // The system setting that holds that limit, as the system's own tool names it; empty where the
+    // source has none. Read on the source's thread.
+    virtual std::string watchLimitSetting() const { return {}; }
 
     // The platform's source.
     static std::unique_ptr<FileEventSource> create();

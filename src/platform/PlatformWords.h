@@ -19,7 +19,8 @@ QString reportsSource();    // the Permissions tab's line on where live activity
 
 // Failures the system reported.
 QString captureGap();       // file events were lost
-QString captureWatchLimit(std::size_t unwatchedFolders); // the system's watch limit left folders unwatched
+// The system's watch limit left folders unwatched; `limitSetting` holds it (the usual one where empty).
+QString captureWatchLimit(std::size_t unwatchedFolders, const QString& limitSetting = {});
 QString quitDeclined();
 QString connectionsFailed();
 QString loginItemFailed();

@@ -167,10 +167,14 @@ void CreatorCredit::showEvent(QShowEvent* event) {
 
 void CreatorCredit::refreshLink() {
     // A browser may have been installed or removed since the card was last shown.
-    const bool link = DesktopOpener::system().canOpen(website());
-    if (link) setCursor(Qt::PointingHandCursor);
+    link_ = DesktopOpener::system().canOpen(website());
+    if (link_) setCursor(Qt::PointingHandCursor);
     else unsetCursor();
-    setToolTip(link ? helpText() : QString());
+    setToolTip(link_ ? helpText() : QString());
+    setFocusPolicy(link_ ? Qt::StrongFocus : Qt::NoFocus);
+    if (!link_) setHovered(false);
+    updateGeometry();
+    update();
 }
 
 void CreatorCredit::hideEvent(QHideEvent* event) {
@@ -208,7 +212,7 @@ void CreatorCredit::setHovered(bool hovered) {
 }
 
 void CreatorCredit::enterEvent(QEnterEvent* event) {
-    setHovered(true);
+    setHovered(link_);
     QAbstractButton::enterEvent(event);
 }
 
@@ -232,7 +236,9 @@ QSize CreatorCredit::minimumSizeHint() const { return {int(std::ceil(2 * kPadX +
 
 QRectF CreatorCredit::pillRect() const {
     const QString text = hovered_ ? QStringLiteral("Visit") : authorDomain();
-    const qreal w = kPillPad + std::ceil(QFontMetricsF(pillFont()).horizontalAdvance(text)) + 5 + Symbol::side(9) + kPillPad;
+    const qreal textWidth = std::ceil(QFontMetricsF(pillFont()).horizontalAdvance(text));
+    // Without a browser the site's name stands alone, in plain text.
+    const qreal w = link_ ? kPillPad + textWidth + 5 + Symbol::side(9) + kPillPad : textWidth;
     return QRectF(width() - kPadX - w, (height() - kPillHeight) / 2, w, kPillHeight);
 }
 
@@ -265,6 +271,13 @@ void CreatorCredit::paintMonogram(QPainter& painter, const QRectF& box, double p
 }
 
 void CreatorCredit::paintPill(QPainter& painter, const QRectF& pill, double h) const {
+    if (!link_) {
+        painter.setFont(pillFont());
+        painter.setPen(Theme::textSecondary());
+        painter.drawText(pill.adjusted(0, 0, 1, 0), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
+                         authorDomain());
+        return;
+    }
     paintCapsule(painter, pill, mixColors(withAlpha(Qt::white, 0.07), Theme::brandPrimary(), h),
                  withAlpha(Qt::white, mix(0.12, 0, h)));
     const QColor ink = mixColors(Theme::textSecondary(), Theme::actionInk(), h);

@@ -1,7 +1,8 @@
 #pragma once
 // The author's credit at the foot of the General section: a card with a living monogram, the
 // shimmering name, the installed version and a pill naming the web site. A click anywhere on it opens
-// the site, where the desktop has a browser for it. It animates on a 50 ms timeline only while its panel is shown and Reduce Motion is off;
+// the site, where the desktop has a browser for it; where it has none, the card is no link and names
+// the site in plain text, without the pill. It animates on a 50 ms timeline only while its panel is shown and Reduce Motion is off;
 // paused, it is drawn at t = 0.
 // Holds `CreatorCredit` and `CreditFrame`, its animation values at one moment.
 #include "platform/Scheduler.h"
@@ -54,6 +55,8 @@ public:
     static QPainterPath monogramPiece(QSizeF canvas, qreal from, qreal to);
 
     bool isPaused() const;
+    // Whether the desktop could open the site when the card was last made or shown.
+    bool isLink() const { return link_; }
     bool hovered() const { return hovered_; }
     // How far the hover look has come: 0 not hovered, 1 hovered; in between during the 0.2 s ease.
     double hoverProgress() const;
@@ -76,7 +79,8 @@ protected:
 private:
     static bool reduceMotionOn();
     void refresh();
-    // The card is a link (hand cursor, help text) only where the desktop can open the site.
+    // The card is a link (hand cursor, help text, focus, hover look, the pill) only where the desktop
+    // can open the site. Asked when the card is made and each time it is shown, not when it is painted.
     void refreshLink();
     void setHovered(bool hovered);
     void paintMonogram(QPainter& painter, const QRectF& frame, double pulse, double h) const;
@@ -86,6 +90,7 @@ private:
     QPointer<PanelViewport> viewport_;
     ScopedTimer timeline_;
     ScopedTimer hoverTimer_;
+    bool link_ = false;
     bool hovered_ = false;
     double hoverFrom_ = 0;
     Uptime hoverStart_{0};

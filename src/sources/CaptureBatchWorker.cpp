@@ -137,7 +137,7 @@ void CaptureBatchWorker::process(const FileEventBatch& batch) {
         }
         if (f & F::mustScanSubDirs) {
             // While folders are left unwatched, a gap is that limit's doing; otherwise events were lost.
-            problem_ = unwatched_ ? Problem(Problem::watchLimit, unwatched_) : Problem(Problem::dropped);
+            problem_ = unwatched_ ? Problem(Problem::watchLimit, unwatched_, limitSetting_) : Problem(Problem::dropped);
             scan(p, true);
         }
         if (f & F::itemIsSymlink) continue;
@@ -179,7 +179,7 @@ void CaptureBatchWorker::process(const FileEventBatch& batch) {
 
     if (unwatched_ != reportedUnwatched_) {
         reportedUnwatched_ = unwatched_;
-        if (unwatched_) problem_ = Problem(Problem::watchLimit, unwatched_);
+        if (unwatched_) problem_ = Problem(Problem::watchLimit, unwatched_, limitSetting_);
     }
 
     for (const auto& [q, c] : vanished) {
@@ -300,10 +300,20 @@ std::optional<bool> CaptureBatchWorker::screenshotTag(const std::string& path, c
     return propertyListBoolean(read.value).value_or(false);
 }
 
-bool CaptureBatchWorker::inspect(const std::string& p, Change c, const QString& ext, bool atomicSave) {
+bool CaptureBatchWorker::inspect(const std::string& p, Change c, const QString& savedExtension, bool atomicSave) {
     std::optional<Known> e;
     if (auto it = known_.find(p); it != known_.end()) e = it->second;
-    const Class cls = CaptureClassifier::classOf(ext);
+    QString ext = savedExtension;
+    Class cls = CaptureClassifier::classOf(ext);
+    // Some translations of the tools' names put words after the format ("….png থেকে স্ক্রিনশট"):
+    // the file is of the format its name holds.
+    if (cls == Class::other && names_.hasInnerFormats()) {
+        const QString name = decoded(p);
+        if (QString f = names_.screenshotFormat(name); !f.isEmpty()) ext = f;
+        else ext = names_.screencastFormat(name);
+        if (!ext.isEmpty()) cls = CaptureClassifier::classOf(ext);
+        else ext = savedExtension;
+    }
     if (cls == Class::other && !e && !(c == Change::renamed && !known_.empty())) return true;
 
     int err = 0;

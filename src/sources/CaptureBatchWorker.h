@@ -58,7 +58,10 @@ public:
     void process(const FileEventBatch& batch);
     // How many folders the file events cannot cover because the watch limit was reached, as the
     // source last counted; a change is reported with the next batch.
-    void setUnwatchedFolders(std::size_t count) { unwatched_ = count; }
+    void setUnwatchedFolders(std::size_t count, const std::string& limitSetting = {}) {
+        unwatched_ = count;
+        limitSetting_ = QString::fromStdString(limitSetting);
+    }
     void discoverTopLevelFolders();
 
     // A growing recording whose record was held back by the 4 s throttle is recorded once more when
@@ -114,6 +117,7 @@ private:
     std::unordered_map<std::string, Date> throttled_; // path -> end of its throttle window
     std::size_t unwatched_ = 0;
     std::size_t reportedUnwatched_ = 0;
+    QString limitSetting_;
 };
 
 } // namespace kv

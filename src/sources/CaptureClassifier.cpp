@@ -46,6 +46,8 @@ QString CaptureClassifier::normalizedBaseName(QStringView path) {
     return normalized(dot <= 0 ? name : name.left(dot));
 }
 
+QString CaptureClassifier::normalizedName(QStringView path) { return normalized(lastComponent(path)); }
+
 QString CaptureClassifier::normalized(QStringView text) {
     const QString base = text.toString().toLower();
     QString normal;

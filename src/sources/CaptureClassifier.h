@@ -33,6 +33,8 @@ struct CaptureClassifier {
     // The base name (before the last ".") lower-cased, each run of "_", "-" and " " made one blank,
     // a leading run dropped and a trailing blank removed: the form both name rules compare.
     static QString normalizedBaseName(QStringView path);
+    // The whole last component in that form, extension and all.
+    static QString normalizedName(QStringView path);
     // Any text in that form.
     static QString normalized(QStringView text);
     // Born since the watch started and less than 30 s ago (a birth in the future counts as fresh).

@@ -52,7 +52,7 @@ QString toString(CaptureFileMonitor::Problem p) {
     case CaptureFileMonitor::Problem::scanLimit:
         return QStringLiteral("A folder rescan reached its limit. Some existing files may be missing.");
     case CaptureFileMonitor::Problem::watchLimit:
-        return PlatformWords::captureWatchLimit(p.unwatchedFolders);
+        return PlatformWords::captureWatchLimit(p.unwatchedFolders, p.limitSetting);
     }
     return {};
 }

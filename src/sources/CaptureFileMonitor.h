@@ -31,10 +31,12 @@ public:
     enum class Access { unchecked, readable, inaccessible, missing };
     struct Problem {
         enum Kind { rootMoved, dropped, scanLimit, watchLimit };
-        Problem(Kind k, std::size_t unwatched = 0) : kind(k), unwatchedFolders(unwatched) {}
+        Problem(Kind k, std::size_t unwatched = 0, QString setting = {})
+            : kind(k), unwatchedFolders(unwatched), limitSetting(std::move(setting)) {}
         Kind kind;
-        // With `watchLimit`: the folders left unwatched.
+        // With `watchLimit`: the folders left unwatched, and the setting of the limit, where known.
         std::size_t unwatchedFolders = 0;
+        QString limitSetting;
         bool operator==(const Problem&) const = default;
     };
     using AccessMap = QMap<QString, Access>;

@@ -26,7 +26,7 @@ void CaptureMonitorQueue::begin(std::shared_ptr<FileEventSource> source, std::sh
     CaptureBatchWorker* w = worker_.get();
     const FileEventSource* s = source_.get();
     source_->run(latency, [this, w, s](FileEventBatch batch) {
-        w->setUnwatchedFolders(s->unwatchedFolders());
+        w->setUnwatchedFolders(s->unwatchedFolders(), s->watchLimitSetting());
         w->process(batch);
         armWake();
     });

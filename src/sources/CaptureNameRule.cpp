@@ -5,79 +5,174 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 namespace kv {
 
 namespace {
 
-template <std::size_t N>
-bool hasFormat(const std::array<const char16_t*, N>& formats, QStringView path) {
-    const QString ext = CaptureClassifier::lowercaseExtension(path);
-    return std::any_of(formats.begin(), formats.end(), [&](const char16_t* f) { return ext == QStringView(f); });
+// Where a template's slots stand in its compared form: characters no name is expected to hold.
+constexpr QChar kTimeMark(0xE000);
+constexpr QChar kFormatMark(0xE001);
+
+bool contains(std::span<const char16_t* const> formats, QStringView s) {
+    return std::any_of(formats.begin(), formats.end(), [&](const char16_t* f) { return s == QStringView(f); });
 }
 
 bool isLetter(QChar c) { return c.isLetter(); }
 
+// Matches a name against a template's texts and slots, trying each way of filling the slots once.
+class SlotMatcher {
+public:
+    SlotMatcher(const QStringList& texts, const QList<bool>& formatSlots, std::span<const char16_t* const> formats,
+                QStringView name)
+        : texts_(texts), slots_(formatSlots), formats_(formats), name_(name),
+          failed_(std::size_t(formatSlots.size()) * std::size_t(name.size() + 1), false) {}
+
+    // Whether the name from `at` on is text `i` followed by the rest of the template.
+    bool from(qsizetype i, qsizetype at) {
+        const QString& text = texts_.at(i);
+        if (!name_.mid(at).startsWith(text)) return false;
+        at += text.size();
+        if (i == slots_.size()) return at == name_.size();
+        const std::size_t key = std::size_t(i) * std::size_t(name_.size() + 1) + std::size_t(at);
+        if (failed_[key]) return false;
+        const bool ok = slots_.at(i) ? formatFrom(i, at) : timeFrom(i, at);
+        if (!ok) failed_[key] = true;
+        return ok;
+    }
+    // The format the last successful match found in its format slot.
+    QString format;
+
+private:
+    bool formatFrom(qsizetype i, qsizetype at) {
+        for (const char16_t* f : formats_) {
+            const QStringView candidate(f);
+            if (name_.mid(at).startsWith(candidate) && from(i + 1, at + candidate.size())) {
+                format = candidate.toString();
+                return true;
+            }
+        }
+        return false;
+    }
+    // A time holds a digit and is its own word: "screenshot from" does not take "screenshot fromage 1".
+    bool timeFrom(qsizetype i, qsizetype at) {
+        const QString& before = texts_.at(i);
+        const QString& after = texts_.at(i + 1);
+        if (at < name_.size() && !before.isEmpty() && isLetter(before.back()) && isLetter(name_.at(at))) return false;
+        bool digit = false;
+        for (qsizetype end = at + 1; end <= name_.size(); ++end) {
+            digit = digit || name_.at(end - 1).isDigit();
+            if (!digit) continue;
+            if (!after.isEmpty() && isLetter(after.front()) && isLetter(name_.at(end - 1))) continue;
+            if (from(i + 1, end)) return true;
+        }
+        return false;
+    }
+
+    const QStringList& texts_;
+    const QList<bool>& slots_;
+    std::span<const char16_t* const> formats_;
+    QStringView name_;
+    std::vector<bool> failed_;
+};
+
 } // namespace
 
 CaptureNameRule::CaptureNameRule(const DesktopCaptureNames& names)
-    : screenshots_(patternsOf(names.screenshots)), screencasts_(patternsOf(names.screencasts)) {}
+    : screenshots_(patternsOf(names.screenshots, screenshotFormats)),
+      screencasts_(patternsOf(names.screencasts, screencastFormats)) {
+    const auto inner = [](const Pattern& p) { return p.wholeName; };
+    innerFormats_ = std::any_of(screenshots_.begin(), screenshots_.end(), inner) ||
+                    std::any_of(screencasts_.begin(), screencasts_.end(), inner);
+}
 
-QList<CaptureNameRule::Pattern> CaptureNameRule::patternsOf(const QStringList& names) {
-    // printf and date placeholders: "%s", "%d", "%t", "%1$s".
-    static const QRegularExpression placeholder(QStringLiteral("%(?:[0-9]+\\$)?[a-zA-Z]"));
-    // A template's own extension ("….%s", "….png") is not part of the base name the rule compares.
-    static const QRegularExpression extension(QStringLiteral("\\.(?:%(?:[0-9]+\\$)?s|[A-Za-z0-9]+)$"));
+QList<CaptureNameRule::Pattern> CaptureNameRule::patternsOf(const QStringList& names, Formats formats) {
+    // printf and date placeholders: "%s", "%d", "%t", "%1$s", "%Id" (digits of the locale); "%%" is a "%".
+    static const QRegularExpression placeholder(QStringLiteral("%%|%(?:[0-9]+\\$)?[-#0'I+]*[0-9]*([a-zA-Z])"));
+    // A format written out after a dot: "….webm аҟынтә" keeps the file's format inside the name.
+    QStringList alternatives;
+    for (const char16_t* f : formats) alternatives << QRegularExpression::escape(QString::fromUtf16(f));
+    const QRegularExpression writtenFormat(QStringLiteral("\\.(?:%1)(?![\\p{L}\\p{N}])").arg(alternatives.join(u'|')),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression trailingExtension(QStringLiteral("\\.[A-Za-z0-9]+$"));
+
     QList<Pattern> patterns;
-    for (QString name : names) {
-        name.remove(extension);
-        Pattern p;
-        const QRegularExpressionMatch first = placeholder.match(name);
-        if (!first.hasMatch()) {
-            p.word = true;
-            p.before = CaptureClassifier::normalized(name);
-            if (p.before.isEmpty()) continue;
-        } else {
-            QRegularExpressionMatch last = first;
-            for (auto it = placeholder.globalMatch(name); it.hasNext();) last = it.next();
-            p.before = CaptureClassifier::normalized(QStringView(name).left(first.capturedStart()));
-            p.after = CaptureClassifier::normalized(QStringView(name).mid(last.capturedEnd()));
-            // A template that is only the time would take any name with a digit.
-            if (p.before.isEmpty() && p.after.isEmpty()) continue;
+    for (const QString& name : names) {
+        // The template with each placeholder replaced by the mark of its slot: a string placeholder
+        // after a dot is the file's format ("….%s"), any other one a time or a counter.
+        QString marked;
+        qsizetype at = 0;
+        for (auto it = placeholder.globalMatch(name); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            marked += QStringView(name).mid(at, m.capturedStart() - at);
+            at = m.capturedEnd();
+            if (m.capturedLength(1) == 0) marked += u'%';
+            else marked += (m.capturedView(1) == u"s" && marked.endsWith(u'.')) ? kFormatMark : kTimeMark;
         }
-        if (std::none_of(patterns.begin(), patterns.end(), [&](const Pattern& q) {
-                return q.word == p.word && q.before == p.before && q.after == p.after;
-            }))
-            patterns.append(p);
+        marked += QStringView(name).mid(at);
+        marked.replace(writtenFormat, QString(u'.') + kFormatMark);
+        // The template's own extension is not part of the base name it is compared with.
+        bool extensionCut = true;
+        if (marked.endsWith(QString(u'.') + kFormatMark)) marked.chop(2);
+        else if (const auto m = trailingExtension.match(marked); m.hasMatch()) marked.truncate(m.capturedStart());
+        else extensionCut = false;
+
+        Pattern p;
+        QString text;
+        for (const QChar c : CaptureClassifier::normalized(marked)) {
+            if (c != kTimeMark && c != kFormatMark) {
+                text += c;
+                continue;
+            }
+            p.texts << text;
+            p.formatSlots << (c == kFormatMark);
+            text.clear();
+        }
+        p.texts << text;
+        p.word = p.formatSlots.isEmpty();
+        // A time takes the blanks around it: "Capture d’écran du %s" takes "Capture d’écran du2026".
+        for (qsizetype i = 0; i < p.formatSlots.size(); ++i) {
+            if (p.formatSlots.at(i)) continue;
+            if (p.texts[i].endsWith(u' ')) p.texts[i].chop(1);
+            if (p.texts[i + 1].startsWith(u' ')) p.texts[i + 1].remove(0, 1);
+        }
+        // A template of times alone would take any name with a digit.
+        if (std::none_of(p.texts.begin(), p.texts.end(),
+                         [](const QString& t) { return std::any_of(t.begin(), t.end(), isLetter); }))
+            continue;
+        p.wholeName = !extensionCut && p.formatSlots.contains(true);
+        if (!patterns.contains(p)) patterns.append(p);
     }
     return patterns;
 }
 
-bool CaptureNameRule::matches(const QList<Pattern>& patterns, QStringView path) {
-    const QString normal = CaptureClassifier::normalizedBaseName(path);
-    return std::any_of(patterns.begin(), patterns.end(), [&](const Pattern& p) {
+QString CaptureNameRule::formatOf(const QList<Pattern>& patterns, Formats formats, QStringView path) {
+    const QString extension = CaptureClassifier::lowercaseExtension(path);
+    const bool saved = contains(formats, extension);
+    const QString base = saved ? CaptureClassifier::normalizedBaseName(path) : QString();
+    QString whole;
+    for (const Pattern& p : patterns) {
+        if (!p.wholeName && !saved) continue;
+        if (p.wholeName && whole.isEmpty()) whole = CaptureClassifier::normalizedName(path);
+        const QString& name = p.wholeName ? whole : base;
         if (p.word) {
-            return normal == p.before ||
-                   (normal.startsWith(p.before) && normal.size() > p.before.size() && normal.at(p.before.size()) == u' ');
+            const QString& w = p.texts.front();
+            if (name == w || (name.startsWith(w) && name.size() > w.size() && name.at(w.size()) == u' ')) return extension;
+            continue;
         }
-        const QString& after = p.after;
-        if (normal.size() <= p.before.size() + after.size()) return false;
-        if (!normal.startsWith(p.before) || !normal.endsWith(after)) return false;
-        const QStringView time = QStringView(normal).mid(p.before.size(), normal.size() - p.before.size() - after.size());
-        if (std::none_of(time.begin(), time.end(), [](QChar c) { return c.isDigit(); })) return false;
-        // The time is its own word: "screenshot from" does not take "screenshot fromage 1".
-        if (!p.before.isEmpty() && isLetter(p.before.back()) && isLetter(time.front())) return false;
-        if (!after.isEmpty() && isLetter(after.front()) && isLetter(time.back())) return false;
-        return true;
-    });
+        SlotMatcher matcher(p.texts, p.formatSlots, formats, name);
+        if (matcher.from(0, 0)) return p.wholeName ? matcher.format : extension;
+    }
+    return {};
 }
 
-bool CaptureNameRule::isScreenshotName(QStringView path) const {
-    return hasFormat(screenshotFormats, path) && matches(screenshots_, path);
+QString CaptureNameRule::screenshotFormat(QStringView path) const {
+    return formatOf(screenshots_, screenshotFormats, path);
 }
 
-bool CaptureNameRule::isScreencastName(QStringView path) const {
-    return hasFormat(screencastFormats, path) && matches(screencasts_, path);
+QString CaptureNameRule::screencastFormat(QStringView path) const {
+    return formatOf(screencasts_, screencastFormats, path);
 }
 
 } // namespace kv

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <array>
+#include <span>
 
 namespace kv {
 
@@ -23,23 +24,36 @@ public:
     // "Screenshot from 2026-12-16 21-46-43.png", "Screenshot_20261216_214643.png" and, with German
     // names, "Bildschirmfoto vom 2026-12-17 06-07-12.png"; not "my screenshot.png" nor
     // "Screenshot of invoice.pdf".
-    bool isScreenshotName(QStringView path) const;
+    bool isScreenshotName(QStringView path) const { return !screenshotFormat(path).isEmpty(); }
     // "Screencast from 2026-12-16 21-46-43.webm", "Screencast_20261216_214643.mkv".
-    bool isScreencastName(QStringView path) const;
+    bool isScreencastName(QStringView path) const { return !screencastFormat(path).isEmpty(); }
+    // The lower-cased format of a file so named ("png"), empty for any other name. It is the
+    // extension, or, where a translation puts words after it ("2026-12-17 06-07-12.png থেকে
+    // স্ক্রিনশট"), the format the name holds.
+    QString screenshotFormat(QStringView path) const;
+    QString screencastFormat(QStringView path) const;
+    // Whether a name without a capture format at its end can still be one of the tools' names.
+    bool hasInnerFormats() const { return innerFormats_; }
 
 private:
-    // A name in the compared form (see CaptureClassifier::normalizedBaseName): a word stands alone
-    // or before a blank; a template's text before and after the time, which must hold a digit.
+    // A name in the compared form (see CaptureClassifier::normalizedBaseName). A word stands alone or
+    // before a blank. A template is its texts around its slots: a time (or a counter), which holds
+    // a digit and is its own word, or the file's format. It is compared with the base name, unless
+    // it holds the format itself somewhere before its end (`wholeName`).
     struct Pattern {
-        QString before;
-        QString after;
+        QStringList texts;
+        QList<bool> formatSlots; // per slot between two texts: the format (else a time)
         bool word = false;
+        bool wholeName = false;
+        bool operator==(const Pattern&) const = default;
     };
-    static QList<Pattern> patternsOf(const QStringList& names);
-    static bool matches(const QList<Pattern>& patterns, QStringView path);
+    using Formats = std::span<const char16_t* const>;
+    static QList<Pattern> patternsOf(const QStringList& names, Formats formats);
+    static QString formatOf(const QList<Pattern>& patterns, Formats formats, QStringView path);
 
     QList<Pattern> screenshots_;
     QList<Pattern> screencasts_;
+    bool innerFormats_ = false;
 };
 
 } // namespace kv

@@ -52,6 +52,50 @@ TEST(InotifyLimits, OurOwnWatchesAreCounted) {
     EXPECT_GE(inotifyWatchesInUse(proc), before + 21) << "the tree's watches and the root's ancestors'";
 }
 
+// A /proc holding what the limits are read from; a missing value stays unwritten.
+void makeProc(const std::string& proc, const char* uidMap, const char* ownLimit, const char* initLimit) {
+    fs::create_directories(proc + "/self");
+    fs::create_directories(proc + "/sys/user");
+    fs::create_directories(proc + "/sys/fs/inotify");
+    if (uidMap) std::ofstream(proc + "/self/uid_map") << uidMap;
+    if (ownLimit) std::ofstream(proc + "/sys/user/max_inotify_watches") << ownLimit;
+    if (initLimit) std::ofstream(proc + "/sys/fs/inotify/max_user_watches") << initLimit;
+}
+
+TEST(InotifyLimits, TheLimitThatAppliesIsNamedByTheSettingThatHoldsIt) {
+    const char* initialMap = "         0          0 4294967295\n";
+    const char* containerMap = "         0       1000          1\n";
+    const struct {
+        const char* uidMap;
+        const char* ownLimit;
+        const char* initLimit;
+        std::size_t watches;
+        const char* setting;
+    } cases[] = {
+        {initialMap, "524288\n", "524288\n", 524288, "fs.inotify.max_user_watches"}, // one setting, two names
+        {initialMap, "8192\n", "524288\n", 8192, "fs.inotify.max_user_watches"},
+        {containerMap, "120\n", "524288\n", 120, "user.max_inotify_watches"},
+        {containerMap, "524288\n", "524288\n", 524288, "user.max_inotify_watches"},
+        // A new namespace's own limit is unbounded until set: the init namespace's is the one met.
+        {containerMap, "2147483647\n", "524288\n", 524288, "fs.inotify.max_user_watches"},
+        {"         0          0 4294967295\n      1000       1000          1\n", "120\n", "524288\n", 120,
+         "user.max_inotify_watches"},
+        {nullptr, "120\n", "524288\n", 120, "fs.inotify.max_user_watches"}, // no uid map: no namespaces
+        {containerMap, nullptr, "524288\n", 524288, "fs.inotify.max_user_watches"},
+        {containerMap, "120\n", nullptr, 120, "user.max_inotify_watches"},
+        {containerMap, nullptr, nullptr, 8192, "fs.inotify.max_user_watches"},
+    };
+    for (const auto& c : cases) {
+        TempDir tmp;
+        const std::string proc = tmp.path().toStdString();
+        makeProc(proc, c.uidMap, c.ownLimit, c.initLimit);
+        const InotifyWatchLimit limit = inotifyWatchLimit(proc);
+        EXPECT_EQ(limit.watches, c.watches) << (c.uidMap ? c.uidMap : "no map") << " " << (c.ownLimit ? c.ownLimit : "-");
+        EXPECT_EQ(limit.setting, c.setting) << (c.uidMap ? c.uidMap : "no map") << " " << (c.ownLimit ? c.ownLimit : "-");
+        EXPECT_EQ(inotifyWatchBudget(limit, proc), c.watches / 2) << "no process in this /proc holds a watch";
+    }
+}
+
 // A container or sandbox lowers the watch limit of its user namespace; the init namespace's limit,
 // far higher, must not be what the budget is taken from.
 namespace {
@@ -60,6 +104,7 @@ struct NamespaceRun {
     bool ran = false;
     std::size_t limit = 0, held = 0;
     int others = 0;
+    QString setting;
 };
 
 NamespaceRun watchInNamespace(const TempDir& tmp, int limit, std::optional<int> budget) {
@@ -75,11 +120,12 @@ NamespaceRun watchInNamespace(const TempDir& tmp, int limit, std::optional<int> 
     if (!child.waitForFinished(60000) || child.exitCode() == 77) return run;
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
     const auto parts = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
-    if (parts.size() != 3) return run;
+    if (parts.size() != 4) return run;
     run.ran = true;
     run.limit = parts[0].section(u'=', 1).toULong();
     run.held = parts[1].section(u'=', 1).toULong();
     run.others = parts[2].section(u'=', 1).toInt();
+    run.setting = parts[3].section(u'=', 1);
     return run;
 }
 
@@ -90,6 +136,7 @@ TEST(InotifyLimits, TheNamespaceLimitLeavesOtherProgramsTheirHalf) {
     const NamespaceRun run = watchInNamespace(tmp, 120, std::nullopt);
     if (!run.ran) GTEST_SKIP() << "no user namespace with its own watch limit can be made here";
     EXPECT_EQ(run.limit, 120u);
+    EXPECT_EQ(run.setting, QStringLiteral("user.max_inotify_watches")) << "the namespace's own limit is the one met";
     EXPECT_LE(run.held, 60u);
     EXPECT_GE(static_cast<std::size_t>(run.others), 120 - 60 - 20) << "the root's ancestors take a few as well";
 }

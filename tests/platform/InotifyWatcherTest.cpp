@@ -370,6 +370,55 @@ TEST_F(WatchedTree, TheWatchLimitMetMidWalkGivesBackHalfAndCountsEveryFolderLeft
     EXPECT_EQ(limited.unwatchedFolders(), before + 1);
 }
 
+// The count is of the folders left unwatched now: a folder that comes and goes, or is met again by
+// another walk, is not counted twice, and one that leaves the tree no longer counts.
+TEST_F(WatchedTree, FoldersLeftUnwatchedAreCountedAsTheyAreNow) {
+    fs::create_directories(at("keep/inner"));
+    InotifyWatcher budgeted;
+    ASSERT_TRUE(budgeted.start(root));
+    budgeted.setWatchBudget(1); // the root alone
+    budgeted.watchTree();
+    budgeted.takeBatch();
+    ASSERT_EQ(budgeted.unwatchedFolders(), 4u) << "a, a/b, keep and keep/inner";
+    for (int i = 0; i < 10; ++i) {
+        fs::create_directory(at("come"));
+        budgeted.takeBatch();
+        EXPECT_EQ(budgeted.unwatchedFolders(), 5u) << "made, round " << i;
+        fs::remove(at("come"));
+        budgeted.takeBatch();
+        EXPECT_EQ(budgeted.unwatchedFolders(), 4u) << "removed, round " << i;
+    }
+    fs::rename(at("keep"), at("kept"));
+    budgeted.takeBatch();
+    EXPECT_EQ(budgeted.unwatchedFolders(), 4u) << "moved within the tree";
+    overflow(root);
+    budgeted.takeBatch();
+    EXPECT_EQ(budgeted.unwatchedFolders(), 4u) << "met again by the walk after an overflow";
+    fs::rename(at("kept"), beside("outside"));
+    budgeted.takeBatch();
+    EXPECT_EQ(budgeted.unwatchedFolders(), 2u) << "kept and kept/inner moved out of the tree";
+}
+
+// A folder made while a long walk runs is walked on its own when the walk reads its creation; the
+// long walk, meeting it later, does not count it again.
+TEST_F(WatchedTree, AFolderMadeDuringALongWalkIsCountedOnce) {
+    const std::size_t folders = InotifyWatcher::kDrainEvery + 40;
+    for (std::size_t i = 0; i < folders; ++i) fs::create_directories(at("many/" + std::to_string(i)));
+    InotifyWatcher budgeted;
+    ASSERT_TRUE(budgeted.start(at("many")));
+    budgeted.setWatchBudget(2); // the root and the first folder the walk meets
+    int calls = 0;
+    budgeted.setAddWatch([&calls](int fd, const char* path, std::uint32_t mask) {
+        const int wd = ::inotify_add_watch(fd, path, mask);
+        // The first folder below the root gets a new folder just after its watch: the walk lists it
+        // now and meets it past its first read of the queue.
+        if (++calls == 2) fs::create_directory(std::string(path) + "/new");
+        return wd;
+    });
+    budgeted.watchTree();
+    EXPECT_EQ(budgeted.unwatchedFolders(), folders - 1 + 1) << "the folders but the watched one, and the new one";
+}
+
 TEST_F(WatchedTree, OtherFileSystemsMountedInTheTreeAreNotWalked) {
     fs::create_directories(at("mnt"));
     if (::mount("kv-test", at("mnt").c_str(), "tmpfs", 0, "size=1m") != 0)

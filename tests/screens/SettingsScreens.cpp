@@ -8,6 +8,7 @@
 
 #include "kit/Theme.h"
 #include "settings/AlertsTab.h"
+#include "platform/DesktopOpener.h"
 #include "settings/CreatorCredit.h"
 #include "settings/MutedAppChip.h"
 #include "settings/MutedAppsCard.h"
@@ -174,6 +175,12 @@ TEST(SettingsScreens, Credit) {
     QWidget host;
     host.setAttribute(Qt::WA_DontShowOnScreen);
     host.resize(560, 170);
+    // A desktop with a browser for the site: the card is a link with its pill.
+    bool browser = true;
+    DesktopOpener::setSystemProbe({[] { return true; }, [&browser](const QString&) { return browser; }, {}});
+    struct Restore {
+        ~Restore() { DesktopOpener::setSystemProbe(DesktopOpener::standard()); }
+    } restore;
     auto* still = new CreatorCredit(&rig.viewport, &host);
     auto* hovered = new CreatorCredit(&rig.viewport, &host);
     still->setGeometry(10, 10, 540, still->sizeHint().height());
@@ -185,6 +192,16 @@ TEST(SettingsScreens, Credit) {
     shoot(host, QStringLiteral("settings-credit"));
     setReduceMotion(true);
     shoot(host, QStringLiteral("settings-credit-reduce-motion"));
+    setReduceMotion(false);
+
+    // None: plain text, the site named without the pill, and the pointer over it changes nothing.
+    browser = false;
+    host.hide();
+    host.show();
+    hover(*hovered);
+    rig.sched.advance(0.25);
+    ASSERT_FALSE(hovered->isLink());
+    shoot(host, QStringLiteral("settings-credit-no-browser"));
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "SettingsRig.h"
 #include "UrlCatcher.h"
 
+#include "kit/Symbol.h"
+#include "kit/Theme.h"
 #include "settings/CreatorCredit.h"
 
 #include <QDesktopServices>
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QEnterEvent>
 #include <QTest>
@@ -71,6 +74,14 @@ TEST(CreatorCredit, TextsAndLink) {
     EXPECT_EQ(catcher.opened, (QStringList{site, site}));
 }
 
+// The card drawn on the panel's dark glass.
+QImage onDark(QWidget& w) {
+    QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
 // Where no browser is installed the card is no link, and a click neither opens nor reports anything.
 TEST(CreatorCredit, IsALinkOnlyWhereTheDesktopCanOpenTheSite) {
     QList<QUrl> opened;
@@ -81,18 +92,35 @@ TEST(CreatorCredit, IsALinkOnlyWhereTheDesktopCanOpenTheSite) {
     CreatorCredit credit(&rig.viewport);
     credit.resize(credit.sizeHint().expandedTo(QSize(500, 0)));
     credit.show();
+    EXPECT_FALSE(credit.isLink());
     EXPECT_TRUE(credit.toolTip().isEmpty());
     EXPECT_NE(credit.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(credit.focusPolicy(), Qt::NoFocus);
     QTest::mouseClick(&credit, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_TRUE(opened.isEmpty());
+    // Plain text: the pointer over it changes nothing, and no pill (capsule, arrow) is drawn.
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QCoreApplication::sendEvent(&credit, &enter);
+    EXPECT_FALSE(credit.hovered());
+    const QImage plain = onDark(credit);
 
     browser = true; // installed meanwhile: the card is a link the next time it is shown
     credit.hide();
     credit.show();
+    EXPECT_TRUE(credit.isLink());
     EXPECT_EQ(credit.toolTip(), CreatorCredit::helpText());
     EXPECT_EQ(credit.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(credit.focusPolicy(), Qt::StrongFocus);
     QTest::mouseClick(&credit, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(opened, QList<QUrl>{CreatorCredit::website()});
+    const QImage link = onDark(credit);
+
+    // Inside the pill's capsule, left of its text: lit by the capsule's fill only where the card is a link.
+    const qreal domainWidth =
+        std::ceil(QFontMetricsF(Theme::systemFont(10, QFont::DemiBold)).horizontalAdvance(CreatorCredit::authorDomain()));
+    const int capsuleLeft = credit.width() - 12 - int(std::ceil(10 + domainWidth + 5 + Symbol::side(9) + 10));
+    const QPoint inside(capsuleLeft + 4, credit.height() / 2);
+    EXPECT_GT(qGray(link.pixel(inside)), qGray(plain.pixel(inside)) + 5) << "the capsule, drawn for the link only";
     DesktopOpener::setSystemProbe(DesktopOpener::standard());
 }
 
@@ -139,6 +167,7 @@ TEST(CreatorCredit, TicksTwentyTimesASecondOnlyWhileShownAndMoving) {
 
 TEST(CreatorCredit, HoverEasesInUnlessMotionIsReduced) {
     SettingsRig rig;
+    UrlCatcher browser(QStringLiteral("https")); // a link: plain text has no hover look
     CreatorCredit credit(&rig.viewport);
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QApplication::sendEvent(&credit, &enter);

@@ -1,17 +1,11 @@
 // The desktop tools' file names: English, translated, and only in the formats the tools save.
 #include "sources/CaptureNameRule.h"
 
-#include "support/ScopedEnv.h"
-#include "support/TempDir.h"
+#include "ToolCatalogs.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
-
-extern "C" int _nl_msg_cat_cntr; // gettext's own: raised, it forgets the translations it has looked up
 
 using namespace kv;
 using namespace kv::test;
@@ -92,42 +86,49 @@ TEST(CaptureNameRule, TranslatedTemplatesTakeTheTimeWhereTheLanguagePutsIt) {
     });
 }
 
-// The user's languages for one part of a test. gettext keeps what it looked up until told that they
-// changed, as the gettext manual shows.
-class ScopedLanguage {
-public:
-    explicit ScopedLanguage(const QByteArray& languages) : env_("LANGUAGE", languages) { ++_nl_msg_cat_cntr; }
-    ~ScopedLanguage() { ++_nl_msg_cat_cntr; }
-
-private:
-    ScopedEnv env_;
-};
-
-// The tools' message catalogs, compiled for the test under a folder of its own, with the catalog
-// folder and the languages pointed at them.
-class ToolCatalogs {
-public:
-    ToolCatalogs() { QDir().mkpath(dir_.path()); }
-    // A catalog of `domain` in `language` translating each (msgid, msgstr).
-    bool add(const QString& language, const QString& domain, const QList<std::pair<QString, QString>>& entries) {
-        QString po = QStringLiteral("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n");
-        for (const auto& [id, str] : entries) po += QStringLiteral("\nmsgid \"%1\"\nmsgstr \"%2\"\n").arg(id, str);
-        const QString folder = dir_.file(language + QStringLiteral("/LC_MESSAGES"));
-        QDir().mkpath(folder);
-        QFile source(dir_.file(language + u'-' + domain + QStringLiteral(".po")));
-        if (!source.open(QIODevice::WriteOnly)) return false;
-        source.write(po.toUtf8());
-        source.close();
-        QProcess msgfmt;
-        msgfmt.start(QStringLiteral("msgfmt"),
-                     {QStringLiteral("-o"), folder + u'/' + domain + QStringLiteral(".mo"), source.fileName()});
-        return msgfmt.waitForFinished(30'000) && msgfmt.exitStatus() == QProcess::NormalExit && msgfmt.exitCode() == 0;
+// As gnome-screenshot's, GNOME Shell's and GNOME Settings Daemon's catalogs in Debian translate them.
+TEST(CaptureNameRule, WordsBetweenTheSlotsOrAfterTheFormatAreTheTemplatesToo) {
+    DesktopCaptureNames names = DesktopCaptureNames::english();
+    EXPECT_FALSE(CaptureNameRule(names).hasInnerFormats());
+    names.screenshots << QStringLiteral("%s 的螢幕擷圖 - %d.%s") << QStringLiteral("%s.%s থেকে স্ক্রিনশট")
+                      << QStringLiteral("Captura de pantalla de %s.%s.png") << QStringLiteral("نماگرفت از %s - %Id.%s")
+                      << QStringLiteral("%s-%d屏幕截图.%s") << QStringLiteral("%s - %d ਤੋਂ ਸਕਰੀਨਸ਼ਾਟ.%s");
+    names.screencasts << QStringLiteral("Captura vidèo del %d a %t.webm") << QStringLiteral("%d %t.webm ৰ পৰা স্ক্ৰিনকাস্ট")
+                      << QStringLiteral("Аекран анҵара  %d %t.webm аҟынтә") << QStringLiteral("%d %t.webm");
+    const CaptureNameRule rule(names);
+    EXPECT_TRUE(rule.hasInnerFormats());
+    const struct {
+        const char* name;
+        const char* screenshot; // the format found, "" for none
+        const char* screencast;
+    } cases[] = {
+        {"/home/ann/Pictures/2025-03-14 08-31-02 的螢幕擷圖 - 2.png", "png", ""},
+        {"2025-03-14 08-31-02 - 2.png থেকে স্ক্রিনশট", "png", ""},
+        {"2025-03-14 08-31-02.JPG থেকে স্ক্রিনশট", "jpg", ""},
+        {"Captura de pantalla de 2025-03-14 08-31-02.png.png", "png", ""},
+        {"نماگرفت از 2025-03-14 08-31-02 - ۲.png", "png", ""}, // the counter in the locale's digits
+        {"2025-03-14 08-31-02-2屏幕截图.png", "png", ""},
+        {"2025-03-14 08-31-02 - 2 ਤੋਂ ਸਕਰੀਨਸ਼ਾਟ.jpeg", "jpeg", ""},
+        {"Captura vidèo del 2025-03-14 a 08-31-02.webm", "", "webm"},
+        {"2025-03-14 08-31-02.webm ৰ পৰা স্ক্ৰিনকাস্ট", "", "webm"},
+        {"Аекран анҵара 2025-03-14 08-31-02.mkv аҟынтә", "", "mkv"},
+        // Each slot holds its time or counter, the format is one the tools save, and the words are all there.
+        {"假期 的螢幕擷圖 - 2.png", "", ""},
+        {"2025-03-14 08-31-02 的螢幕擷圖 - 二.png", "", ""},
+        {"2025-03-14 08-31-02 的螢幕擷圖.png", "", ""}, // the template without the counter is not given
+        {"2025-03-14 08-31-02.gif থেকে স্ক্রিনশট", "", ""},
+        {"notes.png থেকে স্ক্রিনশট", "", ""},
+        {"2025-03-14 08-31-02.png থেকে স্ক্রিনশট.png", "", ""},
+        {"2025-03-14 08-31-02 থেকে স্ক্রিনশট.png", "", ""},
+        {"Captura vidèo del 2025-03-14 a 08-31-02.png", "", ""},
+        {"2025-03-14 08-31-02.webm", "", ""}, // a template of times alone is dropped
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(rule.screenshotFormat(name), QString::fromUtf8(c.screenshot)) << c.name;
+        EXPECT_EQ(rule.screencastFormat(name), QString::fromUtf8(c.screencast)) << c.name;
     }
-    QString folder() const { return dir_.path(); }
-
-private:
-    TempDir dir_;
-};
+}
 
 struct CatalogLookup : ::testing::Test {
     ToolCatalogs catalogs;

@@ -21,7 +21,7 @@ struct ToolName {
 };
 
 // The message ids under which the tools keep their file names, in every form their releases used.
-constexpr std::array<ToolName, 15> kToolNames{{
+constexpr std::array<ToolName, 16> kToolNames{{
     {"gnome-screenshot", "Screenshot from %s.%s", false},
     {"gnome-screenshot", "Screenshot from %s - %d.%s", false},
     {"gnome-screenshot", "Screenshot from %s.png", false},
@@ -31,6 +31,7 @@ constexpr std::array<ToolName, 15> kToolNames{{
     {"gnome-settings-daemon", "Screenshot from %s", false},
     {"gnome-settings-daemon", "Screenshot from %s.png", false},
     {"gnome-settings-daemon", "Screenshot from %s - %d.png", false},
+    {"gnome-settings-daemon", "Screencast from %d %t.webm", true},
     {"xfce4-screenshooter", "Screenshot", false},
     {"gnome-shell", "Screencast from %d %t", true},
     {"gnome-shell", "Screencast From %d %t", true},

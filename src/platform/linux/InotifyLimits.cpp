@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -59,19 +60,31 @@ std::size_t inotifyWatchesInUse(const std::string& procRoot) {
     return total;
 }
 
-std::size_t inotifyWatchLimit(const std::string& procSys) {
-    std::optional<std::size_t> limit;
-    for (const char* name : {"/user/max_inotify_watches", "/fs/inotify/max_user_watches"}) {
-        std::size_t value = 0;
-        if (std::ifstream(procSys + name) >> value) limit = std::min(limit.value_or(value), value);
-    }
-    return limit.value_or(8192); // the kernel's smallest default
+bool inInitialUserNamespace(const std::string& procRoot) {
+    std::ifstream map(procRoot + "/self/uid_map");
+    std::string inside, outside, count, more;
+    if (!(map >> inside >> outside >> count)) return true; // no namespaces here, or nothing to tell
+    return inside == "0" && outside == "0" && count == "4294967295" && !(map >> more);
 }
 
-std::size_t inotifyWatchBudget() {
-    const std::size_t limit = inotifyWatchLimit();
-    const std::size_t used = inotifyWatchesInUse();
-    return used < limit ? (limit - used) / 2 : 0;
+InotifyWatchLimit inotifyWatchLimit(const std::string& procRoot) {
+    std::optional<std::size_t> own, init;
+    std::size_t value = 0;
+    if (std::ifstream(procRoot + "/sys/user/max_inotify_watches") >> value) own = value;
+    if (std::ifstream(procRoot + "/sys/fs/inotify/max_user_watches") >> value) init = value;
+    InotifyWatchLimit limit;
+    if (own && (!init || *own <= *init) && !inInitialUserNamespace(procRoot)) {
+        limit.watches = *own;
+        limit.setting = "user.max_inotify_watches";
+    } else if (own || init) {
+        limit.watches = std::min(own.value_or(SIZE_MAX), init.value_or(SIZE_MAX));
+    }
+    return limit;
+}
+
+std::size_t inotifyWatchBudget(const InotifyWatchLimit& limit, const std::string& procRoot) {
+    const std::size_t used = inotifyWatchesInUse(procRoot);
+    return used < limit.watches ? (limit.watches - used) / 2 : 0;
 }
 
 } // namespace kv

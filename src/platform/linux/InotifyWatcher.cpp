@@ -149,7 +149,11 @@ void InotifyWatcher::deliverIfDue() {
 
 void InotifyWatcher::watchTree() {
     if (fd_ < 0) return;
-    if (!budget_) budget_ = inotifyWatchBudget();
+    if (!budget_ || limitSetting_.empty()) {
+        const InotifyWatchLimit limit = inotifyWatchLimit(procRoot_);
+        limitSetting_ = limit.setting;
+        if (!budget_) budget_ = inotifyWatchBudget(limit, procRoot_);
+    }
     walk(root_, false);
 }
 
@@ -170,7 +174,7 @@ InotifyWatcher::Added InotifyWatcher::addWatch(const std::string& dir, int dirFd
     if (wd < 0) {
         if (errno == ENOSPC) {
             // The limit itself: lower than it read (a parent namespace's), or others took watches since.
-            unwatched_ += shrinkBudget();
+            shrinkBudget();
             return Added::overBudget;
         }
         // Out of memory: changes below this folder would go unseen, so it must be rescanned.
@@ -195,8 +199,7 @@ InotifyWatcher::Added InotifyWatcher::addWatch(const std::string& dir, int dirFd
 
 // What this watcher holds is all the limit left: it keeps half and hands the rest back, deepest
 // folders first, so that other programs can still watch what they need.
-std::size_t InotifyWatcher::shrinkBudget() {
-    const std::size_t held = watches_.size();
+void InotifyWatcher::shrinkBudget() {
     const std::size_t keep = std::max<std::size_t>(1, watches_.size() / 2);
     budget_ = keep;
     std::vector<std::pair<std::size_t, int>> byDepth; // (depth, watch)
@@ -205,19 +208,58 @@ std::size_t InotifyWatcher::shrinkBudget() {
     std::sort(byDepth.begin(), byDepth.end(), std::greater<>());
     for (const auto& [depth, wd] : byDepth) {
         if (watches_.size() <= keep) break;
+        const std::string path = watches_.at(wd).path;
         forget(wd);
         ::inotify_rm_watch(fd_, wd);
+        countUnwatched(path);
     }
     marked_ = std::min(marked_, watches_.size());
-    return held - watches_.size();
+}
+
+namespace {
+
+std::string subtreePrefix(const std::string& dir) { return dir == "/" ? dir : dir + "/"; }
+
+} // namespace
+
+void InotifyWatcher::countUnwatched(const std::string& dir) {
+    auto it = unwatched_.upper_bound(dir);
+    if (it != unwatched_.begin()) {
+        auto above = std::prev(it);
+        if (above->first == dir || hasPrefix(dir, subtreePrefix(above->first))) {
+            ++above->second;
+            return;
+        }
+    }
+    // The shallowest so far: those counted below it are now in it.
+    std::size_t count = 1;
+    const std::string prefix = subtreePrefix(dir);
+    while (it != unwatched_.end() && hasPrefix(it->first, prefix)) {
+        count += it->second;
+        it = unwatched_.erase(it);
+    }
+    unwatched_.emplace(dir, count);
+}
+
+void InotifyWatcher::dropUnwatched(const std::string& dir) {
+    unwatched_.erase(dir);
+    const std::string prefix = subtreePrefix(dir);
+    for (auto it = unwatched_.lower_bound(prefix); it != unwatched_.end() && hasPrefix(it->first, prefix);)
+        it = unwatched_.erase(it);
+}
+
+std::size_t InotifyWatcher::unwatchedFolders() const {
+    std::size_t total = 0;
+    for (const auto& [dir, count] : unwatched_) total += count;
+    return total;
 }
 
 void InotifyWatcher::walk(const std::string& top, bool reportContents) {
     if (fd_ < 0) return;
     const bool outermost = !walking_;
     walking_ = true;
-    // A walk of the whole tree counts what is left unwatched afresh.
-    if (top == root_) unwatched_ = 0;
+    // A walk counts what is left unwatched in the folders it walks afresh.
+    dropUnwatched(top);
     std::deque<std::string> queue{top};
     std::size_t sinceRead = 0;
     bool counting = false; // past the budget: the rest of the tree is only counted
@@ -244,7 +286,12 @@ void InotifyWatcher::walk(const std::string& top, bool reportContents) {
                 counting = true;
             }
         }
-        if (counting) ++unwatched_;
+        if (counting) {
+            // Already counted since this walk began: by the walk of its own creation, read meanwhile,
+            // or as a folder handed back to the limit.
+            if (unwatched_.count(dir)) continue;
+            countUnwatched(dir);
+        }
         DIR* d = ::fdopendir(folder.get());
         if (!d) continue;
         folder.release();
@@ -374,6 +421,8 @@ void InotifyWatcher::handle(int wd, std::uint32_t mask, std::uint32_t cookie, co
     if (flags == 0) return;
     note(path, flags, isDir);
     if (!isDir) return;
+    // A folder that left is no longer left unwatched; one moved within the tree is walked again below.
+    if (mask & (IN_DELETE | IN_MOVED_FROM)) dropUnwatched(path);
     if (mask & IN_CREATE) {
         walk(path, true);
     } else if (mask & IN_MOVED_FROM) {

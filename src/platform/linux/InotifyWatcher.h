@@ -57,9 +57,13 @@ public:
     // The most folder watches to hold; by default half of what the per-user limit leaves at the first walk,
     // and half of what it holds once the limit is met.
     void setWatchBudget(std::size_t budget) { budget_ = budget; }
-    // The folders of the tree on the root's file system left without a watch by the budget, counted
-    // by each walk of the whole tree and added to by later walks of new folders.
-    std::size_t unwatchedFolders() const override { return unwatched_; }
+    // The folders of the tree on the root's file system left without a watch by the budget now: those
+    // the walks met, less those that left the tree since.
+    std::size_t unwatchedFolders() const override;
+    // The setting of the watch limit that applies, read with the budget at the first walk.
+    std::string watchLimitSetting() const override { return limitSetting_; }
+    // Where the limits and the watches in use are read (tests give a /proc of their own making).
+    void setProcRoot(std::string procRoot) { procRoot_ = std::move(procRoot); }
     // Stands in for inotify_add_watch (tests give it the limit's ENOSPC, which the real limit gives
     // only machine-wide).
     using AddWatch = std::function<int(int fd, const char* path, std::uint32_t mask)>;
@@ -84,8 +88,11 @@ private:
     // Watches `top` and every folder below it; with `reportContents`, every entry found is noted as created.
     void walk(const std::string& top, bool reportContents);
     Added addWatch(const std::string& dir, int dirFd);
-    // Returns how many watches it gave back.
-    std::size_t shrinkBudget();
+    void shrinkBudget();
+    // Counts `dir` among the folders left unwatched.
+    void countUnwatched(const std::string& dir);
+    // Forgets the folders left unwatched at `dir` and below it.
+    void dropUnwatched(const std::string& dir);
     void rewalk();
     bool rootIsTheSame() const;
     void renameSubtree(const std::string& from, const std::string& to);
@@ -123,7 +130,11 @@ private:
     bool taking_ = false;     // a batch is being made: walks started meanwhile deliver nothing
     bool rewalkWanted_ = false;
     bool gapReported_ = false;
-    std::size_t unwatched_ = 0;
+    // The shallowest folders left unwatched (their parent is watched, so their leaving is seen) ->
+    // the folders left unwatched in them, themselves included. Ordered: subtrees are ranges.
+    std::map<std::string, std::size_t> unwatched_;
+    std::string procRoot_ = "/proc";
+    std::string limitSetting_;
     AddWatch addWatch_;
 
     Micros latency_{0};

@@ -15,13 +15,14 @@ QString reportsSource() { return QStringLiteral(
     "devices and the location service."); }
 
 QString captureGap() { return QStringLiteral("The system reported a gap. Some file changes may be missing."); }
-QString captureWatchLimit(std::size_t unwatchedFolders) {
+QString captureWatchLimit(std::size_t unwatchedFolders, const QString& limitSetting) {
     const QString folders = unwatchedFolders == 1 ? QStringLiteral("1 folder is")
                                                   : QStringLiteral("%1 folders are").arg(unwatchedFolders);
+    const QString setting = limitSetting.isEmpty() ? QStringLiteral("fs.inotify.max_user_watches") : limitSetting;
     return QStringLiteral("The system’s limit on watched folders was reached: %1 not watched, and captures saved "
-                          "there are missed. Raise fs.inotify.max_user_watches (for example, sudo sysctl "
-                          "fs.inotify.max_user_watches=524288, and a line in /etc/sysctl.d to keep it), then choose "
-                          "Restart Capture Monitoring.").arg(folders);
+                          "there are missed. Raise %2 (for example, sudo sysctl %2=524288, and a line in "
+                          "/etc/sysctl.d to keep it), then choose Restart Capture Monitoring.")
+        .arg(folders, setting);
 }
 QString quitDeclined() { return QStringLiteral("The system declined at least one quit request. Check the app directly."); }
 QString connectionsFailed() { return QStringLiteral("The system could not return the connection list."); }

@@ -1,7 +1,8 @@
 // Runs the inotify watcher inside a new user namespace whose watch limit is lowered, the way a
 // container or sandbox lowers it, then counts how many watches another program can still add.
 // Usage: watch_in_namespace <limit> <tree> <other-folder holding o0, o1, ...> [budget]
-// Prints "limit=<read limit> held=<watches held> others=<watches the other instance got>";
+// Prints "limit=<read limit> held=<watches held> others=<watches the other instance got>
+// setting=<the limit's sysctl name>";
 // exits 77 when no user namespace can be made here.
 #include "platform/linux/InotifyLimits.h"
 #include "platform/linux/InotifyWatcher.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
         if (::inotify_add_watch(other, dir.c_str(), IN_CREATE) < 0) break; // the limit, or no more folders
         ++others;
     }
-    std::printf("limit=%zu held=%zu others=%d\n", kv::inotifyWatchLimit(), watcher.watchCount(), others);
+    const kv::InotifyWatchLimit limit = kv::inotifyWatchLimit();
+    std::printf("limit=%zu held=%zu others=%d setting=%s\n", limit.watches, watcher.watchCount(), others,
+                limit.setting.c_str());
     return 0;
 }
