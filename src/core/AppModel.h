@@ -288,6 +288,8 @@ private:
     bool inputAccessGranted_ = false;
     std::optional<QString> captureRoot_;
     std::optional<QString> captureProblem_;
+    // Whether `captureProblem_` is the watch limit's note, which goes once no folder is left unwatched.
+    bool watchLimitShown_ = false;
     Coverage captureCoverage_;
     bool captureStreamRunning_ = false;
     std::optional<QString> configuredCaptureRoot_;

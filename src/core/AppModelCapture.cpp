@@ -37,6 +37,7 @@ void AppModel::configureCaptureMonitor(std::optional<QString> folder, std::optio
     setCaptureRoot(root);
     setCaptureStreamRunning(false);
     setCaptureProblem(std::nullopt);
+    watchLimitShown_ = false;
     setCaptureCoverage({});
     if (!root) return;
 
@@ -67,6 +68,13 @@ void AppModel::accessReported(const QString& path, Access access) {
 }
 
 void AppModel::problemReported(Problem problem) {
+    if (problem.kind == Problem::watchLimit && problem.unwatchedFolders == 0) {
+        // Every folder is watched again: the note of the limit goes; another problem's stays.
+        if (watchLimitShown_) setCaptureProblem(std::nullopt);
+        watchLimitShown_ = false;
+        return;
+    }
+    watchLimitShown_ = problem.kind == Problem::watchLimit;
     setCaptureProblem(toString(problem));
     if (problem == Problem::rootMoved) setCaptureStreamRunning(false);
 }

@@ -179,7 +179,8 @@ void CaptureBatchWorker::process(const FileEventBatch& batch) {
 
     if (unwatched_ != reportedUnwatched_) {
         reportedUnwatched_ = unwatched_;
-        if (unwatched_) problem_ = Problem(Problem::watchLimit, unwatched_, limitSetting_);
+        // Down to none: told too, so that the note of the limit goes (another problem of the batch stays).
+        if (unwatched_ || !problem_) problem_ = Problem(Problem::watchLimit, unwatched_, limitSetting_);
     }
 
     for (const auto& [q, c] : vanished) {

@@ -119,7 +119,13 @@ TEST_F(CaptureModelTest, AccessAndProblemReports) {
     model->checkCaptureAccess(shots + "/Private");
     EXPECT_EQ(capture->probed, QStringList{shots + "/Private"});
 
+    // The watch limit's note goes once every folder is watched again; another problem's note stays.
+    capture->onProblem(Problem(Problem::watchLimit, 3));
+    EXPECT_EQ(model->captureProblem(), toString(Problem(Problem::watchLimit, 3)));
+    capture->onProblem(Problem(Problem::watchLimit, 0));
+    EXPECT_EQ(model->captureProblem(), std::nullopt);
     capture->onProblem(Problem::scanLimit);
+    capture->onProblem(Problem(Problem::watchLimit, 0));
     EXPECT_TRUE(model->captureStreamRunning());
     EXPECT_EQ(model->captureProblem(), toString(Problem::scanLimit));
     capture->onProblem(Problem::rootMoved);

@@ -64,6 +64,11 @@ TEST(WatchLimitNote, NamesTheFoldersUnwatchedNowAndTheLimitThatApplies) {
         fs::remove(root + "/Scratch");
         ASSERT_TRUE(noteSays(QStringLiteral("3 folders are not watched"))) << "removed, round " << i << ": " << lastNote().toStdString();
     }
+    // Once no folder is left unwatched, that is told too, and the note goes.
+    fs::remove_all(root + "/Pictures");
+    fs::remove_all(root + "/Videos");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return problems.back().kind == Problem::watchLimit && problems.back().unwatchedFolders == 0; }, 10'000))
+        << lastNote().toStdString();
     monitor.stop();
 }
 
