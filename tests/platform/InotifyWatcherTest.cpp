@@ -308,6 +308,26 @@ TEST_F(WatchedTree, TheWalkAfterAnOverflowComesWithTheBatchNotWithTheRead) {
     EXPECT_EQ(w.watchCount(), watches + 1);
 }
 
+// Writers faster than the reading keep the queue filling: a read takes what was queued when it
+// began and returns. Here each folder creation read makes the next folder, as fast as it is read.
+TEST_F(WatchedTree, AReadEndsWhileTheQueueKeepsFilling) {
+    int made = 0;
+    bool endless = true;
+    w.setAddWatch([&](int fd, const char* path, std::uint32_t mask) {
+        if (endless && made < 1000) fs::create_directory(at("chain" + std::to_string(++made)));
+        return ::inotify_add_watch(fd, path, mask);
+    });
+    const std::size_t watches = w.watchCount();
+    fs::create_directory(at("chain0"));
+    w.readEvents();
+    EXPECT_EQ(made, 1) << "only chain0's creation was queued when the read began";
+    endless = false;
+    w.readEvents();
+    const auto batch = byPath(w.takeBatch());
+    EXPECT_TRUE(batch.count(at("chain0")) && batch.count(at("chain1"))) << "the next read takes the rest";
+    EXPECT_EQ(w.watchCount(), watches + 2);
+}
+
 TEST_F(WatchedTree, AnInterruptedWalkStopsAtOnce) {
     fs::create_directories(at("c/d/e"));
     InotifyWatcher fresh;

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -370,9 +371,13 @@ void InotifyWatcher::forget(int wd) {
 bool InotifyWatcher::readEvents(int maxReads) {
     if (fd_ < 0) return false;
     alignas(inotify_event) char buf[64 * 1024];
-    for (int reads = 0; maxReads == 0 || reads < maxReads; ++reads) {
+    // What is queued now; read() hands out whole events, so the last read may take a few more.
+    int queued = 0;
+    if (::ioctl(fd_, FIONREAD, &queued) != 0) queued = sizeof buf;
+    for (int reads = 0, taken = 0; taken < queued && (maxReads == 0 || reads < maxReads); ++reads) {
         const ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n <= 0) break; // EAGAIN: drained
+        taken += static_cast<int>(n);
         for (ssize_t off = 0; off + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
             const auto* ev = reinterpret_cast<const inotify_event*>(buf + off);
             if (ev->mask & IN_Q_OVERFLOW) {

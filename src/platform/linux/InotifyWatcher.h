@@ -45,7 +45,8 @@ public:
     // The steps `run` drives, public so that tests can pump the watcher without timers.
     // Adds watches for every folder below the root (the root itself is watched by `start`).
     void watchTree();
-    // Reads every queued inotify event; true when a batch is pending.
+    // Reads the inotify events queued when called, not those queued meanwhile: writers faster than
+    // the reading would otherwise keep it going for as long as they write. True when a batch is pending.
     bool readEvents() { return readEvents(0); }
     bool hasPending() const { return !order_.empty(); }
     // Completes and returns the pending batch: the tree walked again first when an overflow asked
@@ -82,7 +83,7 @@ private:
     };
     enum class Added { watched, skipped, overBudget };
 
-    // `maxReads` bounds the reads of one call (0: until the queue is empty).
+    // `maxReads` bounds the reads of one call (0: no bound but what was queued at the call).
     bool readEvents(int maxReads);
     void note(const std::string& path, std::uint32_t flags, bool isDir);
     // Watches `top` and every folder below it; with `reportContents`, every entry found is noted as created.
