@@ -182,8 +182,10 @@ BENCHMARK(BM_TypingASearch)
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One pass over the whole history for a search text found nowhere: every event's texts are tested.
+// The history is read from its file, as the app holds it: entries that repeat a text share it.
 void BM_ScanForAMissingWord(benchmark::State& state) {
-    const QList<WatchEvent> events = bench::mixedHistory(int(state.range(0)), kNow);
+    const QList<WatchEvent> events =
+        *HistoryFiles::decodeEvents(HistoryFiles::encodeEvents(bench::mixedHistory(int(state.range(0)), kNow)));
     for (auto _ : state) benchmark::DoNotOptimize(HistoryQuery::filtered(events, HistoryFilter::all(), QStringLiteral("zzz")));
 }
 BENCHMARK(BM_ScanForAMissingWord)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);

@@ -33,35 +33,82 @@ void HistoryListModel::rebuild(const QList<WatchEvent>& events, const HistoryFil
 
 void HistoryListModel::rebuild(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query,
                                const EventRefs& refs) {
+    show(filter, query, Making(events, refs, ctx_.zone));
+}
+
+void HistoryListModel::show(const HistoryFilter& filter, const QString& query, Making&& made) {
+    made.advance(std::numeric_limits<qsizetype>::max());
     beginResetModel();
-    events_ = &events;
+    events_ = made.events_;
     filter_ = filter;
     needle_ = HistoryQuery::normalisedQuery(query);
-    // The items' memory is kept from the last rebuild.
-    items_.clear();
-    days_.clear();
-    listed_ = 0;
-    measured_ = 0;
+    items_.swap(made.items_);
+    days_.swap(made.days_);
+    listed_ = made.found_.size();
+    measured_ = made.measured_;
     today_.reset();
-    {
-        const QList<DayGroup> groups = HistoryQuery::groups(refs, ctx_);
-        items_.reserve(std::size_t(refs.size() + groups.size()));
-        days_.reserve(std::size_t(groups.size()));
-        const WatchEvent* const first = events.constData();
-        const qsizetype n = events.size();
-        for (auto g = groups.crbegin(); g != groups.crend(); ++g) {
-            const auto group = std::int32_t(days_.size());
-            days_.push_back(Day{g->day, g->events.size()});
-            for (auto e = g->events.crbegin(); e != g->events.crend(); ++e) {
-                const std::int64_t m = measuredMicros(**e);
-                items_.push_back(Item{n - 1 - (*e - first), m, group, rowKind(**e)});
-                measured_ += m;
-            }
-            items_.push_back(Item{items_.back().age, 0, group, Kind::header});
-        }
-        listed_ = refs.size();
-    }
     endResetModel();
+}
+
+// -- Making a list apart ------------------------------------------------------------------------
+
+HistoryListModel::Making::Making(const QList<WatchEvent>& events, EventRefs found, const QTimeZone& zone)
+    : events_(&events), found_(std::move(found)), cutter_(zone) {
+    // A long list's memory is first touched a step at a time, as it is filled.
+    seen_.reserve(std::size_t(found_.size()));
+}
+
+bool HistoryListModel::Making::advance(qsizetype count) {
+    const qsizetype n = found_.size();
+    for (; count > 0 && next_ < n; --count, ++next_) {
+        // The events lie apart in memory: the next few are fetched while this one is looked at.
+        if (next_ + 8 < n) __builtin_prefetch(found_[next_ + 8]);
+        const WatchEvent& e = *found_[next_];
+        const auto day = std::int32_t(cutter_.dayOf(e.start));
+        if (std::size_t(day) == met_.size()) met_.push_back(0);
+        ++met_[std::size_t(day)];
+        seen_.push_back(Seen{measuredMicros(e), day, rowKind(e)});
+    }
+    if (next_ == n && !sorted_) sortDays();
+    if (const std::size_t more = std::min(room_ - items_.size(), std::size_t(std::max<qsizetype>(count, 0)))) {
+        items_.resize(items_.size() + more);
+        count -= qsizetype(more);
+    }
+    if (items_.size() < room_) return false;
+    // Oldest first, so that within each day the newest event is placed last, under its header.
+    const WatchEvent* const first = events_->constData();
+    const qsizetype total = events_->size();
+    for (; count > 0 && next_ < 2 * n; --count, ++next_) {
+        const qsizetype i = 2 * n - 1 - next_;
+        const Seen& seen = seen_[std::size_t(i)];
+        const std::int32_t g = group_[std::size_t(seen.day)];
+        const qsizetype age = total - 1 - (found_[i] - first);
+        std::size_t& at = free_[std::size_t(g)];
+        items_[at++] = Item{age, seen.measured, g, seen.kind};
+        measured_ += seen.measured;
+        if (--left_[std::size_t(g)] == 0) items_[at] = Item{age, 0, g, Kind::header};
+    }
+    return done();
+}
+
+void HistoryListModel::Making::sortDays() {
+    const QList<Date>& met = cutter_.days();
+    std::vector<std::int32_t> order(std::size_t(met.size()));
+    for (std::size_t d = 0; d < order.size(); ++d) order[d] = std::int32_t(d);
+    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return met[a] < met[b]; });
+    group_.resize(order.size());
+    std::size_t at = 0;
+    for (std::size_t g = 0; g < order.size(); ++g) {
+        const auto d = std::size_t(order[g]);
+        group_[d] = std::int32_t(g);
+        days_.push_back(Day{met[qsizetype(d)], met_[d]});
+        left_.push_back(met_[d]);
+        free_.push_back(at);
+        at += std::size_t(met_[d]) + 1; // its rows, then its header
+    }
+    room_ = at;
+    items_.reserve(room_);
+    sorted_ = true;
 }
 
 void HistoryListModel::clear() {

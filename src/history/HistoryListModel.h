@@ -13,6 +13,7 @@
 #include "history/HistoryRow.h"
 
 #include <QAbstractListModel>
+#include <QTimeZone>
 
 #include <cstdint>
 #include <optional>
@@ -53,6 +54,47 @@ public:
         bool operator==(const Key&) const = default;
     };
 
+    // A list made apart from the model, a step at a time, then shown at once (show): the events of
+    // `found`, which point into `events`, cut into days as HistoryQuery::groups cuts them. A step is
+    // one event looked at or one item placed. `events` must stay alive and unchanged until the list
+    // is shown or let go.
+    class Making {
+    public:
+        Making(const QList<WatchEvent>& events, EventRefs found, const QTimeZone& zone);
+        // Takes up to `count` more steps; true once the list is made.
+        bool advance(qsizetype count);
+        bool done() const { return sorted_ && items_.size() == room_ && next_ == 2 * found_.size(); }
+
+    private:
+        friend class HistoryListModel;
+        // What placing an event's item needs, read when the event is looked at, so that placing
+        // reads no event again.
+        struct Seen {
+            std::int64_t measured = 0;
+            std::int32_t day = 0; // numbered in the order the days were met
+            Kind kind = Kind::row;
+        };
+        // Once every event is looked at: the days in order, and where each one's items go.
+        void sortDays();
+
+        const QList<WatchEvent>* events_;
+        EventRefs found_;
+        DayCutter cutter_;
+        std::vector<Seen> seen_;
+        std::vector<qsizetype> met_; // the events of each day, numbered as met
+        // Steps taken: the events looked at, newest first, then (after as many steps as there are
+        // items, making room for them) their items placed, oldest first.
+        qsizetype next_ = 0;
+        bool sorted_ = false;
+        std::size_t room_ = 0; // the items of the list, headers too
+        std::vector<std::int32_t> group_; // a day's number as met → its group
+        std::vector<std::size_t> free_;   // per group, where its next item goes
+        std::vector<qsizetype> left_;     // per group, the rows still to place
+        std::vector<Item> items_;         // bottom row first
+        std::vector<Day> days_;           // oldest day first
+        __int128 measured_ = 0;
+    };
+
     explicit HistoryListModel(const Fmt::Context& ctx, QObject* parent = nullptr);
 
     // Lists the events of `events` that pass `filter` and contain `query`, in days as
@@ -61,6 +103,8 @@ public:
     void rebuild(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query);
     // The same with the events that pass already found (HistoryQuery::filtered or HistorySearch).
     void rebuild(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query, const EventRefs& found);
+    // The same with a list made apart, which it takes.
+    void show(const HistoryFilter& filter, const QString& query, Making&& made);
     // Follows one change of the list given to rebuild with row signals. False when it cannot (a
     // reset, a change touching a great part of the list, days out of order): then the list is as it
     // was and the caller rebuilds.

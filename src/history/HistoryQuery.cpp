@@ -1,11 +1,10 @@
 #include "history/HistoryQuery.h"
 
 #include "core/DateFormatter.h"
+#include "history/SearchMatcher.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
-#include <QHash>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -28,65 +27,6 @@ QString searchText(const QString& query) {
     return QStringView(query).sliced(from, to - from).toString().toLower();
 }
 
-// `text` lower-cased as QString::toLower does it, letter by letter: the default mapping of each
-// letter on its own, in which one letter (U+0130) becomes two. Short texts take no allocation.
-using LoweredText = QVarLengthArray<char16_t, 256>;
-void lowerInto(QStringView text, LoweredText& out) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
-        if (c == 0x130) {
-            out.append(u'i');
-            out.append(u'\u0307');
-            continue;
-        }
-        const char32_t lower = QChar::toLower(c);
-        if (QChar::requiresSurrogates(lower)) {
-            out.append(QChar::highSurrogate(lower));
-            out.append(QChar::lowSurrogate(lower));
-        } else {
-            out.append(char16_t(lower));
-        }
-    }
-}
-
-// Whether `text`, lower-cased, contains `needle` (already lower-cased). Texts of plain ASCII, by far
-// the most common, are compared letter by letter without making a lower-cased copy.
-bool containsLowered(QStringView text, QStringView needle) {
-    bool ascii = true;
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (!ascii) {
-        LoweredText lowered;
-        lowerInto(text, lowered);
-        return QStringView(lowered.constData(), lowered.size()).contains(needle);
-    }
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    for (qsizetype i = 0; i + needle.size() <= text.size(); ++i) {
-        qsizetype j = 0;
-        while (j < needle.size() && lower(text[i + j].unicode()) == needle[j].unicode()) ++j;
-        if (j == needle.size()) return true;
-    }
-    return false;
-}
-
-const QString& nameOf(const WatchEvent& e) {
-    static const QString unknown = QStringLiteral("Unknown");
-    if (e.appName) return *e.appName;
-    if (e.title) return *e.title;
-    if (e.bundleID) return *e.bundleID;
-    return unknown;
-}
-
-bool matchesSearch(const WatchEvent& e, const QString& needle) {
-    return containsLowered(nameOf(e), needle) || (e.bundleID && containsLowered(*e.bundleID, needle)) ||
-           (e.detail && containsLowered(*e.detail, needle));
-}
-
 // The first instant of a calendar day in `zone`: midnight, or the first time that exists when a
 // clock change skips midnight.
 Date firstInstant(QDate date, const QTimeZone& zone) {
@@ -99,7 +39,6 @@ Date firstInstant(QDate date, const QTimeZone& zone) {
 struct DayBounds {
     Date from;
     Date to;
-    bool contains(Date d) const { return d >= from && d < to; }
 };
 
 DayBounds boundsOf(QDate date, const QTimeZone& zone) {
@@ -120,7 +59,7 @@ QString counted(qsizetype n, const QString& noun) {
 
 } // namespace
 
-QString HistoryQuery::displayName(const WatchEvent& e) { return nameOf(e); }
+QString HistoryQuery::displayName(const WatchEvent& e) { return shownName(e); }
 
 QString HistoryQuery::normalisedQuery(const QString& query) { return searchText(query); }
 
@@ -134,16 +73,16 @@ std::optional<Micros> HistoryQuery::measured(const WatchEvent& e) {
 }
 
 EventRefs HistoryQuery::filtered(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& query) {
-    const QString needle = searchText(query);
+    SearchMatcher matcher(searchText(query));
     EventRefs out;
-    if (filter.kind() == HistoryFilter::Kind::all && needle.isEmpty()) out.reserve(events.size());
+    if (filter.kind() == HistoryFilter::Kind::all && matcher.needle().isEmpty()) out.reserve(events.size());
     for (const WatchEvent& e : events)
-        if (passes(e, filter, needle)) out.append(&e);
+        if (matcher.passes(e, filter)) out.append(&e);
     return out;
 }
 
 bool HistoryQuery::passes(const WatchEvent& e, const HistoryFilter& filter, const QString& needle) {
-    return filter.admits(e) && (needle.isEmpty() || matchesSearch(e, needle));
+    return filter.admits(e) && (needle.isEmpty() || holdsSearchText(e, needle));
 }
 
 QList<WatchEvent> HistoryQuery::values(const EventRefs& events) {
@@ -153,27 +92,28 @@ QList<WatchEvent> HistoryQuery::values(const EventRefs& events) {
     return out;
 }
 
+qsizetype DayCutter::dayOf(Date at) {
+    if (current_ >= 0 && at >= days_[current_] && at < ends_[current_]) return current_;
+    const QDate date = calendarDay(at, zone_);
+    if (const auto found = numbers_.constFind(date.toJulianDay()); found != numbers_.cend()) return current_ = *found;
+    const DayBounds b = boundsOf(date, zone_);
+    current_ = days_.size();
+    numbers_.insert(date.toJulianDay(), current_);
+    days_.append(b.from);
+    ends_.append(b.to);
+    return current_;
+}
+
 QList<DayGroup> HistoryQuery::groups(const EventRefs& events, const Fmt::Context& ctx) {
     QList<DayGroup> out;
-    QList<DayBounds> bounds;          // beside `out`, index for index
-    QHash<qint64, qsizetype> dayIndex; // Julian day → index into `out`
-    qsizetype current = -1;
-    for (const WatchEvent* e : events) {
-        // Neighbours in the store's order mostly share a day: reuse its bounds before converting.
-        if (current < 0 || !bounds[current].contains(e->start)) {
-            const QDate date = calendarDay(e->start, ctx.zone);
-            const auto found = dayIndex.constFind(date.toJulianDay());
-            if (found != dayIndex.cend()) {
-                current = *found;
-            } else {
-                const DayBounds b = boundsOf(date, ctx.zone);
-                current = out.size();
-                dayIndex.insert(date.toJulianDay(), current);
-                bounds.append(b);
-                out.append(DayGroup{b.from, {}});
-            }
-        }
-        out[current].events.append(e);
+    DayCutter cutter(ctx.zone);
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const WatchEvent* e = events[i];
+        // The events lie apart in memory: the next few are fetched while this one is looked at.
+        if (i + 8 < events.size()) __builtin_prefetch(events[i + 8]);
+        const qsizetype day = cutter.dayOf(e->start);
+        if (day == out.size()) out.append(DayGroup{cutter.days()[day], {}});
+        out[day].events.append(e);
     }
     std::sort(out.begin(), out.end(), [](const DayGroup& a, const DayGroup& b) { return a.day > b.day; });
     return out;

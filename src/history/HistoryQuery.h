@@ -8,8 +8,10 @@
 #include "platform/Date.h"
 #include "records/WatchEvent.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 
 #include <array>
 #include <optional>
@@ -31,6 +33,25 @@ struct DayGroup {
     EventRefs events;
 
     bool operator==(const DayGroup&) const = default;
+};
+
+// Tells which calendar day instants fall on, in one zone, numbering the days in the order first met.
+// Neighbours in a history mostly share a day: an instant inside the day of the one before costs a
+// comparison, not a conversion.
+class DayCutter {
+public:
+    explicit DayCutter(QTimeZone zone) : zone_(std::move(zone)) {}
+    // The number of the day of `at`; a day not met before gets the next number.
+    qsizetype dayOf(Date at);
+    // The first instant of each day met, by number.
+    const QList<Date>& days() const { return days_; }
+
+private:
+    QTimeZone zone_;
+    QList<Date> days_;
+    QList<Date> ends_;                 // the first instant after each day, by number
+    QHash<qint64, qsizetype> numbers_; // Julian day → number
+    qsizetype current_ = -1;
 };
 
 // Today's uses of one sensor under the "All" chip; `total` in seconds.

@@ -4,8 +4,8 @@ namespace kv {
 
 void HistorySearch::start(const QList<WatchEvent>& events, const HistoryFilter& filter, const QString& needle) {
     const bool same = events_ == &events && filter_ == filter;
-    if (same && needle == needle_) return;
-    if (same && needle.contains(needle_)) {
+    if (same && needle == matcher_.needle()) return;
+    if (same && needle.contains(matcher_.needle())) {
         // What the shorter text found, then what it has not tested yet.
         EventRefs candidates = std::move(found_);
         const qsizetype rest = candidateCount() - next_;
@@ -21,7 +21,7 @@ void HistorySearch::start(const QList<WatchEvent>& events, const HistoryFilter& 
     }
     events_ = &events;
     filter_ = filter;
-    needle_ = needle;
+    matcher_ = SearchMatcher(needle);
     next_ = 0;
     found_ = EventRefs();
 }
@@ -30,7 +30,7 @@ bool HistorySearch::advance(qsizetype count) {
     const qsizetype end = std::min(candidateCount(), next_ + std::max<qsizetype>(count, 0));
     for (; next_ < end; ++next_) {
         const WatchEvent* e = candidates_ ? (*candidates_)[next_] : &(*events_)[next_];
-        if (HistoryQuery::passes(*e, filter_, needle_)) found_.append(e);
+        if (matcher_.passes(*e, filter_)) found_.append(e);
     }
     return done();
 }
@@ -40,7 +40,7 @@ void HistorySearch::forget() {
     candidates_.reset();
     next_ = 0;
     found_ = EventRefs();
-    needle_.clear();
+    matcher_ = SearchMatcher();
 }
 
 } // namespace kv

@@ -5,6 +5,7 @@
 // same chip) is looked for among the events the shorter text found, or is still finding: an event
 // whose texts contain the longer text contains the shorter one too.
 #include "history/HistoryQuery.h"
+#include "history/SearchMatcher.h"
 
 #include <optional>
 
@@ -29,7 +30,7 @@ private:
 
     const QList<WatchEvent>* events_ = nullptr;
     HistoryFilter filter_;
-    QString needle_;
+    SearchMatcher matcher_;
     // The events still to be tested come from here, from `next_` on: a narrowed search's candidates,
     // else the whole list.
     std::optional<EventRefs> candidates_;

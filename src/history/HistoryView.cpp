@@ -183,42 +183,38 @@ void HistoryView::setFilter(const HistoryFilter& filter) {
 void HistoryView::setQuery(const QString& query) {
     if (query == query_) return;
     query_ = query;
-    // The search begins at once and goes on between keys; keys typed in quick succession rebuild the
-    // list once, when typing pauses.
-    settled_ = longRest_ = false;
+    // The search, and then the list of what it found, are made between keys, a slice a turn, so
+    // that no key waits on them; keys typed in quick succession show the list once, when typing
+    // pauses.
+    settled_ = false;
     startSearch();
     searchSettle_.after(kSearchSettle, [this] {
         settled_ = true;
-        showWhenRested();
+        showWhenMade();
     }, this);
 }
 
-void HistoryView::showWhenRested() {
-    if (!settled_ || !matcher_.done() || searchSettle_.isActive()) return;
-    // A list so long that making it takes longer than a frame waits until typing has clearly paused
-    // (twice that while more), so that no key waits on a list the next key makes obsolete.
-    const auto making = Micros(qint64(listMicrosPerItem_ * double(matcher_.found().size())));
-    if (making > kFrame && !longRest_) {
-        searchSettle_.after(2 * making, [this] {
-            longRest_ = true;
-            showWhenRested();
-        }, this);
-        return;
-    }
-    rebuild();
+void HistoryView::showWhenMade() {
+    if (!settled_ || !making_ || !making_->done() || searchSettle_.isActive()) return;
+    showList(std::exchange(making_, std::nullopt).value());
 }
 
 void HistoryView::startSearch() {
     matcher_.start(store_.events(), filter_, HistoryQuery::normalisedQuery(query_));
+    making_.reset();
     searchSlice_.after(Micros(0), [this] { searchOn(); }, this);
 }
 
 void HistoryView::searchOn() {
-    if (!matcher_.advance(kSearchSlice)) {
+    // The search first, then the list of what it found.
+    if (!matcher_.done()) matcher_.advance(kSearchSlice);
+    else if (!making_) making_.emplace(store_.events(), matcher_.found(), ctx_.zone);
+    else making_->advance(kListSlice);
+    if (!making_ || !making_->done()) {
         searchSlice_.after(Micros(0), [this] { searchOn(); }, this);
         return;
     }
-    showWhenRested();
+    showWhenMade();
 }
 
 void HistoryView::eventsEdited(const EventsEdit& edit) {
@@ -230,6 +226,7 @@ void HistoryView::eventsEdited(const EventsEdit& edit) {
     }
     // What the search found so far points into the list as it was: a search under way begins again.
     matcher_.forget();
+    making_.reset();
     if (searchSlice_.isActive() || searchSettle_.isActive()) startSearch();
     // The list follows the change row by row where it can; otherwise it is made again.
     if (stale_ || !model_->follow(edit)) {
@@ -247,6 +244,7 @@ void HistoryView::release() {
     searchSettle_.cancel();
     searchSlice_.cancel();
     matcher_.forget();
+    making_.reset();
     model_->clear();
     returnFreedMemory();
 }
@@ -278,9 +276,16 @@ std::optional<HistoryView::Place> HistoryView::place() const {
 }
 
 void HistoryView::rebuild() {
-    const Uptime began = ctx_.clock->uptime();
+    // The rest of a search under way, or the whole search for a new chip or store.
+    matcher_.start(store_.events(), filter_, HistoryQuery::normalisedQuery(query_));
+    matcher_.advance(store_.events().size());
+    showList(HistoryListModel::Making(store_.events(), matcher_.found(), ctx_.zone));
+}
+
+void HistoryView::showList(HistoryListModel::Making&& made) {
     searchSettle_.cancel();
     searchSlice_.cancel();
+    making_.reset();
     // The same chip and search over a changed store keep the list where it stood; a new chip or
     // search shows its result from the top.
     auto shown = std::make_pair(filter_, HistoryQuery::normalisedQuery(query_));
@@ -290,18 +295,12 @@ void HistoryView::rebuild() {
     stale_ = false;
     kept_.reset();
 
-    // The rest of a search under way, or the whole search for a new chip or store.
-    matcher_.start(store_.events(), filter_, shown_->second);
-    matcher_.advance(store_.events().size());
-    model_->rebuild(store_.events(), filter_, query_, matcher_.found());
+    model_->show(filter_, query_, std::move(made));
     showStats(model_->stats());
     showBody();
     if (model_->rowCount() == 0) return;
     list_->doItemsLayout();
     restore(keep);
-    // What making a list costs per row here, from the lists long enough to tell.
-    if (model_->rowCount() >= kSearchSlice)
-        listMicrosPerItem_ = double((ctx_.clock->uptime() - began).count()) / model_->rowCount();
 }
 
 void HistoryView::showBody() {

@@ -77,10 +77,10 @@ public:
     // How long the search text must rest before the list follows it: keys typed faster than this
     // rebuild the list once, and the list still follows the last key within a tenth of a second.
     static constexpr Micros kSearchSettle = std::chrono::milliseconds(60);
-    // How many events the search tests in one go between keys (a few milliseconds' work).
+    // How many events the search tests in one go between keys, and how many steps the list of what
+    // it found takes (HistoryListModel::Making): a millisecond's work or so.
     static constexpr qsizetype kSearchSlice = 16384;
-    // Work that takes longer than this between two keys shows as a key waiting for its echo.
-    static constexpr Micros kFrame = std::chrono::milliseconds(16);
+    static constexpr qsizetype kListSlice = 4096;
 
     static inline const QString kTitle = QStringLiteral("History");
     static inline const QString kExportName = QStringLiteral("Kestravine History.csv");
@@ -144,14 +144,17 @@ private:
     void setQuery(const QString& query);
     // Begins searching for the text typed, or narrows the search under way to it.
     void startSearch();
-    // Shows the search's result once it is complete and the text has rested long enough.
-    void showWhenRested();
-    // Searches the next slice; shows the result once it is complete and the text has rested.
+    // Shows the list of the search's result once it is made and the text has rested.
+    void showWhenMade();
+    // Searches, or makes the list of what was found, a slice further; shows it once made and rested.
     void searchOn();
     void eventsEdited(const EventsEdit& edit);
     // Lets the list go until the window is shown again, remembering where it stood.
     void release();
+    // Searches and makes the list at once (a new chip, a changed store, the window shown).
     void rebuild();
+    // Shows a list made, where the list stood when it has the same chip and search.
+    void showList(HistoryListModel::Making&& made);
     // The list, or the empty state when nothing is listed.
     void showBody();
     // Where the list stands now: the item at its top and how far up it begins, and the scroll value.
@@ -193,10 +196,9 @@ private:
     // The search for the text typed, a slice a turn; the text has rested since its last key.
     HistorySearch matcher_;
     ScopedTimer searchSlice_;
+    // The list of what it found, made a slice a turn once it is done.
+    std::optional<HistoryListModel::Making> making_;
     bool settled_ = false;
-    bool longRest_ = false; // and longer, as a long list asks
-    // How long the last long list took to make, per row.
-    double listMicrosPerItem_ = 0;
     // The chip and the normalised search text of the list shown; nothing before the first rebuild.
     std::optional<std::pair<HistoryFilter, QString>> shown_;
     // The window was hidden: the list was emptied and `kept_` remembers where it stood, for the
