@@ -108,8 +108,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     AppDelegate delegate(desktopParts());
-    delegate.applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    launch(delegate);
     Releases releases;
     app.installEventFilter(&releases);
 
@@ -118,11 +117,8 @@ int main(int argc, char** argv) {
     store.insert(finished(Sensor::camera, "com.example.Recorder", 30));
     store.insert(finished(Sensor::mic, "com.example.Recorder", 20));
     const qsizetype events = store.events().size();
-    delegate.showHistory();
-    QWidget* window = delegate.historyWindow();
-    if (!QTest::qWaitForWindowActive(window, 60000)) fail("the History window never became active");
-    auto* view = window->findChild<HistoryView*>();
-    if (!view) fail("no history view");
+    QWidget* window = openHistory(delegate);
+    auto* view = childOf<HistoryView>(window, "no history view");
 
     const char* keys[] = {"space", "Return", "KP_Enter"};
     for (const char* key : keys) {
@@ -202,8 +198,7 @@ int main(int argc, char** argv) {
     GlassPanelController* controller = delegate.settingsPanel();
     GlassPanel* panel = controller->panel();
     if (!QTest::qWaitForWindowActive(panel, 60000)) fail("the settings panel never became active");
-    auto* settings = panel->findChild<SettingsView*>();
-    if (!settings) fail("no settings view");
+    auto* settings = childOf<SettingsView>(panel, "no settings view");
     settings->state().setSection(SettingsSection::general);
     QAbstractButton* resetAlerts = nullptr;
     for (QAbstractButton* b : settings->findChildren<QAbstractButton*>())

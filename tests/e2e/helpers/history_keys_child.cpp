@@ -125,21 +125,17 @@ void recordFocus(QAccessibleEvent* event) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString screens = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    const QString screens = screensFolder(argc, argv);
 
     AppDelegate delegate(desktopParts());
-    delegate.applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    launch(delegate);
     for (int i = 0; i < 60; ++i) delegate.store().insert(finished(i));
     // The bridge comes up once it has reached the accessibility bus.
     report("a11y.active", QTest::qWaitFor([] { return QAccessible::isActive(); }, 30000));
     QAccessible::installUpdateHandler(recordFocus);
     QStringList current;
-    delegate.showHistory();
-    QWidget* window = delegate.historyWindow();
-    if (!QTest::qWaitForWindowActive(window, 60000)) fail("the History window never became active");
-    auto* view = window->findChild<HistoryView*>();
-    if (!view) fail("no history view");
+    QWidget* window = openHistory(delegate);
+    auto* view = childOf<HistoryView>(window, "no history view");
     HistoryListView* list = view->listView();
     const HistoryListModel& rows = view->listModel();
     const auto key = [&](const char* name) { askKey(QLatin1String(name), window); };
