@@ -24,6 +24,7 @@
 #include "../../support/FocusRingPixels.h"
 #include "DesktopDelegate.h"
 #include "HelperLines.h"
+#include "PaintedColours.h"
 #include "core/EventStore.h"
 #include "history/HistoryDelegate.h"
 #include "history/HistoryListModel.h"
@@ -79,20 +80,6 @@ QImage screenArea(const QWidget* any, const QRect& area) {
 int ringOnScreen(const QWidget* w, const QRect& area) {
     const QRect global(w->mapToGlobal(area.topLeft()), area.size());
     return test::focusRingPixels(screenArea(w, global.adjusted(-3, -3, 3, 3)));
-}
-
-QRgb commonest(const QImage& image) {
-    std::map<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
-    QRgb best = 0;
-    int most = 0;
-    for (const auto& [rgb, n] : counts)
-        if (n > most) {
-            most = n;
-            best = rgb;
-        }
-    return best;
 }
 
 bool near(QRgb a, QRgb b) {
@@ -187,13 +174,7 @@ int main(int argc, char** argv) {
         const QString k = QString::fromLatin1(name);
         const int row = list->currentIndex().row();
         key(keys);
-        QPointer<QMenu> menu;
-        if (!QTest::qWaitFor([&] {
-                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                return menu && menu->isVisible();
-            }, 30000))
-            fail("no menu");
-        if (!QTest::qWaitForWindowExposed(menu, 60000)) fail("the menu was never exposed");
+        const QPointer<QMenu> menu = awaitPopupMenu(QStringLiteral("menu"));
         syncWithServer();
         report(qPrintable(k + ".items"), texts(*menu).join(u'|'));
         const std::unique_ptr<QMenu> mouse(view->menuFor(row));
@@ -218,13 +199,7 @@ int main(int argc, char** argv) {
     // The search field's own menu.
     view->searchEdit()->setFocus(Qt::OtherFocusReason);
     key("Menu");
-    QPointer<QMenu> menu;
-    if (!QTest::qWaitFor([&] {
-            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu && menu->isVisible();
-        }, 30000))
-        fail("no search field menu");
-    if (!QTest::qWaitForWindowExposed(menu, 60000)) fail("the search field menu was never exposed");
+    const QPointer<QMenu> menu = awaitPopupMenu(QStringLiteral("search field menu"));
     syncWithServer();
     report("search.menu", texts(*menu).join(u'|').contains(QStringLiteral("Undo")));
     report("search.menuLook", QTest::qWaitFor([&] {
