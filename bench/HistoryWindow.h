@@ -1,7 +1,8 @@
 #pragma once
-// A History window for the benchmarks, and the application it needs: the view, shown, over a store
-// loaded from a history file of its own (HistoryFolder.h), in a model whose monitors are fakes.
+// A History window for the benchmarks: the view, shown, over a store loaded from a history file of
+// its own (HistoryFolder.h), in a model whose monitors are fakes.
 #include "../tests/core/ModelFakes.h"
+#include "BenchApplication.h"
 #include "HistoryFolder.h"
 #include "IdleScheduler.h"
 
@@ -12,25 +13,12 @@
 #include "platform/Clock.h"
 #include "platform/DefaultsStore.h"
 
-#include <QApplication>
 #include <QLocale>
 #include <QTimeZone>
 
-#include <cerrno>
 #include <memory>
 
 namespace kv::bench {
-
-// Makes the application once, on the offscreen platform unless one is named, under the program's name.
-inline void ensureApplication() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char* argv[] = {program_invocation_short_name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
 
 // A History window over a store loaded from a history file of `events`, its dates by `clock` in
 // English (United States) and UTC, its timers on `timers` (the application's own when none). The

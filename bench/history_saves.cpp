@@ -7,6 +7,7 @@
 //
 // KV_SAVES_SECONDS changes the length of the run (60 by default) and KV_SAVES_ENTRIES the size of the
 // history; the figures are scaled to one minute whatever the length.
+#include "BenchApplication.h"
 #include "HistoryFolder.h"
 #include "MixedHistory.h"
 
@@ -35,13 +36,7 @@ namespace {
 using namespace kv;
 using SteadyClock = std::chrono::steady_clock;
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "bench_history_saves";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
+using bench::ensureCoreApplication;
 
 int fromEnvironment(const char* name, int fallback) {
     bool ok = false;
@@ -89,7 +84,7 @@ std::optional<Date> newestSaved(const QString& path) {
 }
 
 void BM_SavesAtOneUseASecond(benchmark::State& state) {
-    ensureApp();
+    ensureCoreApplication();
     const int entries = fromEnvironment("KV_SAVES_ENTRIES", int(state.range(0)));
     const int runSeconds = fromEnvironment("KV_SAVES_SECONDS", 60);
     Clock& clock = Clock::system();
