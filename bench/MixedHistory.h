@@ -19,6 +19,17 @@ private:
     Date d_;
 };
 
+// A use of `sensor` by the app `name` (bundle "com.example.<name>") from `start` on, not yet ended.
+inline WatchEvent liveUse(Sensor sensor, const QString& name, Date start) {
+    WatchEvent e;
+    e.id = QUuid::createUuid();
+    e.sensor = sensor;
+    e.bundleID = QStringLiteral("com.example.") + name;
+    e.appName = name;
+    e.start = start;
+    return e;
+}
+
 // `n` events, latest start first, over the `span` seconds (90 days unless told) before `now`: a
 // capture file in every fifth (screenshots and recordings), device events while away in every fifth,
 // and the rest sensor uses of 40 apps, some through a helper, a few interrupted, still live or first

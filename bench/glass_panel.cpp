@@ -1,5 +1,6 @@
 // Frame costs of the animated kit views: one frame of the brand mark's sweep at 64 pixels, and one
 // mid-slide frame of a 420 × 640 glass panel (layout at the eased progress, then painting the window).
+#include "BenchApplication.h"
 #include "IdleScheduler.h"
 #include "../tests/support/FakeScreens.h"
 
@@ -21,16 +22,7 @@ namespace {
 
 using namespace kv;
 
-void ensureApplication() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_glass_panel";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
+using bench::ensureApplication;
 
 using bench::IdleScheduler;
 

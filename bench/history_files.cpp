@@ -3,6 +3,7 @@
 // run: encoding beside QJsonDocument::toJson of the same entries, decoding beside QJsonDocument's
 // parse of the same bytes, the whole load beside a plain read of the file. Only what a benchmark names
 // is timed: stores are taken down (their writer thread joined) outside the figures.
+#include "BenchApplication.h"
 #include "MixedHistory.h"
 #include "../tests/support/ReferenceHistoryText.h"
 
@@ -31,13 +32,7 @@ namespace {
 
 using namespace kv;
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "bench_history_files";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
+using bench::ensureCoreApplication;
 
 QList<WatchEvent> history(int n) { return bench::busyHistory(n); }
 
@@ -101,7 +96,7 @@ void BM_Decode(benchmark::State& state) {
 // The whole start-up load: folder checks, reading, decoding, sorting. What the previous store freed
 // goes back to the system first, so that each load, like the one at start, writes fresh memory.
 void BM_Load(benchmark::State& state) {
-    ensureApp();
+    ensureCoreApplication();
     QTemporaryDir dir;
     writeOwnerOnlyFile(dir.filePath("events.json"), encoded(int(state.range(0))));
     QtScheduler scheduler;
@@ -180,7 +175,7 @@ void BM_SaveEncodeVsToJson(benchmark::State& state) {
 
 // The whole start-up load (as BM_Load) beside reading the file's bytes and nothing else.
 void BM_LoadVsRead(benchmark::State& state) {
-    ensureApp();
+    ensureCoreApplication();
     QTemporaryDir dir;
     const QString path = dir.filePath("events.json");
     writeOwnerOnlyFile(path, encoded(int(state.range(0))));
@@ -206,7 +201,7 @@ void BM_LoadVsRead(benchmark::State& state) {
 // before each measured cycle.
 void BM_SaveCycleOnMainThread(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    ensureApp();
+    ensureCoreApplication();
     QTemporaryDir dir;
     QtScheduler scheduler;
     EventStore store(dir.path(), kv::Clock::system(), scheduler);

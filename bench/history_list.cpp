@@ -6,28 +6,20 @@
 // Budgets, optimised build: 16 ms per rebuild and per painted viewport; per store change the same
 // small cost whatever the size of the history, and next to nothing while hidden. The same two store
 // changes at the three sizes in one run give that growth as ratios.
-#include "../tests/core/ModelFakes.h"
-#include "IdleScheduler.h"
+#include "HistoryWindow.h"
 #include "MixedHistory.h"
 
-#include "core/AppModel.h"
-#include "core/AppSettings.h"
 #include "core/EventStore.h"
-#include "core/HistoryFiles.h"
 #include "history/HistoryListModel.h"
 #include "history/HistoryView.h"
 #include "platform/Clock.h"
-#include "platform/DefaultsStore.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include "history/HistoryListView.h"
 #include <QMap>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -45,16 +37,7 @@ namespace {
 using namespace kv;
 using std::chrono::seconds;
 
-void ensureApplication() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_history_list";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
+using bench::ensureApplication;
 
 struct Fixture {
     Date now = Date(seconds(1'741'944'413)); // 2025-03-14T09:26:53Z
@@ -101,42 +84,22 @@ private:
     TimerId next_ = 0;
 };
 
-// A History window over a store loaded from a history file of `n` events.
-struct Window {
-    QTemporaryDir dir;
-    bench::FixedClock& clock = fixture().clock;
-    bench::IdleScheduler idle;
-    InMemoryDefaultsStore defaults;
-    AppSettings settings{defaults};
-    std::unique_ptr<EventStore> store;
-    kv::test::CallLog log;
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<HistoryView> view;
-    StepScheduler timers;
+// `n` events over the 90 days before now, or all of today's when `today`.
+QList<WatchEvent> history(int n, bool today) {
+    if (n == fixture().events.size() && !today) return fixture().events;
+    // The fixture's "now" is 09:26:53 UTC, the zone the list is shown in.
+    return bench::mixedHistory(n, fixture().now, today ? 9LL * 3600 : 90LL * 86'400);
+}
 
-    // `n` events over the 90 days before now, or all of today's when `today`.
-    explicit Window(int n = 100'000, bool today = false) {
-        QFile file(dir.path() + QStringLiteral("/events.json"));
-        file.open(QIODevice::WriteOnly);
-        // The fixture's "now" is 09:26:53 UTC, the zone the list is shown in.
-        const std::int64_t span = today ? 9LL * 3600 : 90LL * 86'400;
-        file.write(n == fixture().events.size() && !today
-                       ? HistoryFiles::encodeEvents(fixture().events)
-                       : HistoryFiles::encodeEvents(bench::mixedHistory(n, fixture().now, span)));
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        store = std::make_unique<EventStore>(dir.path(), clock, idle);
-        kv::test::FakeParts fakes(log, defaults, clock, Scheduler::main());
-        model = std::make_unique<AppModel>(settings, *store, std::move(fakes.parts));
-        HistoryView::Ports ports;
-        ports.context = fixture().ctx;
-        ports.scheduler = &timers;
-        view = std::make_unique<HistoryView>(*model, *store, settings, nullptr, ports);
-        view->resize(HistoryView::kIdealSize);
-        view->show();
-        QCoreApplication::processEvents();
-    }
+// The timers of a window, made before it and ended after it: its view holds them.
+struct SteppedTimers {
+    StepScheduler timers;
+};
+
+// A History window over a store loaded from a history file of `n` events (history()), its timers run
+// by the benchmark.
+struct Window : SteppedTimers, bench::HistoryWindow {
+    explicit Window(int n = 100'000, bool today = false) : HistoryWindow(history(n, today), fixture().clock, &timers) {}
 };
 
 // Two search texts that both restrict nothing: every rebuild lists all 100 000 rows.
@@ -175,12 +138,7 @@ BENCHMARK(BM_TenQuickKeys)->UseManualTime()->Unit(benchmark::kMillisecond);
 // before the next frame.
 void startAndEnd(Window& w) {
     const Date now = fixture().now;
-    WatchEvent e;
-    e.id = QUuid::createUuid();
-    e.sensor = Sensor::camera;
-    e.bundleID = QStringLiteral("com.example.Live");
-    e.appName = QStringLiteral("Live");
-    e.start = now;
+    const WatchEvent e = bench::liveUse(Sensor::camera, QStringLiteral("Live"), now);
     w.store->insert(e);
     w.store->endEvent(e.id, now + std::chrono::seconds(5), false);
     QCoreApplication::processEvents();

@@ -7,13 +7,13 @@
 //
 // KV_SAVES_SECONDS changes the length of the run (60 by default) and KV_SAVES_ENTRIES the size of the
 // history; the figures are scaled to one minute whatever the length.
+#include "BenchApplication.h"
+#include "HistoryFolder.h"
 #include "MixedHistory.h"
 
 #include "core/EventStore.h"
-#include "core/HistoryFiles.h"
 #include "platform/Clock.h"
 #include "platform/QtScheduler.h"
-#include "platform/linux/OwnerOnlyFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -36,13 +36,7 @@ namespace {
 using namespace kv;
 using SteadyClock = std::chrono::steady_clock;
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "bench_history_saves";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
+using bench::ensureCoreApplication;
 
 int fromEnvironment(const char* name, int fallback) {
     bool ok = false;
@@ -90,15 +84,12 @@ std::optional<Date> newestSaved(const QString& path) {
 }
 
 void BM_SavesAtOneUseASecond(benchmark::State& state) {
-    ensureApp();
+    ensureCoreApplication();
     const int entries = fromEnvironment("KV_SAVES_ENTRIES", int(state.range(0)));
     const int runSeconds = fromEnvironment("KV_SAVES_SECONDS", 60);
-    QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     Clock& clock = Clock::system();
-    writeOwnerOnlyFile(dir.filePath(QStringLiteral("events.json")),
-                       HistoryFiles::encodeEvents(bench::mixedHistory(entries, clock.now())));
-    const double fileBytes = double(QFileInfo(dir.filePath(QStringLiteral("events.json"))).size());
+    const bench::HistoryFolder dir(bench::mixedHistory(entries, clock.now()));
+    const double fileBytes = double(QFileInfo(dir.historyFile()).size());
 
     for (auto _ : state) {
         QtScheduler scheduler;
@@ -110,12 +101,7 @@ void BM_SavesAtOneUseASecond(benchmark::State& state) {
         const auto oneUse = [&] {
             const Date now = clock.now();
             if (live) store.endEvent(*live, now, false);
-            WatchEvent e;
-            e.id = QUuid::createUuid();
-            e.sensor = Sensor::mic;
-            e.bundleID = QStringLiteral("com.example.Recorder");
-            e.appName = QStringLiteral("Recorder");
-            e.start = now;
+            const WatchEvent e = bench::liveUse(Sensor::mic, QStringLiteral("Recorder"), now);
             store.insert(e);
             live = e.id;
         };
@@ -134,7 +120,7 @@ void BM_SavesAtOneUseASecond(benchmark::State& state) {
         const double writer = writerSeconds();
         const double bytes = bytesWritten() - bytesBefore;
         const int savesBeforeQuit = saves;
-        const std::optional<Date> saved = newestSaved(dir.filePath(QStringLiteral("events.json")));
+        const std::optional<Date> saved = newestSaved(dir.historyFile());
         const double behind = saved ? std::chrono::duration<double>(clock.now() - *saved).count() : -1;
 
         // Quitting: the last use ends and everything is written before the process may go.

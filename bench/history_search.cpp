@@ -8,7 +8,7 @@
 // Beside them: one scan of the whole history for a search text found nowhere, and the list made from
 // a result that holds nearly every event.
 #include "../tests/core/ModelFakes.h"
-#include "IdleScheduler.h"
+#include "HistoryWindow.h"
 #include "MixedHistory.h"
 
 #include "core/AppModel.h"
@@ -42,16 +42,7 @@ const Date kNow = Date(seconds(1'741'944'413)); // 2025-03-14T09:26:53Z
 const QString kTexts[] = {QStringLiteral("example app 1"), QStringLiteral("helper 1")};
 constexpr int kKeyGapMs = 120;
 
-void ensureApplication() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_history_search";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
+using bench::ensureApplication;
 
 // The benchmark's moment, standing still, with the real uptime the window times its work by.
 class StillClock final : public Clock {
@@ -61,35 +52,10 @@ public:
 };
 
 // A History window on the real scheduler over a store loaded from a history file of `n` events.
-struct Window {
-    QTemporaryDir dir;
-    StillClock clock;
-    bench::IdleScheduler idle; // the store's saves never run
-    InMemoryDefaultsStore defaults;
-    AppSettings settings{defaults};
-    std::unique_ptr<EventStore> store;
-    kv::test::CallLog log;
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<HistoryView> view;
+struct Window : bench::HistoryWindow {
+    static inline StillClock stillClock;
 
-    explicit Window(int n) {
-        {
-            QFile file(dir.path() + QStringLiteral("/events.json"));
-            file.open(QIODevice::WriteOnly);
-            file.write(HistoryFiles::encodeEvents(bench::mixedHistory(n, kNow)));
-            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        store = std::make_unique<EventStore>(dir.path(), clock, idle);
-        kv::test::FakeParts fakes(log, defaults, clock, Scheduler::main());
-        model = std::make_unique<AppModel>(settings, *store, std::move(fakes.parts));
-        HistoryView::Ports ports;
-        ports.context = Fmt::Context{&clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc()};
-        view = std::make_unique<HistoryView>(*model, *store, settings, nullptr, ports);
-        view->resize(HistoryView::kIdealSize);
-        view->show();
-        QCoreApplication::processEvents();
-    }
+    explicit Window(int n) : HistoryWindow(bench::mixedHistory(n, kNow), stillClock) {}
 
     // The items the list holds for `query`: its rows and a header per day.
     qsizetype itemsFor(const QString& query) const {

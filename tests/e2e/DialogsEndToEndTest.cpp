@@ -2,8 +2,7 @@
 // test's own (support/XDesktop.h), driven by real input: see helpers/dialogs_child. The dialogs
 // must show on screen, not only be painted: the test grabs the screen under them and finds their
 // text in its colour.
-#include "support/TempDir.h"
-#include "support/XDesktop.h"
+#include "e2e/HelperDesktop.h"
 
 #include <QColor>
 #include <QDir>
@@ -42,14 +41,9 @@ QImage grabScreen(XDesktop& desktop, const QString& file) {
     return QImage(file);
 }
 
-TEST(DialogsEndToEnd, AlertsAndTheSavePanelShowOnScreenNoKeyClearsAndTheDockRestsBehindTheSheet) {
-    if (!XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
-    TempDir home;
-    XDesktop desktop;
-    ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
-    desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
-    QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
+using DialogsEndToEnd = HelperDesktop;
 
+TEST_F(DialogsEndToEnd, AlertsAndTheSavePanelShowOnScreenNoKeyClearsAndTheDockRestsBehindTheSheet) {
     std::map<QString, QString> shown;
     const auto look = [&](const QStringList& words) {
         // look NAME WINDOW X Y W H TEXT BACKGROUND: the text's colour under the area of the window, on

@@ -1,8 +1,7 @@
 // Tab through the settings panel and the Activity Inspector with the real keyboard on a real X
 // desktop, and a panel opened again by a click: see helpers/focus_order_child. Every stop shows the
 // kit's ring, the stops follow the eye, and a panel the pointer opened shows no ring.
-#include "support/TempDir.h"
-#include "support/XDesktop.h"
+#include "e2e/HelperDesktop.h"
 
 #include <QDir>
 
@@ -14,15 +13,9 @@ using namespace kv::test;
 
 namespace {
 
-TEST(FocusOrderEndToEnd, TabFollowsTheEyeWithARingAtEveryStopAndAClickOpensWithoutARing) {
-    if (!XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
-    TempDir home;
-    XDesktop desktop;
-    ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
-    desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
+using FocusOrderEndToEnd = HelperDesktop;
 
-    QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
-
+TEST_F(FocusOrderEndToEnd, TabFollowsTheEyeWithARingAtEveryStopAndAClickOpensWithoutARing) {
     std::map<QString, QString> r = desktop.runHelper(
         QStringLiteral(KV_BUILD_DIR "/helpers/focus_order_child"), {QStringLiteral(KV_SCREENS_DIR)}, [&](const QStringList& words) {
             if (words.value(0) == QStringLiteral("click")) desktop.click(words.value(1).toInt(), words.value(2).toInt());

@@ -2,8 +2,7 @@
 // helpers/history_keys_child. Tab reaches the list with the focus ring on its current row, PageDown
 // scrolls it, and the Menu key and Shift+F10 open the current row's own menu on screen, which Escape
 // closes; a screen reader hears each row made current; the search field's menu is dark like the row's.
-#include "support/TempDir.h"
-#include "support/XDesktop.h"
+#include "e2e/HelperDesktop.h"
 
 #include "support/PrivateDBus.h"
 
@@ -62,13 +61,9 @@ private:
     bool registered_ = false;
 };
 
-TEST(HistoryKeysEndToEnd, TabReachesTheListPageDownScrollsAndTheMenuKeysOpenTheRowsMenu) {
-    if (!test::XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
-    test::TempDir home;
-    test::XDesktop desktop;
-    ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
-    desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
-    QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
+using HistoryKeysEndToEnd = test::HelperDesktop;
+
+TEST_F(HistoryKeysEndToEnd, TabReachesTheListPageDownScrollsAndTheMenuKeysOpenTheRowsMenu) {
     // An accessibility bus, handed out by the session's registrar, and the application's bridge on
     // as for a screen reader.
     test::PrivateDBus a11yBus;

@@ -1,7 +1,6 @@
 // The main panel with the real keyboard on a real X desktop (Xvfb, openbox, trayer): Tab shows where
 // the focus is at every stop, and Space on the Away mode switch flips it.
-#include "support/TempDir.h"
-#include "support/XDesktop.h"
+#include "e2e/HelperDesktop.h"
 
 #include <QDir>
 
@@ -12,14 +11,9 @@
 namespace kv {
 namespace {
 
-TEST(PanelKeyboardEndToEnd, TabShowsTheRingAtEveryStopAndSpaceFlipsTheAwaySwitch) {
-    if (!test::XDesktop::available()) GTEST_SKIP() << "Xvfb is not installed here";
-    test::TempDir home;
-    test::XDesktop desktop;
-    ASSERT_TRUE(desktop.start()) << "the desktop did not come up";
-    desktop.useHome(home, QStringLiteral(KV_FIXTURES "/model/sessions.scenario"));
-    QDir().mkpath(QStringLiteral(KV_SCREENS_DIR));
+using PanelKeyboardEndToEnd = test::HelperDesktop;
 
+TEST_F(PanelKeyboardEndToEnd, TabShowsTheRingAtEveryStopAndSpaceFlipsTheAwaySwitch) {
     std::map<QString, QString> r =
         desktop.runHelper(QStringLiteral(KV_BUILD_DIR "/helpers/panel_keyboard_child"), {QStringLiteral(KV_SCREENS_DIR)});
     ASSERT_FALSE(r.count(QStringLiteral("error"))) << r[QStringLiteral("error")].toStdString();

@@ -1,10 +1,13 @@
 #pragma once
 // The application's delegate as the desktop helpers run it: the system's own parts on the X display
-// they are given, without the signal handlers (the test ends a helper, not a signal).
+// they are given, without the signal handlers (the test ends a helper, not a signal), and the steps
+// every helper starts with (launch it, open one of its windows and wait for it).
 #include "HelperLines.h"
 #include "kit/GlassPanel.h"
 #include "kit/GlassPanelController.h"
 #include "shell/AppDelegate.h"
+
+#include <QDir>
 
 namespace kv::helper {
 
@@ -15,12 +18,51 @@ inline AppDelegate::Parts desktopParts() {
     return parts;
 }
 
+// Launches `delegate` as the application does, and lets the event loop take what that queued.
+inline void launch(AppDelegate& delegate) {
+    delegate.applicationDidFinishLaunching();
+    QCoreApplication::processEvents();
+}
+
+// The folder for pictures of the screen: the helper's argument, else the temporary folder.
+inline QString screensFolder(int argc, char** argv) {
+    return argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+}
+
 // Waits until the controller's panel is active and has come to rest; the panel.
 inline GlassPanel* awaitPanel(GlassPanelController* controller) {
     GlassPanel* panel = controller->panel();
     if (!QTest::qWaitForWindowActive(panel, 60000)) fail("the panel never became active");
     if (!QTest::qWaitFor([&] { return !controller->isSliding(); }, 60000)) fail("the panel never came to rest");
     return panel;
+}
+
+// Shows the main panel and waits until it is active and at rest; the panel.
+inline GlassPanel* openMain(AppDelegate& delegate) {
+    delegate.showMain();
+    return awaitPanel(delegate.mainPanel());
+}
+
+// Opens the settings panel and waits until it is active and at rest; the panel.
+inline GlassPanel* openSettings(AppDelegate& delegate) {
+    delegate.toggleSettings();
+    return awaitPanel(delegate.settingsPanel());
+}
+
+// Shows the History window and waits until it is active; the window.
+inline QWidget* openHistory(AppDelegate& delegate) {
+    delegate.showHistory();
+    QWidget* window = delegate.historyWindow();
+    if (!QTest::qWaitForWindowActive(window, 60000)) fail("the History window never became active");
+    return window;
+}
+
+// The `T` inside `w`; the helper fails with `missing` when there is none.
+template <typename T>
+T* childOf(const QWidget* w, const char* missing) {
+    T* child = w->findChild<T*>();
+    if (!child) fail(missing);
+    return child;
 }
 
 } // namespace kv::helper

@@ -4,6 +4,7 @@
 // each request with a line of its own once it is done (XDesktop::runHelper).
 #include <QApplication>
 #include <QByteArray>
+#include <QMenu>
 #include <QPoint>
 #include <QProcess>
 #include <QString>
@@ -105,6 +106,19 @@ inline void askAt(const QString& what, const QWidget* w, int timeoutMs = 60000) 
 }
 
 inline void askClick(const QWidget* w) { askAt(QStringLiteral("click"), w); }
+
+// Waits until a popup menu shows and its window is exposed; the menu. `name` names it when it fails
+// ("context menu": "no context menu").
+inline QMenu* awaitPopupMenu(const QString& name) {
+    QMenu* menu = nullptr;
+    if (!QTest::qWaitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        }, 30000))
+        fail(qPrintable(QStringLiteral("no ") + name));
+    if (!QTest::qWaitForWindowExposed(menu, 60000)) fail(qPrintable(QStringLiteral("the %1 was never exposed").arg(name)));
+    return menu;
+}
 
 // Asks the test to type `keys` (xdotool's names) into the window of `w`. The test types them only
 // once the X server has the input focus there (XDesktop::key): a window Qt already calls active

@@ -12,6 +12,7 @@
 //   stay, no Inspector opens.
 #include "DesktopDelegate.h"
 #include "HelperLines.h"
+#include "PaintedColours.h"
 #include "core/EventStore.h"
 #include "history/HistoryDelegate.h"
 #include "history/HistoryListModel.h"
@@ -64,16 +65,8 @@ int distance(QRgb a, QRgb b) { return std::abs(qRed(a) - qRed(b)) + std::abs(qGr
 // The colours Qt painted in `image`: the commonest is the background; the text is the colour, among
 // those painted on at least 20 pixels, farthest from it. No text when nothing stands apart.
 std::pair<QColor, QColor> paintedTextAndBackground(const QImage& image) {
-    std::map<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
-    QRgb background = 0;
-    int most = 0;
-    for (const auto& [rgb, n] : counts)
-        if (n > most) {
-            most = n;
-            background = rgb;
-        }
+    const std::map<QRgb, int> counts = colourCounts(image);
+    const QRgb background = commonest(counts);
     QRgb text = background;
     for (const auto& [rgb, n] : counts)
         if (n >= 20 && distance(rgb, background) > distance(text, background)) text = rgb;
@@ -108,8 +101,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     AppDelegate delegate(desktopParts());
-    delegate.applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    launch(delegate);
     Releases releases;
     app.installEventFilter(&releases);
 
@@ -118,11 +110,8 @@ int main(int argc, char** argv) {
     store.insert(finished(Sensor::camera, "com.example.Recorder", 30));
     store.insert(finished(Sensor::mic, "com.example.Recorder", 20));
     const qsizetype events = store.events().size();
-    delegate.showHistory();
-    QWidget* window = delegate.historyWindow();
-    if (!QTest::qWaitForWindowActive(window, 60000)) fail("the History window never became active");
-    auto* view = window->findChild<HistoryView*>();
-    if (!view) fail("no history view");
+    QWidget* window = openHistory(delegate);
+    auto* view = childOf<HistoryView>(window, "no history view");
 
     const char* keys[] = {"space", "Return", "KP_Enter"};
     for (const char* key : keys) {
@@ -155,13 +144,7 @@ int main(int argc, char** argv) {
     const QPoint at = list->viewport()->mapToGlobal(tile.center());
     syncWithServer();
     ask(QStringLiteral("click %1 %2 3").arg(at.x()).arg(at.y()));
-    QPointer<QMenu> menu;
-    if (!QTest::qWaitFor([&] {
-            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu && menu->isVisible();
-        }, 30000))
-        fail("no context menu");
-    if (!QTest::qWaitForWindowExposed(menu, 60000)) fail("the context menu was never exposed");
+    const QPointer<QMenu> menu = awaitPopupMenu(QStringLiteral("context menu"));
     if (menu->actions().isEmpty()) fail("an empty context menu");
     // The last item: the menu opens under the pointer, which may light the first one up.
     const QRect item = menu->actionGeometry(menu->actions().back());
@@ -202,8 +185,7 @@ int main(int argc, char** argv) {
     GlassPanelController* controller = delegate.settingsPanel();
     GlassPanel* panel = controller->panel();
     if (!QTest::qWaitForWindowActive(panel, 60000)) fail("the settings panel never became active");
-    auto* settings = panel->findChild<SettingsView*>();
-    if (!settings) fail("no settings view");
+    auto* settings = childOf<SettingsView>(panel, "no settings view");
     settings->state().setSection(SettingsSection::general);
     QAbstractButton* resetAlerts = nullptr;
     for (QAbstractButton* b : settings->findChildren<QAbstractButton*>())

@@ -109,18 +109,15 @@ QString cycleFrom(const QStringList& names, const QString& start) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString screens = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    const QString screens = screensFolder(argc, argv);
     AppDelegate delegate(desktopParts());
-    delegate.applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    launch(delegate);
 
     // 1. A lap of Tab through the settings panel.
-    delegate.toggleSettings();
+    GlassPanel* settingsPanel = openSettings(delegate);
     GlassPanelController* settingsController = delegate.settingsPanel();
-    GlassPanel* settingsPanel = awaitPanel(settingsController);
-    auto* view = settingsPanel->findChild<SettingsView*>();
-    auto* tabBar = settingsPanel->findChild<SettingsTabBar*>();
-    if (!view || !tabBar) fail("no settings view");
+    auto* view = childOf<SettingsView>(settingsPanel, "no settings view");
+    auto* tabBar = childOf<SettingsTabBar>(settingsPanel, "no settings view");
     const auto part = [&](QWidget* w) -> QString {
         if (w == tabBar || tabBar->isAncestorOf(w)) return QStringLiteral("tabs");
         if (view->sectionArea()->isAncestorOf(w)) return QStringLiteral("content");
@@ -142,8 +139,7 @@ int main(int argc, char** argv) {
     // a click: no ring, though the focus comes back to the control the keyboard left it on.
     askKey(QStringLiteral("Escape"), settingsPanel);
     if (!QTest::qWaitFor([&] { return !settingsController->isShown(); }, 30000)) fail("Escape did not close the panel");
-    delegate.showMain();
-    GlassPanel* mainPanel = awaitPanel(delegate.mainPanel());
+    GlassPanel* mainPanel = openMain(delegate);
     const Lap main = lap(mainPanel, className, FocusRing::color());
     report("main.stops", main.order.size());
     report("main.unringed", main.unringed.join(u','));

@@ -24,6 +24,7 @@
 #include "../../support/FocusRingPixels.h"
 #include "DesktopDelegate.h"
 #include "HelperLines.h"
+#include "PaintedColours.h"
 #include "core/EventStore.h"
 #include "history/HistoryDelegate.h"
 #include "history/HistoryListModel.h"
@@ -81,20 +82,6 @@ int ringOnScreen(const QWidget* w, const QRect& area) {
     return test::focusRingPixels(screenArea(w, global.adjusted(-3, -3, 3, 3)));
 }
 
-QRgb commonest(const QImage& image) {
-    std::map<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
-    QRgb best = 0;
-    int most = 0;
-    for (const auto& [rgb, n] : counts)
-        if (n > most) {
-            most = n;
-            best = rgb;
-        }
-    return best;
-}
-
 bool near(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12 && std::abs(qBlue(a) - qBlue(b)) <= 12;
 }
@@ -125,21 +112,17 @@ void recordFocus(QAccessibleEvent* event) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString screens = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    const QString screens = screensFolder(argc, argv);
 
     AppDelegate delegate(desktopParts());
-    delegate.applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    launch(delegate);
     for (int i = 0; i < 60; ++i) delegate.store().insert(finished(i));
     // The bridge comes up once it has reached the accessibility bus.
     report("a11y.active", QTest::qWaitFor([] { return QAccessible::isActive(); }, 30000));
     QAccessible::installUpdateHandler(recordFocus);
     QStringList current;
-    delegate.showHistory();
-    QWidget* window = delegate.historyWindow();
-    if (!QTest::qWaitForWindowActive(window, 60000)) fail("the History window never became active");
-    auto* view = window->findChild<HistoryView*>();
-    if (!view) fail("no history view");
+    QWidget* window = openHistory(delegate);
+    auto* view = childOf<HistoryView>(window, "no history view");
     HistoryListView* list = view->listView();
     const HistoryListModel& rows = view->listModel();
     const auto key = [&](const char* name) { askKey(QLatin1String(name), window); };
@@ -191,13 +174,7 @@ int main(int argc, char** argv) {
         const QString k = QString::fromLatin1(name);
         const int row = list->currentIndex().row();
         key(keys);
-        QPointer<QMenu> menu;
-        if (!QTest::qWaitFor([&] {
-                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                return menu && menu->isVisible();
-            }, 30000))
-            fail("no menu");
-        if (!QTest::qWaitForWindowExposed(menu, 60000)) fail("the menu was never exposed");
+        const QPointer<QMenu> menu = awaitPopupMenu(QStringLiteral("menu"));
         syncWithServer();
         report(qPrintable(k + ".items"), texts(*menu).join(u'|'));
         const std::unique_ptr<QMenu> mouse(view->menuFor(row));
@@ -222,13 +199,7 @@ int main(int argc, char** argv) {
     // The search field's own menu.
     view->searchEdit()->setFocus(Qt::OtherFocusReason);
     key("Menu");
-    QPointer<QMenu> menu;
-    if (!QTest::qWaitFor([&] {
-            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu && menu->isVisible();
-        }, 30000))
-        fail("no search field menu");
-    if (!QTest::qWaitForWindowExposed(menu, 60000)) fail("the search field menu was never exposed");
+    const QPointer<QMenu> menu = awaitPopupMenu(QStringLiteral("search field menu"));
     syncWithServer();
     report("search.menu", texts(*menu).join(u'|').contains(QStringLiteral("Undo")));
     report("search.menuLook", QTest::qWaitFor([&] {

@@ -48,11 +48,9 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     AppDelegate delegate(desktopParts());
-    delegate.applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    launch(delegate);
 
-    delegate.showMain();
-    GlassPanel* panel = awaitPanel(delegate.mainPanel());
+    GlassPanel* panel = openMain(delegate);
     QAbstractButton* history = nullptr;
     for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
         if (b->isVisible() && b->text() == QStringLiteral("History")) history = b;

@@ -28,15 +28,12 @@ using namespace kv::helper;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString screens = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    const QString screens = screensFolder(argc, argv);
 
     AppDelegate delegate(desktopParts());
-    delegate.applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    launch(delegate);
 
-    delegate.showMain();
-    GlassPanelController* controller = delegate.mainPanel();
-    GlassPanel* panel = awaitPanel(controller);
+    GlassPanel* panel = openMain(delegate);
 
     QStringList unringed;
     int stops = 0;

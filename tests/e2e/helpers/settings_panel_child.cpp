@@ -88,17 +88,14 @@ int main(int argc, char** argv) {
     app.installEventFilter(&trace);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &trace,
                      [&](Qt::ApplicationState state) { trace.line(QStringLiteral("application state %1").arg(int(state))); });
-    const QString screens = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    const QString screens = screensFolder(argc, argv);
 
     AppDelegate delegate(desktopParts());
-    delegate.applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    launch(delegate);
 
-    delegate.toggleSettings();
+    GlassPanel* panel = openSettings(delegate);
     GlassPanelController* controller = delegate.settingsPanel();
-    GlassPanel* panel = awaitPanel(controller);
-    auto* view = panel->findChild<SettingsView*>();
-    if (!view) fail("no settings view");
+    auto* view = childOf<SettingsView>(panel, "no settings view");
 
     // 1. Escape with a dropdown's menu open.
     view->state().setSection(SettingsSection::alerts);

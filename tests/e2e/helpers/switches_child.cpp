@@ -47,16 +47,12 @@ void readBothWays(QWidget* panel, const QString& step) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     AppDelegate delegate(desktopParts());
-    delegate.applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
+    launch(delegate);
 
-    delegate.showMain();
-    readBothWays(awaitPanel(delegate.mainPanel()), QStringLiteral("main"));
+    readBothWays(openMain(delegate), QStringLiteral("main"));
 
-    delegate.toggleSettings();
-    GlassPanel* panel = awaitPanel(delegate.settingsPanel());
-    auto* view = panel->findChild<SettingsView*>();
-    if (!view) fail("no settings view");
+    GlassPanel* panel = openSettings(delegate);
+    auto* view = childOf<SettingsView>(panel, "no settings view");
     for (SettingsSection section : kAllSettingsSections) {
         view->state().setSection(section);
         QCoreApplication::processEvents();
