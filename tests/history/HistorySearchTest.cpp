@@ -10,7 +10,8 @@ using namespace kv;
 namespace {
 
 // Events of every shape the search reads: app names, titles, bare identifiers, none of them, details
-// (one with a letter whose lower case is ASCII), device events and captures. Latest start first.
+// (one with a letter whose lower case is ASCII), device events and captures. Latest start first. The
+// second half repeat the texts of the first, sharing them as the entries of a loaded history do.
 QList<WatchEvent> mixedEvents() {
     const char* names[] = {"Camo Studio", nullptr, "Zoom", "\u212Aelvin Lab", "FaceTime", nullptr};
     const char* titles[] = {"Screenshot saved", "Lid opened", nullptr, "Camera helper"};
@@ -27,6 +28,12 @@ QList<WatchEvent> mixedEvents() {
         if (const char* s = titles[i % 4]) e.title = QString::fromUtf8(s);
         if (const char* s = bundles[i % 7 % 4]) e.bundleID = QString::fromUtf8(s);
         if (const char* s = details[i % 5]) e.detail = QString::fromUtf8(s);
+        out.append(e);
+    }
+    for (qsizetype i = 0; i < 48; ++i) {
+        WatchEvent e = out[(i * 5) % 48];
+        e.id = QUuid::createUuid();
+        e.start = out.last().start - std::chrono::seconds(60);
         out.append(e);
     }
     return out;
@@ -85,4 +92,39 @@ TEST(HistorySearchSlices, ATextThatOnlyGrewTestsOnlyWhatTheShorterFound) {
     search.forget();
     EXPECT_TRUE(search.found().isEmpty());
     EXPECT_TRUE(wholeListAgain(HistoryFilter::sensor(Sensor::mic), QStringLiteral("am")));
+}
+
+// Thousands of texts, each shared by a few entries, more than the search remembers at once: every
+// entry is answered as looking at its own texts answers it.
+TEST(HistorySearchSlices, EntriesSharingTextsAreFoundAsTheirOwnTextsSay) {
+    QList<WatchEvent> events;
+    for (int i = 0; i < 9000; ++i) {
+        WatchEvent e;
+        e.id = QUuid::createUuid();
+        e.start = Date(std::chrono::seconds(1'741'944'413 - i));
+        e.sensor = Sensor::mic;
+        e.appName = QStringLiteral("App %1").arg(i);
+        e.bundleID = QStringLiteral("org.example.App%1").arg(i % 3000);
+        if (i % 3 == 0) e.detail = QStringLiteral("Via Helper %1").arg(i % 7);
+        events.append(e);
+    }
+    for (int copy = 0; copy < 2; ++copy)
+        for (int i = 0; i < 9000; ++i) {
+            WatchEvent e = events[(i * 7 + copy) % 9000];
+            e.id = QUuid::createUuid();
+            events.append(e);
+        }
+    for (const char* text : {"app 12", "pp1", "helper 3", "example.app29", "app 8999", "zz"}) {
+        SCOPED_TRACE(text);
+        const QString needle = HistoryQuery::normalisedQuery(QString::fromUtf8(text));
+        EventRefs each;
+        for (const WatchEvent& e : events)
+            if (HistoryQuery::passes(e, HistoryFilter::all(), needle)) each.append(&e);
+        EXPECT_EQ(HistoryQuery::filtered(events, HistoryFilter::all(), needle), each);
+        kv::HistorySearch search;
+        search.start(events, HistoryFilter::all(), needle);
+        while (!search.advance(1000)) {
+        }
+        EXPECT_EQ(search.found(), each);
+    }
 }
