@@ -193,12 +193,12 @@ private:
 
     Scheduler& scheduler_;
     ScopedTimer searchSettle_;
-    // The search for the text typed, a slice a turn; the text has rested since its last key.
+    // The search for the text typed, a slice a turn.
     HistorySearch matcher_;
     ScopedTimer searchSlice_;
     // The list of what it found, made a slice a turn once it is done.
     std::optional<HistoryListModel::Making> making_;
-    bool settled_ = false;
+    bool settled_ = false; // the text has rested since its last key
     // The chip and the normalised search text of the list shown; nothing before the first rebuild.
     std::optional<std::pair<HistoryFilter, QString>> shown_;
     // The window was hidden: the list was emptied and `kept_` remembers where it stood, for the
