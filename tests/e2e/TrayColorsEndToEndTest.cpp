@@ -26,6 +26,20 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// Sends a tray protocol message of `type` to `to`: the time, then two words.
+void sendMessage(xcb_connection_t* c, xcb_window_t to, xcb_atom_t type, std::uint32_t first, std::uint32_t second,
+                 std::uint32_t mask) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = to;
+    message.type = type;
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = first;
+    message.data.data32[2] = second;
+    xcb_send_event(c, 0, to, mask, reinterpret_cast<const char*>(&message));
+}
+
 struct Connection {
     explicit Connection(const QString& display) : c(xcb_connect(display.toLatin1().constData(), nullptr)) {}
     ~Connection() { xcb_disconnect(c); }
@@ -57,15 +71,7 @@ xcb_window_t makeTray(xcb_connection_t* c, std::uint32_t pixel, const std::vecto
     xcb_map_window(c, w);
     const xcb_atom_t selection = intern(c, "_NET_SYSTEM_TRAY_S0");
     xcb_set_selection_owner(c, w, selection, XCB_CURRENT_TIME);
-    xcb_client_message_event_t manager{};
-    manager.response_type = XCB_CLIENT_MESSAGE;
-    manager.format = 32;
-    manager.window = screen->root;
-    manager.type = intern(c, "MANAGER");
-    manager.data.data32[0] = XCB_CURRENT_TIME;
-    manager.data.data32[1] = selection;
-    manager.data.data32[2] = w;
-    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
+    sendMessage(c, screen->root, intern(c, "MANAGER"), selection, w, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip: all of it done
     return w;
 }
@@ -84,15 +90,8 @@ void dockIcon(xcb_connection_t* c) {
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, intern(c, "_NET_SYSTEM_TRAY_S0")), nullptr),
         &std::free);
     if (!owner || owner->owner == XCB_NONE) return;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = owner->owner;
-    message.type = intern(c, "_NET_SYSTEM_TRAY_OPCODE");
-    message.data.data32[0] = XCB_CURRENT_TIME;
-    message.data.data32[1] = 0; // SYSTEM_TRAY_REQUEST_DOCK
-    message.data.data32[2] = icon;
-    xcb_send_event(c, 0, owner->owner, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    sendMessage(c, owner->owner, intern(c, "_NET_SYSTEM_TRAY_OPCODE"), 0 /* SYSTEM_TRAY_REQUEST_DOCK */, icon,
+                XCB_EVENT_MASK_NO_EVENT);
     xcb_flush(c);
 }
 

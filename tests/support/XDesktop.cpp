@@ -197,14 +197,7 @@ bool XDesktop::windowManagerFrames() {
 bool XDesktop::startWindowManager() {
     if (!connection_) return false;
     for (int attempt = 1; attempt <= kClientAttempts; ++attempt) {
-        stop(windowManager_);
-        windowManager_.setProcessEnvironment(env_);
-        windowManager_.start(QStringLiteral("openbox"), {});
-        if (!windowManager_.waitForStarted(kStartLimitMs)) {
-            note(QStringLiteral("openbox did not start: %1").arg(windowManager_.errorString()));
-            return false;
-        }
-        note(QStringLiteral("openbox (pid %1) started on %2").arg(windowManager_.processId()).arg(display_));
+        if (!startClient(windowManager_, QStringLiteral("openbox"), {})) return false;
         const bool ready = QTest::qWaitFor(
             [&] { return windowManager_.state() != QProcess::Running || windowManagerReady(); }, kStartLimitMs);
         if (ready && windowManager_.state() == QProcess::Running && windowManagerFrames()) {
@@ -232,14 +225,7 @@ bool XDesktop::ownsSelection(const char* selection) {
 
 bool XDesktop::startCompositor() {
     if (!connection_) return false;
-    stop(compositor_);
-    compositor_.setProcessEnvironment(env_);
-    compositor_.start(QStringLiteral("xcompmgr"), {});
-    if (!compositor_.waitForStarted(kStartLimitMs)) {
-        note(QStringLiteral("xcompmgr did not start: %1").arg(compositor_.errorString()));
-        return false;
-    }
-    note(QStringLiteral("xcompmgr (pid %1) started on %2").arg(compositor_.processId()).arg(display_));
+    if (!startClient(compositor_, QStringLiteral("xcompmgr"), {})) return false;
     const bool ready = QTest::qWaitFor(
         [&] { return compositor_.state() != QProcess::Running || ownsSelection("_NET_WM_CM_S0"); }, kStartLimitMs);
     if (ready && compositor_.state() == QProcess::Running) {
@@ -294,8 +280,6 @@ bool XDesktop::clickTraySlot(qint64 pid, const std::function<bool()>& opened, in
 }
 
 bool XDesktop::startTrayOnce(std::optional<quint32> tint) {
-    stop(tray_);
-    tray_.setProcessEnvironment(env_);
     QStringList args{QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
                      QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
                      QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
@@ -306,12 +290,7 @@ bool XDesktop::startTrayOnce(std::optional<quint32> tint) {
              << QStringLiteral("0x%1").arg(*tint, 6, 16, QChar(u'0'));
     else
         args << QStringLiteral("false");
-    tray_.start(QStringLiteral("trayer"), args);
-    if (!tray_.waitForStarted(kStartLimitMs)) {
-        note(QStringLiteral("trayer did not start: %1").arg(tray_.errorString()));
-        return false;
-    }
-    note(QStringLiteral("trayer (pid %1) started on %2").arg(tray_.processId()).arg(display_));
+    if (!startClient(tray_, QStringLiteral("trayer"), args)) return false;
     const bool shown = QTest::qWaitFor([&] { return tray_.state() != QProcess::Running || trayShown(); }, kStartLimitMs);
     if (shown && tray_.state() == QProcess::Running) {
         note(QStringLiteral("the tray owns the tray selection"));
@@ -618,6 +597,18 @@ QString XDesktop::log() { return QString::fromUtf8(log_); }
 void XDesktop::printLog() {
     std::fprintf(stderr, "---- the test's X desktop (%s) ----\n%s---- end of the desktop's log ----\n",
                  qPrintable(display_), log().toUtf8().constData());
+}
+
+bool XDesktop::startClient(QProcess& p, const QString& program, const QStringList& args) {
+    stop(p);
+    p.setProcessEnvironment(env_);
+    p.start(program, args);
+    if (!p.waitForStarted(kStartLimitMs)) {
+        note(QStringLiteral("%1 did not start: %2").arg(program, p.errorString()));
+        return false;
+    }
+    note(QStringLiteral("%1 (pid %2) started on %3").arg(program).arg(p.processId()).arg(display_));
+    return true;
 }
 
 void XDesktop::stop(QProcess& p) {

@@ -159,6 +159,9 @@ private:
     void stopServer();
     void capture(QProcess& p, const QString& tag, bool errorsOnly);
     void append(const QString& tag, const QByteArray& bytes);
+    // Starts a client of the desktop's X server afresh (the window manager, the tray, the compositor)
+    // in the desktop's environment; false, with a note, when it does not start.
+    bool startClient(QProcess& p, const QString& program, const QStringList& args);
     static void stop(QProcess& p);
 
     QSize screen_;
