@@ -80,8 +80,21 @@ QString AppSettings::fileNoticeText(const UnreadableDefaults& file, const QStrin
     return lead + QStringLiteral(" The file was moved to ") + abbreviateHome(file.copy, home) + QLatin1Char('.');
 }
 
+QString AppSettings::saveNoticeText(const QString& file, const QString& home) {
+    return QStringLiteral("Changes to the settings cannot be saved to ") + abbreviateHome(file, home)
+         + QStringLiteral(", so they last only until Kestravine quits.");
+}
+
 AppSettings::AppSettings(DefaultsStore& store, QObject* parent) : QObject(parent), store_(store) {
     if (const auto file = store_.unreadable()) fileNotice_ = fileNoticeText(*file, QDir::homePath());
+    // Told from the start when the file's folder cannot be written, and from the first failed write
+    // otherwise.
+    QPointer<AppSettings> self(this);
+    store_.onUnsavableChanged = [self](const QString& file) {
+        if (self) self->setUnsavable(file);
+    };
+    if (const QString file = store_.unsavable(); !file.isEmpty())
+        saveNotice_ = saveNoticeText(file, QDir::homePath());
     // Each field keeps its default unless the stored value converts exactly.
     const auto load = [this](auto& field, const char* key, auto read) {
         if (auto v = read(store_.value(QLatin1String(key)))) field = *v;
@@ -111,26 +124,59 @@ AppSettings::AppSettings(DefaultsStore& store, QObject* parent) : QObject(parent
     if (fileNotice_ && pruneHeld_) *fileNotice_ += QLatin1Char(' ') + kPruneHoldText;
 }
 
+AppSettings::~AppSettings() { store_.onUnsavableChanged = nullptr; }
+
+void AppSettings::setUnsavable(const QString& file) {
+    saveNotice_ = file.isEmpty() ? std::nullopt : std::optional<QString>(saveNoticeText(file, QDir::homePath()));
+    emit saveNoticeChanged(saveNotice_);
+}
+
 void AppSettings::loadPruneHold() {
     const QString key = QStringLiteral("historyDays");
     const bool lengthRead = readWholeNumber(store_.value(key)).has_value();
     if (lengthRead) {
         pruneHeld_ = false;
-    } else if (store_.unreadable() || store_.holdsUndecoded(key) || store_.contains(key)) {
-        // The file, or the history length in it, is there but could not be read.
+    } else if (store_.unreadable()) {
         pruneHeld_ = true;
+        holdCause_ = HoldCause::fileUnreadable;
+    } else if (store_.holdsUndecoded(key) || store_.contains(key)) {
+        // The history length is there but could not be read.
+        pruneHeld_ = true;
+        holdCause_ = HoldCause::lengthUnreadable;
     } else {
-        // No history length stored: the default is the user's unless an earlier start held it.
-        pruneHeld_ = readBool(store_.value(kPruneHoldKey)).value_or(false);
+        // No history length stored: the default is the user's unless an earlier start held it. The
+        // copy of the unreadable file it found counts as much as the mark that start wrote: on a full
+        // disk the mark may never have been written, while moving the file aside needed no room.
+        pruneHeld_ = readBool(store_.value(kPruneHoldKey)).value_or(false) || store_.holdsRecoveryCopy();
+        holdCause_ = HoldCause::earlierStart;
     }
     const bool marked = store_.contains(kPruneHoldKey);
     if (pruneHeld_ && !marked) {
         store_.setValue(kPruneHoldKey, true);
         // Written now: a start cut short must not leave a later start to prune as a fresh install.
+        // A write that fails is told by the store; the hold then rests on the copy kept aside.
         store_.flush();
     } else if (!pruneHeld_ && marked) {
         store_.remove(kPruneHoldKey);
     }
+}
+
+std::optional<QString> AppSettings::pruneHoldNotice() const {
+    if (!pruneHeld_) return std::nullopt;
+    QString why;
+    switch (holdCause_) {
+    case HoldCause::fileUnreadable:
+        why = QStringLiteral("The settings file could not be read, so the history length chosen is not known.");
+        break;
+    case HoldCause::lengthUnreadable:
+        why = QStringLiteral("The history length in the settings file could not be read.");
+        break;
+    case HoldCause::earlierStart:
+        why = QStringLiteral("The settings file could not be read at an earlier start, so the history length "
+                             "chosen is not known.");
+        break;
+    }
+    return why + QLatin1Char(' ') + kPruneHoldText;
 }
 
 template <typename T, typename Signal>
@@ -164,6 +210,7 @@ void AppSettings::setHistoryDays(qint64 value) {
     if (pruneHeld_) {
         pruneHeld_ = false;
         store_.remove(kPruneHoldKey);
+        emit pruneHeldChanged(false);
     }
     assign(historyDays_, value, QStringLiteral("historyDays"), &AppSettings::historyDaysChanged);
 }

@@ -44,6 +44,7 @@ public:
     // Reads every preference from `store`. It writes only the mark that holds the history's pruning
     // (see `pruneHeld`). The store must outlive the settings.
     explicit AppSettings(DefaultsStore& store, QObject* parent = nullptr);
+    ~AppSettings() override;
 
     bool alertMic() const { return alertMic_; }
     bool alertCamera() const { return alertCamera_; }
@@ -102,9 +103,14 @@ public:
     // `historyDays` holds a default nobody picked. The hold is kept in the store under
     // `kPruneHoldKey`, so that it outlasts the start that found the damage (the damaged file was moved
     // aside, and the next start finds no file). It ends when the history length is set, or when a start
-    // reads a history length from the file.
+    // reads a history length from the file. While a copy of an unreadable settings file lies beside
+    // the file and no history length was read, the hold lasts even where the mark could not be
+    // written (a full disk).
     bool pruneHeld() const { return pruneHeld_; }
     static inline const QString kPruneHoldKey = QStringLiteral("historyPruneHeld");
+    // Why the history is kept whole, ending with `kPruneHoldText`, for as long as the hold lasts;
+    // nothing otherwise. The settings panel shows it where the history length is chosen.
+    std::optional<QString> pruneHoldNotice() const;
 
     // What the settings panel tells when the settings file could not be read at start (so every
     // setting is at its default) and where the file was kept; nothing otherwise. `home` is written "~".
@@ -113,6 +119,11 @@ public:
     // The sentence the notice ends with while the history is kept whole.
     static inline const QString kPruneHoldText =
         QStringLiteral("Nothing is removed from the history until a history length is chosen.");
+
+    // What the settings panel tells while changes of the settings cannot be saved (the file could not
+    // be written, or its folder is read-only); nothing while saving works.
+    std::optional<QString> saveNotice() const { return saveNotice_; }
+    static QString saveNoticeText(const QString& file, const QString& home);
 
 signals:
     void alertMicChanged(bool value);
@@ -136,8 +147,13 @@ signals:
     void historyDaysChanged(qint64 value);
     void frostChanged(double value);
     void checkForUpdatesAutomaticallyChanged(bool value);
+    void pruneHeldChanged(bool held);
+    void saveNoticeChanged(const std::optional<QString>& notice);
 
 private:
+    // Why the hold began, for its notice.
+    enum class HoldCause { fileUnreadable, lengthUnreadable, earlierStart };
+    void setUnsavable(const QString& file);
     void setAlerts(Sensor sensor, bool on);
     void loadPruneHold();
     template <typename T, typename Signal>
@@ -145,7 +161,9 @@ private:
 
     DefaultsStore& store_;
     std::optional<QString> fileNotice_;
+    std::optional<QString> saveNotice_;
     bool pruneHeld_ = false;
+    HoldCause holdCause_ = HoldCause::earlierStart;
 
     bool alertMic_ = true;
     bool alertCamera_ = true;

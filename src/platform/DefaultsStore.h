@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <variant>
@@ -44,6 +45,15 @@ public:
         (void)key;
         return false;
     }
+    // Whether a copy of an unreadable file, moved aside at this or an earlier start, lies beside the
+    // file: what the user chose may be in it and nowhere else.
+    virtual bool holdsRecoveryCopy() const { return false; }
+    // The file the values are saved to when they cannot be saved (the last write failed, or its folder
+    // cannot be written); empty while saving works or where there is no file. Changes then last only
+    // as long as the process.
+    virtual QString unsavable() const { return {}; }
+    // Called when `unsavable()` changes, with its new value.
+    std::function<void(const QString&)> onUnsavableChanged;
 };
 
 // Defaults held in memory only (tests, and a fallback when no file can be used).

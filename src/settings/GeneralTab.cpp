@@ -141,13 +141,27 @@ QWidget* GeneralTab::buildHistoryCard() {
     stack->setContentsMargins(12, 9, 12, 9);
     stack->setSpacing(7);
     stack->addWidget(new TextLabel(QStringLiteral("Keep history"), Theme::labelStrong(), Theme::textPrimary(), keep));
-    history_ = new GlassSegmentedPicker<qint64>(QStringLiteral("Keep history"),
-                                                Binding<qint64>{[&settings] { return settings.historyDays(); },
-                                                                [&settings](qint64 d) { settings.setHistoryDays(d); }},
-                                                historyLengthOptions(), keep);
+    // While the length the user chose is not known, no length shows as chosen and the notice below
+    // says why nothing is removed; picking any length, the default included, ends that.
+    history_ = new GlassSegmentedPicker<qint64>(
+        QStringLiteral("Keep history"),
+        Binding<qint64>{[&settings] { return settings.pruneHeld() ? kNoChosenLength : settings.historyDays(); },
+                        [&settings](qint64 d) { settings.setHistoryDays(d); }},
+        historyLengthOptions(), keep);
     syncOn(settings, &AppSettings::historyDaysChanged, history_);
+    syncOn(settings, &AppSettings::pruneHeldChanged, history_);
     stack->addWidget(history_, 0, Qt::AlignLeft);
+    holdNotice_ = new WrappingText(QString(), Theme::micro(), Theme::attention(), keep);
+    holdNotice_->setObjectName(QStringLiteral("historyHoldNotice"));
+    stack->addWidget(holdNotice_);
     rows->addWidget(keep);
+    const auto showHold = [this, &settings] {
+        const std::optional<QString> notice = settings.pruneHoldNotice();
+        holdNotice_->setText(notice.value_or(QString()));
+        holdNotice_->setVisible(notice.has_value());
+    };
+    showHold();
+    connect(&settings, &AppSettings::pruneHeldChanged, holdNotice_, showHold);
 
     speakerGuard_ = addSwitchRow(rows, box, settings,
                                  {"Speaker guard", "Keep output alerts audible", "Speaker guard",

@@ -6,6 +6,8 @@
 // folder, reconnect the sensor feed, ask to reset the alert preferences, quit.
 #include <QWidget>
 
+#include <limits>
+
 namespace kv {
 
 struct SettingsContext;
@@ -27,6 +29,8 @@ public:
     VellinToggle* hideIconToggle() const { return hideIcon_; }
     GlassSlider* opacitySlider() const { return opacity_; }
     GlassSegmentedPickerBase* historyPicker() const { return history_; }
+    // Why nothing is removed from the history, shown under the picker while the length is not known.
+    WrappingText* historyHoldNotice() const { return holdNotice_; }
     VellinToggle* speakerGuardToggle() const { return speakerGuard_; }
     SettingsPillButton* dataFolderButton() const { return dataFolder_; }
     SettingsPillButton* reconnectButton() const { return reconnect_; }
@@ -37,6 +41,9 @@ public:
     QWidget* historyBox() const { return historyBox_; }
 
 private:
+    // What the picker reads while no history length is known: none of its choices.
+    static constexpr qint64 kNoChosenLength = std::numeric_limits<qint64>::min();
+
     QWidget* buildStartupCard();
     QWidget* buildHistoryCard();
     void refreshNotice();
@@ -48,6 +55,7 @@ private:
     VellinToggle* hideIcon_ = nullptr;
     GlassSlider* opacity_ = nullptr;
     GlassSegmentedPickerBase* history_ = nullptr;
+    WrappingText* holdNotice_ = nullptr;
     VellinToggle* speakerGuard_ = nullptr;
     SettingsPillButton* dataFolder_ = nullptr;
     SettingsPillButton* reconnect_ = nullptr;

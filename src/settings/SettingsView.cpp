@@ -227,6 +227,16 @@ QWidget* SettingsView::makeBody(Section section) {
         text->setObjectName(QStringLiteral("settingsFileNotice"));
         c->addWidget(text);
     }
+    // So are changes that cannot be saved, from the moment that is known until a save works again.
+    auto* unsaved = new WrappingText(QString(), Theme::micro(), Theme::attention(), body);
+    unsaved->setObjectName(QStringLiteral("settingsSaveNotice"));
+    const auto showUnsaved = [unsaved](const std::optional<QString>& notice) {
+        unsaved->setText(notice.value_or(QString()));
+        unsaved->setVisible(notice.has_value());
+    };
+    showUnsaved(context_.settings.saveNotice());
+    connect(&context_.settings, &AppSettings::saveNoticeChanged, unsaved, showUnsaved);
+    c->addWidget(unsaved);
     switch (section) {
     case Section::access: c->addWidget(new PermissionsTab(context_, body)); break;
     case Section::alerts: c->addWidget(new AlertsTab(context_, body)); break;

@@ -1,6 +1,7 @@
 #include "core/AppSettings.h"
 #include "platform/DefaultsStore.h"
 #include "platform/linux/JsonDefaultsStore.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 
 using namespace kv;
 using kv::test::TempDir;
+using kv::test::FileSizeLimit;
 
 namespace {
 
@@ -406,4 +408,80 @@ TEST(AppSettingsPruneHold, ChoosingALengthEndsTheHoldForGood) {
     EXPECT_FALSE(next.pruneHeld());
     EXPECT_EQ(next.historyDays(), 30);
     EXPECT_EQ(next.fileNotice(), std::nullopt);
+}
+
+// Every start of a hold says why nothing is removed, also those after the one that found the damage,
+// and a start finds the hold again from the copy kept aside even where its mark was never written.
+TEST(AppSettingsPruneHold, EveryStartOfTheHoldSaysWhy) {
+    const QString unknown = QStringLiteral("The settings file could not be read, so the history length chosen is not known. ");
+    const QString earlier = QStringLiteral("The settings file could not be read at an earlier start, so the history "
+                                           "length chosen is not known. ");
+    const QString length = QStringLiteral("The history length in the settings file could not be read. ");
+    struct Case {
+        const char* name;
+        QByteArray file;   // empty: no file
+        bool copyBeside;   // a copy of an unreadable file lies beside it
+        std::optional<QString> first, next; // the notice at this start and at the next
+    };
+    const std::vector<Case> cases = {
+        {"damaged file", "{\"historyDays\": ", false, unknown, earlier},
+        {"length that does not read", R"({"historyDays": {"type": "string", "value": "90"}})", false, length, length},
+        {"no file, a copy kept aside", "", true, earlier, earlier},
+        {"no length, a copy kept aside", R"({"frost": {"type": "double", "value": 40}})", true, earlier, earlier},
+        {"a length, a copy kept aside", R"({"historyDays": {"type": "integer", "value": "7"}})", true, std::nullopt,
+         std::nullopt},
+        {"no file", "", false, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString path = dir.file(QStringLiteral("defaults.json"));
+        const auto write = [](const QString& p, const QByteArray& bytes) {
+            QFile f(p);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        if (!c.file.isEmpty()) ASSERT_TRUE(write(path, c.file));
+        if (c.copyBeside) ASSERT_TRUE(write(dir.file(QStringLiteral("defaults-recovery-0F8C6D2E.json")), "{"));
+        const auto withHold = [](const std::optional<QString>& why) {
+            return why ? std::optional<QString>(*why + AppSettings::kPruneHoldText) : std::nullopt;
+        };
+        {
+            JsonDefaultsStore store(path);
+            AppSettings s(store);
+            EXPECT_EQ(s.pruneHeld(), c.first.has_value());
+            EXPECT_EQ(s.pruneHoldNotice(), withHold(c.first));
+        }
+        JsonDefaultsStore store(path);
+        AppSettings s(store);
+        EXPECT_EQ(s.pruneHoldNotice(), withHold(c.next)) << "on the next start";
+        if (!s.pruneHeld()) continue;
+        // Choosing the length shown, the default, ends it.
+        QSignalSpy ended(&s, &AppSettings::pruneHeldChanged);
+        s.setHistoryDays(s.historyDays());
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_EQ(s.pruneHoldNotice(), std::nullopt);
+    }
+}
+
+// Changes that cannot be saved are told while that lasts, naming the file, from the start when its
+// folder cannot be written.
+TEST(AppSettingsFile, ChangesThatCannotBeSavedAreToldWhileThatLasts) {
+    EXPECT_EQ(AppSettings::saveNoticeText(QStringLiteral("/home/ann/dotfiles/kestravine.json"), QStringLiteral("/home/ann")),
+              QStringLiteral("Changes to the settings cannot be saved to ~/dotfiles/kestravine.json, so they last only "
+                             "until Kestravine quits."));
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("defaults.json"));
+    JsonDefaultsStore store(path);
+    AppSettings s(store);
+    EXPECT_EQ(s.saveNotice(), std::nullopt);
+    QSignalSpy told(&s, &AppSettings::saveNoticeChanged);
+    {
+        FileSizeLimit limit(8);
+        s.setFrost(40);
+    }
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(s.saveNotice(), AppSettings::saveNoticeText(path, QDir::homePath()));
+    s.setFrost(41); // written now
+    EXPECT_EQ(told.count(), 2);
+    EXPECT_EQ(s.saveNotice(), std::nullopt);
 }

@@ -82,6 +82,24 @@ TEST(SettingsScreens, ASettingsFileThatCouldNotBeRead) {
     shoot(view, QStringLiteral("settings-file-unreadable-general"), &rig);
 }
 
+// A later start of a hold on a settings file in a read-only store: the picker marks no length, the
+// notice under it says why, and every section says that changes cannot be saved.
+TEST(SettingsScreens, HistoryKeptWholeAndSettingsThatCannotBeSaved) {
+    SettingsRig rig;
+    rig.viewport.setMaxHeight(700);
+    rig.viewport.setIsVisible(true);
+    test::UnsavableDefaultsStore defaults;
+    defaults.setValue(AppSettings::kPruneHoldKey, true);
+    defaults.tell(QDir::homePath() + QStringLiteral("/dotfiles/kestravine/defaults.json"));
+    AppSettings settings(defaults);
+    SettingsView& view = rig.makeView(SettingsSection::general, &settings);
+    shoot(view, QStringLiteral("settings-history-held-unsavable-general"), &rig);
+    settings.setHistoryDays(30);
+    defaults.tell(QString());
+    rig.settle();
+    shoot(view, QStringLiteral("settings-history-hold-ended-general"), &rig);
+}
+
 TEST(SettingsScreens, PermissionStates) {
     SettingsRig rig;
     rig.viewport.setIsVisible(true);

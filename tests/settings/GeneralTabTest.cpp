@@ -10,6 +10,7 @@
 #include "kit/GlassSlider.h"
 #include "kit/GlassToggle.h"
 #include "settings/GeneralTab.h"
+#include "settings/SettingsContext.h"
 #include "settings/SettingsPillButton.h"
 #include "settings/WrappingText.h"
 
@@ -45,6 +46,40 @@ TEST_F(GeneralTabTest, KeepHistoryStoresTheChosenDaysAndMarksOnlyAListedValue) {
     make();
     EXPECT_EQ(tab->historyPicker()->currentIndex(), -1);
     EXPECT_EQ(rig.settings.historyDays(), 14);
+}
+
+// While the length the user chose is not known, no length shows as chosen and the notice under the
+// picker says why nothing is removed; picking the length that was shown before, the default, ends it.
+TEST_F(GeneralTabTest, WhileTheHistoryIsKeptWholeNoLengthShowsAsChosenAndTheNoticeSaysWhy) {
+    InMemoryDefaultsStore defaults;
+    defaults.setValue(QStringLiteral("historyDays"), QStringLiteral("90")); // not a whole number
+    AppSettings held(defaults);
+    ASSERT_TRUE(held.pruneHeld());
+    SettingsContext heldContext{*rig.model, held, *rig.store, login, rig.model->updates(), rig.viewport, state};
+    tab = std::make_unique<GeneralTab>(heldContext);
+    tab->setAttribute(Qt::WA_DontShowOnScreen);
+    tab->resize(688, 400);
+    tab->show();
+    settle();
+    GlassSegmentedPickerBase* picker = tab->historyPicker();
+    EXPECT_EQ(picker->currentIndex(), -1);
+    const WrappingText* notice = tab->historyHoldNotice();
+    EXPECT_TRUE(shown(notice));
+    EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+    EXPECT_EQ(notice->text(), QStringLiteral("The history length in the settings file could not be read. Nothing is "
+                                             "removed from the history until a history length is chosen."));
+
+    picker->select(1); // 30 days, the default
+    EXPECT_FALSE(held.pruneHeld());
+    EXPECT_EQ(held.historyDays(), 30);
+    EXPECT_EQ(defaults.value(QStringLiteral("historyDays")), DefaultValue(std::int64_t(30)));
+    EXPECT_EQ(picker->currentIndex(), 1);
+    EXPECT_FALSE(shown(notice));
+    tab.reset();
+
+    // Without a hold there is no notice.
+    make();
+    EXPECT_FALSE(shown(tab->historyHoldNotice()));
 }
 
 TEST_F(GeneralTabTest, SwitchesAndTheSliderFollowTheirSettings) {

@@ -413,5 +413,30 @@ TEST_F(SettingsFrame, ASettingsFileThatCouldNotBeReadIsToldOnEverySectionAsPlain
     }
 }
 
+TEST_F(SettingsFrame, ChangesThatCannotBeSavedAreToldOnEverySectionWhileThatLasts) {
+    UnsavableDefaultsStore defaults;
+    AppSettings settings(defaults);
+    SettingsView& view = rig.makeView(SettingsSection::access, &settings);
+    const auto notice = [&view] {
+        return view.sectionBody()->findChild<QLabel*>(QStringLiteral("settingsSaveNotice"));
+    };
+    const QString text = QStringLiteral("Changes to the settings cannot be saved to /srv/<i>dotfiles</i>/defaults.json, "
+                                        "so they last only until Kestravine quits.");
+    for (SettingsSection s : kAllSettingsSections) {
+        view.state().setSection(s, false);
+        rig.settle();
+        ASSERT_NE(notice(), nullptr) << title(s).toStdString();
+        EXPECT_FALSE(notice()->isVisible());
+        defaults.tell(QStringLiteral("/srv/<i>dotfiles</i>/defaults.json"));
+        rig.settle();
+        EXPECT_TRUE(notice()->isVisible());
+        EXPECT_EQ(notice()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(notice()->text(), text);
+        defaults.tell(QString()); // a later save worked
+        rig.settle();
+        EXPECT_FALSE(notice()->isVisible());
+    }
+}
+
 } // namespace
 } // namespace kv::test

@@ -37,6 +37,24 @@ private:
     InMemoryDefaultsStore inner_;
 };
 
+// A store whose saves fail while the test says so.
+class UnsavableDefaultsStore final : public DefaultsStore {
+public:
+    DefaultValue value(const QString& key) const override { return inner_.value(key); }
+    void setValue(const QString& key, const DefaultValue& v) override { inner_.setValue(key, v); }
+    QStringList keys() const override { return inner_.keys(); }
+    QString unsavable() const override { return file_; }
+    // Saves to `file` fail from now on (none when empty).
+    void tell(const QString& file) {
+        file_ = file;
+        if (onUnsavableChanged) onUnsavableChanged(file_);
+    }
+
+private:
+    QString file_;
+    InMemoryDefaultsStore inner_;
+};
+
 class SettingsRig {
 public:
     SettingsRig() {

@@ -1,7 +1,7 @@
 #pragma once
 // Two ways to make file writes fail as on a full disk:
 // - SmallTmpfs: a real small file system mounted by the test (needs the right to mount; callers skip
-//   with a message where mounting is refused), filled up with fill().
+//   with a message where mounting is refused), filled up with fill() or made read-only.
 // - FileSizeLimit: the process's file-size limit lowered for a while, so a write past it fails (EFBIG)
 //   on any file system and for any user.
 #include "support/TempDir.h"
@@ -37,6 +37,14 @@ public:
     SmallTmpfs& operator=(const SmallTmpfs&) = delete;
 
     bool mounted() const { return mounted_; }
+    // Mounts it again read-only: every write into it then fails (EROFS), also for root.
+    bool makeReadOnly() {
+        if (::mount(nullptr, QFile::encodeName(dir_.path()).constData(), nullptr,
+                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0)
+            return true;
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     // Why mounting failed.
     QString error() const { return error_; }
     QString path() const { return dir_.path(); }

@@ -2,12 +2,14 @@
 #include "platform/linux/OwnerOnlyFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -75,18 +77,26 @@ JsonDefaultsStore::JsonDefaultsStore(QString path, Scheduler* scheduler)
 JsonDefaultsStore::~JsonDefaultsStore() { flush(); }
 
 void JsonDefaultsStore::load() {
-    const OwnedRead read = readOwnedFile(path_);
+    // A link is read through to the file it leads to, which must be a regular file of the user.
+    const std::optional<QString> file = throughLinks(path_);
+    const OwnedRead read = file ? readOwnedFile(*file) : OwnedRead{std::nullopt, ReadRefusal::notRegular};
     QJsonParseError error{};
     const QJsonDocument doc = read.bytes ? QJsonDocument::fromJson(*read.bytes, &error) : QJsonDocument();
+    recoveryCopy_ = hasRecoveryCopy(path_);
     if (!read.bytes || error.error != QJsonParseError::NoError || !doc.isObject()) {
         if (read.refusal == ReadRefusal::missing) return;
-        // Anything standing there but unusable (damaged, empty, a link, a folder, a file of another
-        // user) may hold all the settings the user has: it is kept aside, never written over.
+        // Anything standing there but unusable (damaged, empty, a folder, a file of another user, a
+        // link leading to none of the user's files) may hold all the settings the user has: it is
+        // kept aside, never written over.
         const std::optional<QString> copy = moveToRecovery(path_);
         keepAside_ = !copy;
         unreadable_ = UnreadableDefaults{path_, copy.value_or(QString())};
+        recoveryCopy_ = recoveryCopy_ || copy;
         return;
     }
+    // A folder that cannot be written (a read-only store of dotfiles) is told at once, not at the
+    // first change.
+    if (file && !folderWritable(*file)) unsavable_ = *file;
     const QJsonObject root = doc.object();
     for (auto it = root.begin(); it != root.end(); ++it) {
         const DefaultValue v = decode(it.value());
@@ -122,7 +132,7 @@ bool JsonDefaultsStore::write() {
         struct stat st {};
         const bool gone = ::lstat(QFile::encodeName(path_).constData(), &st) != 0 && errno == ENOENT;
         if (!gone && !moveAside(path_)) {
-            lastWriteOk_ = false;
+            setUnsavable(path_);
             return false;
         }
         keepAside_ = false;
@@ -130,9 +140,29 @@ bool JsonDefaultsStore::write() {
     // Entries this store cannot read (written by hand, or by a later version) stay as they are.
     QJsonObject root = undecoded_;
     for (const QString& k : values_.keys()) root.insert(k, encode(values_.value(k)));
-    lastWriteOk_ = writeOwnerOnlyFile(path_, QJsonDocument(root).toJson(QJsonDocument::Indented));
-    dirty_ = !lastWriteOk_;
-    return lastWriteOk_;
+    const std::optional<QString> target = saveTarget();
+    const bool ok = target && writeOwnerOnlyFile(*target, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    dirty_ = !ok;
+    setUnsavable(ok ? QString() : target.value_or(path_));
+    return ok;
+}
+
+std::optional<QString> JsonDefaultsStore::saveTarget() const {
+    const std::optional<QString> file = throughLinks(path_);
+    if (!file) return std::nullopt;
+    if (*file == QFileInfo(path_).absoluteFilePath()) return path_;
+    // Written through the link only while it leads to a regular file of the user; a link to anything
+    // else is the user's own and is neither written through nor replaced.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(*file).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return std::nullopt;
+    return file;
+}
+
+void JsonDefaultsStore::setUnsavable(const QString& file) {
+    if (file == unsavable_) return;
+    unsavable_ = file;
+    if (onUnsavableChanged) onUnsavableChanged(unsavable_);
 }
 
 } // namespace kv

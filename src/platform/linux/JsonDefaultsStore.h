@@ -14,6 +14,10 @@ namespace kv {
 // (or, when that fails, before the first write) and reported by `unreadable()`. An entry of a readable
 // file that does not decode (a hand-written `"hideIcon": 1`) reads as absent and is written back as it
 // was, until it is set.
+// A symbolic link at the path (a settings file kept with the user's other dotfiles) is read through
+// when it leads to a regular file of the user, and saves replace that file's content atomically
+// (a temporary file in its own folder renamed over it), leaving the link in place. A link that
+// dangles, loops or leads elsewhere is unreadable like any other unusable file.
 class JsonDefaultsStore final : public DefaultsStore {
 public:
     // `scheduler` times the debounced write; without one every change is written at once.
@@ -26,17 +30,22 @@ public:
     void flush() override;
     std::optional<UnreadableDefaults> unreadable() const override { return unreadable_; }
     bool holdsUndecoded(const QString& key) const override { return undecoded_.contains(key); }
+    bool holdsRecoveryCopy() const override { return recoveryCopy_; }
+    // A failed write keeps the file as it was and the changes in memory; the next change or flush
+    // tries again.
+    QString unsavable() const override { return unsavable_; }
 
     QString path() const { return path_; }
-    // Whether the last write succeeded (the store's save-failure notice). A failed write keeps the
-    // file as it was and the changes in memory; the next change or flush tries again.
-    bool lastWriteSucceeded() const { return lastWriteOk_; }
 
     static constexpr Micros kWriteDelay = Micros(500'000);
 
 private:
     void load();
     bool write();
+    // Where a save goes now: the path, or the file a link standing there leads to; nothing when a link
+    // stands there that leads to anything but a regular file of the user (it is left alone).
+    std::optional<QString> saveTarget() const;
+    void setUnsavable(const QString& file);
 
     QString path_;
     Scheduler* scheduler_;
@@ -46,7 +55,8 @@ private:
     bool dirty_ = false;
     bool keepAside_ = false; // what stands at the path was refused on loading and is still there
     std::optional<UnreadableDefaults> unreadable_;
-    bool lastWriteOk_ = true;
+    bool recoveryCopy_ = false;
+    QString unsavable_;
 };
 
 } // namespace kv

@@ -27,9 +27,10 @@ namespace {
 QByteArray fdPath(int fd) { return QByteArray("/proc/self/fd/") + QByteArray::number(fd); }
 
 // Sets the mode of the inode behind `fd` (an O_PATH descriptor allows no fchmod) when it differs.
+// A file on a read-only file system keeps its mode: nobody can change it there, and it can still be read.
 bool narrowMode(int fd, const struct stat& st, mode_t mode) {
     if ((st.st_mode & 07777) == mode) return true;
-    return ::chmod(fdPath(fd).constData(), mode) == 0;
+    return ::chmod(fdPath(fd).constData(), mode) == 0 || errno == EROFS;
 }
 
 } // namespace
@@ -301,5 +302,32 @@ std::optional<QString> moveToRecovery(const QString& path) {
 }
 
 bool moveAside(const QString& path) { return moveToRecovery(path).has_value(); }
+
+bool hasRecoveryCopy(const QString& path) {
+    const QFileInfo info(path);
+    const QStringList copies =
+        QDir(info.absolutePath())
+            .entryList({info.completeBaseName() + QStringLiteral("-recovery-*.json")},
+                       QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    return !copies.isEmpty();
+}
+
+std::optional<QString> throughLinks(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QByteArray native = QFile::encodeName(absolute);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return absolute;
+    char* resolved = ::realpath(native.constData(), nullptr);
+    if (!resolved) return std::nullopt;
+    const QString target = QFile::decodeName(resolved);
+    std::free(resolved);
+    return target;
+}
+
+bool folderWritable(const QString& file) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0) return true;
+    return errno == ENOENT;
+}
 
 } // namespace kv

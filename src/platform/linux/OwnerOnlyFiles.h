@@ -79,9 +79,19 @@ bool writeOwnerOnlyFile(const QString& path, const ByteSource& produce);
 // writer holds. Nothing else is touched, and no link is followed. The number removed.
 int removeStaleTemporaries(const QString& folder, const QStringList& names);
 
+// The file `path` names once every symbolic link on the way is resolved: `path` itself (made absolute)
+// when no link stands there or nothing does; nothing when a link dangles or loops.
+std::optional<QString> throughLinks(const QString& path);
+
+// Whether the folder holding `file` lets this process create files in it (a missing folder is made
+// when written to, and counts as writable).
+bool folderWritable(const QString& file);
+
 // Where a damaged or refused file is kept: beside it, its name without the extension, "-recovery-",
 // a new upper-case UUID and ".json".
 QString recoveryPath(const QString& path);
+// Whether anything stands at a recovery path of `path` (what moveToRecovery left there).
+bool hasRecoveryCopy(const QString& path);
 // Moves whatever stands at `path` (a file, a link, a folder) to its recovery path, never over an
 // existing name. True when it was moved.
 bool moveAside(const QString& path);
