@@ -116,15 +116,19 @@ TEST(SingleInstance, AWaitingLaunchTellsWhatItWaitsForAfterThreeSecondsWhetherTh
         const Uptime began = clock.uptime();
         CaughtStderr caught;
         SingleInstance instance(data, runtime.path(), {}, scheduler, clock);
-        // Moves the clock, then lets the launch look at it a few times.
-        const auto at = [&](double seconds) {
-            clock.set(began + kv::seconds(seconds));
+        // Lets the launch look at the clock a few times, after moving it to `seconds` after its start.
+        const auto settle = [&] {
             const int reads = clock.reads();
             return waitUntil([&] { return clock.reads() >= reads + 10; });
         };
+        const auto at = [&](double seconds) {
+            clock.set(began + kv::seconds(seconds));
+            return settle();
+        };
         std::future<std::pair<QByteArray, QByteArray>> driver = std::async(std::launch::async, [&] {
             std::pair<QByteArray, QByteArray> said;
-            if (at(2.9)) said.first = caught.read(0);
+            // The launch has taken the time it started at before the clock moves.
+            if (settle() && at(2.9)) said.first = caught.read(0);
             if (at(3.0)) {
                 (void)waitUntil([&] { return caught.read(0).contains('\n'); });
                 said.second = caught.read(0);
