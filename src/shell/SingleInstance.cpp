@@ -68,7 +68,9 @@ std::optional<int> SingleInstance::claim() {
         const std::optional<InstanceLock::Holder> busy = busyHolder(quittingOnly);
         if (busy && !told && clock_.uptime() - began >= ms(kTellAfterMs)) {
             told = true;
-            say(waitingLine(dataFolder_, *busy));
+            // Named only once it is sure that process holds the lock.
+            const std::optional<InstanceLock::Holder> holder = InstanceLock::holderOf(heldLockFile_);
+            say(waitingLine(dataFolder_, holder && holder->stage ? *holder : InstanceLock::Holder{0, busy->stage}));
         }
         return busy.has_value();
     };
@@ -166,7 +168,7 @@ SingleInstance::Claim SingleInstance::tryLock() {
 
 std::optional<InstanceLock::Holder> SingleInstance::busyHolder(bool quittingOnly) const {
     if (heldLockFile_.isEmpty()) return std::nullopt;
-    const std::optional<InstanceLock::Holder> holder = InstanceLock::holderOf(heldLockFile_);
+    const std::optional<InstanceLock::Holder> holder = InstanceLock::holderOf(heldLockFile_, false);
     if (!holder || !holder->stage) return std::nullopt;
     if (*holder->stage == InstanceLock::Stage::quitting || (!quittingOnly && *holder->stage == InstanceLock::Stage::starting))
         return holder;

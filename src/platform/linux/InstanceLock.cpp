@@ -65,13 +65,13 @@ std::optional<InstanceLock::Stage> InstanceLock::stageOf(const QString& file) {
     return holder ? holder->stage : std::nullopt;
 }
 
-std::optional<InstanceLock::Holder> InstanceLock::holderOf(const QString& file) {
+std::optional<InstanceLock::Holder> InstanceLock::holderOf(const QString& file, bool confirm) {
     UniqueFd fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!fd || !isOwnRegularFile(fd.get())) return std::nullopt;
     // A shared lock is granted only while nobody holds the file: then what it says is stale.
     if (lockNow(fd.get(), LOCK_SH) == 0) return std::nullopt;
     Holder holder;
-    holder.pid = flockHolder(fd.get());
+    holder.pid = flockHolder(fd.get(), confirm);
     char buffer[32];
     const ssize_t n = ::pread(fd.get(), buffer, sizeof buffer, 0);
     if (n <= 0 || buffer[n - 1] != '\n') return holder;

@@ -53,8 +53,10 @@ public:
     // write failed.
     bool setStage(Stage stage);
     // The holder of the lock file at `path`; nothing when the file is not a regular file of ours or
-    // nobody holds it. A holder this process cannot see is taken at its word.
-    static std::optional<Holder> holderOf(const QString& path);
+    // nobody holds it. A holder this process cannot see is taken at its word. Without `confirm`, the
+    // process the kernel's lock table names is not checked for still having the file open (a cheaper
+    // look, for a launch asking again and again whether to go on waiting): name no process from it.
+    static std::optional<Holder> holderOf(const QString& path, bool confirm = true);
     // The stage of that holder, where it has one.
     static std::optional<Stage> stageOf(const QString& path);
 

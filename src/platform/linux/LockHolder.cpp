@@ -1,21 +1,39 @@
 #include "platform/linux/LockHolder.h"
 
-#include "platform/linux/ProcessIdentity.h"
-
 #include <QList>
-#include <QString>
 
+#include <algorithm>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace kv {
 
 namespace {
 
 // The table grows with every lock on the machine; far more than any desktop holds.
-constexpr qint64 kLocksLimit = 4 << 20;
-constexpr qint64 kStatusLimit = 64 << 10;
+constexpr qsizetype kLocksLimit = 4 << 20;
+constexpr qsizetype kStatusLimit = 64 << 10;
+
+// A /proc file's text, read in small steps (a waiting launch reads it ten times a second, and the
+// table is mostly small), at most `limit` bytes.
+QByteArray readProc(const char* path, qsizetype limit) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    QByteArray text;
+    char buffer[16384];
+    while (text.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, std::min<qsizetype>(n, limit - text.size()));
+    }
+    ::close(fd);
+    return text;
+}
 
 // Whether process `pid` has a descriptor open on `device:inode`.
 bool hasOpen(qint64 pid, dev_t device, ino_t inode) {
@@ -58,17 +76,17 @@ qint64 flockHolderIn(const QByteArray& procLocks, dev_t device, ino_t inode) {
     return 0;
 }
 
-qint64 flockHolder(int fd) {
+qint64 flockHolder(int fd, bool confirm) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return 0;
-    const qint64 pid = flockHolderIn(readBounded(QStringLiteral("/proc/locks"), kLocksLimit), st.st_dev, st.st_ino);
+    const qint64 pid = flockHolderIn(readProc("/proc/locks", kLocksLimit), st.st_dev, st.st_ino);
     // The table names the process that took the lock, which may have ended and left it to a descriptor
     // it handed on, its number since given to another process.
-    return pid > 0 && hasOpen(pid, st.st_dev, st.st_ino) ? pid : 0;
+    return pid > 0 && (!confirm || hasOpen(pid, st.st_dev, st.st_ino)) ? pid : 0;
 }
 
 qint64 ownNamespacePid(qint64 pid) {
-    const QByteArray status = readBounded(QStringLiteral("/proc/%1/status").arg(pid), kStatusLimit);
+    const QByteArray status = readProc(("/proc/" + QByteArray::number(pid) + "/status").constData(), kStatusLimit);
     if (status.isEmpty()) return 0;
     for (const QByteArray& line : status.split('\n')) {
         if (!line.startsWith("NSpid:")) continue;

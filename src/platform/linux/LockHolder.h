@@ -7,11 +7,11 @@
 
 namespace kv {
 
-// The process holding an exclusive flock on the file open at `fd`, as this process sees it, and only
-// while that process still has the file open; 0 when there is none or it cannot be seen (a process of
-// a pid namespace this one cannot see, a holder that ended while a descriptor it handed on keeps the
-// lock).
-qint64 flockHolder(int fd);
+// The process holding an exclusive flock on the file open at `fd`, as this process sees it, and, when
+// `confirm`, only while that process still has the file open; 0 when there is none or it cannot be
+// seen (a process of a pid namespace this one cannot see, or, confirmed, a holder that ended while a
+// descriptor it handed on keeps the lock). Name no process that was not confirmed.
+qint64 flockHolder(int fd, bool confirm = true);
 
 // The holder's entry for the file `device:inode` in the text of /proc/locks (a lock that is only
 // waited for does not count), 0 when none.
