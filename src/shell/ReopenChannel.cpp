@@ -87,16 +87,11 @@ bool ReopenChannel::sendReopen(const QByteArray& address, int timeoutMs, const s
     constexpr qint64 kSlice = 100;
     for (;;) {
         pollfd p{fd.get(), POLLIN, 0};
-        // Past the deadline a wait that goes on still sleeps a slice between its questions: poll
-        // would return at once otherwise, and the wait would spin.
-        const qint64 wait = !keepWaiting ? deadline.remainingTime()
-                            : deadline.hasExpired() ? kSlice
-                                                    : std::min(deadline.remainingTime(), kSlice);
-        const int ready = ::poll(&p, 1, int(wait));
+        const int ready = ::poll(&p, 1, int(keepWaiting ? kSlice : std::max<qint64>(deadline.remainingTime(), 0)));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return false;
         if (ready == 0) {
-            if (!deadline.hasExpired() || (keepWaiting && keepWaiting())) continue;
+            if (keepWaiting ? keepWaiting() : !deadline.hasExpired()) continue;
             return false;
         }
         char buffer[8];

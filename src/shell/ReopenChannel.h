@@ -44,9 +44,10 @@ public:
     static QByteArray address(const QString& socketPath);
 
     // Asks an instance listening at `address` to reopen. True when it answered that it did: the
-    // caller then leaves. Once `timeoutMs` is up, a request the instance has not answered yet is given
-    // up only when `keepWaiting` (asked every tenth of a second) is empty or says so; a connection the
-    // instance closes ends the wait at once.
+    // caller then leaves. The answer is awaited for `timeoutMs`, or, when `keepWaiting` is given, for
+    // as long as it (asked every tenth of a second from the start) says so, `timeoutMs` then bounding
+    // only the wait for room in a busy listener's backlog; a connection the instance closes ends the
+    // wait at once.
     static bool sendReopen(const QByteArray& address, int timeoutMs = 1000,
                            const std::function<bool()>& keepWaiting = {});
 

@@ -3,15 +3,11 @@
 #include "platform/RealPath.h"
 #include "platform/linux/OwnerOnlyFiles.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 
 namespace kv {
@@ -43,9 +39,10 @@ QString runtimeName(const QString& runtimeFolder, const QString& dataFolder, con
 
 } // namespace
 
-SingleInstance::SingleInstance(QString dataFolder, QString runtimeFolder, QStringList ownFiles, Scheduler& scheduler)
+SingleInstance::SingleInstance(QString dataFolder, QString runtimeFolder, QStringList ownFiles, Scheduler& scheduler,
+                               Clock& clock)
     : dataFolder_(std::move(dataFolder)), runtimeFolder_(std::move(runtimeFolder)), ownFiles_(std::move(ownFiles)),
-      channel_(scheduler) {}
+      channel_(scheduler), clock_(clock) {}
 
 QString SingleInstance::socketPath(const QString& runtimeFolder, const QString& dataFolder) {
     return runtimeName(runtimeFolder, dataFolder, QStringLiteral(".sock"));
@@ -60,24 +57,26 @@ std::optional<int> SingleInstance::claim() {
         address_ = ReopenChannel::address(socketPath(runtimeFolder_, dataFolder_));
         runtimeLockFile_ = runtimeLockPath(runtimeFolder_, dataFolder_);
     }
+    constexpr auto ms = [](int n) { return Micros(qint64(n) * 1000); };
+    const Uptime began = clock_.uptime();
     // The hand-over time counts from when the holder was last seen starting or quitting: once it
     // runs, it is given that long to come to the request.
-    QDeadlineTimer deadline(kHandOverMs);
+    Uptime handOverEnds = began + ms(kHandOverMs);
     // A wait that lasts is told once: what it waits for, and how to end that process.
-    QElapsedTimer waiting;
-    waiting.start();
     bool told = false;
-    const auto holderIsBusy = [this, &waiting, &told](bool quittingOnly) {
+    const auto holderIsBusy = [&](bool quittingOnly) {
         const std::optional<InstanceLock::Holder> busy = busyHolder(quittingOnly);
-        if (busy && !told && waiting.elapsed() >= kTellAfterMs) {
+        if (busy && !told && clock_.uptime() - began >= ms(kTellAfterMs)) {
             told = true;
-            say(waitingLine(dataFolder_, *busy));
+            // Named only once it is sure that process holds the lock.
+            const std::optional<InstanceLock::Holder> holder = InstanceLock::holderOf(heldLockFile_);
+            say(waitingLine(dataFolder_, holder && holder->stage ? *holder : InstanceLock::Holder{0, busy->stage}));
         }
         return busy.has_value();
     };
-    const auto keepWaiting = [&deadline, &holderIsBusy] {
-        if (!holderIsBusy(false)) return !deadline.hasExpired();
-        deadline.setRemainingTime(kHandOverMs);
+    const auto keepWaiting = [&] {
+        if (!holderIsBusy(false)) return clock_.uptime() < handOverEnds;
+        handOverEnds = clock_.uptime() + ms(kHandOverMs);
         return true;
     };
     // Given up only when the lock is still held once more after the holder was found not busy: it
@@ -101,26 +100,45 @@ std::optional<int> SingleInstance::claim() {
             break;
         }
         if (giveUp) {
-            say(QStringLiteral("Kestravine is already running for %1.").arg(dataFolder_));
+            say(unansweredLine(dataFolder_, InstanceLock::holderOf(heldLockFile_), !address_.isEmpty()));
             return 1;
         }
         // The running instance answers once it has started; one that is quitting has closed its
         // channel, and the lock comes free when it has ended.
+        const auto connectMs = std::chrono::duration_cast<std::chrono::milliseconds>(handOverEnds - clock_.uptime());
         if (!address_.isEmpty()
-            && ReopenChannel::sendReopen(address_, int(std::max<qint64>(deadline.remainingTime(), 1)), keepWaiting))
+            && ReopenChannel::sendReopen(address_, int(std::max<qint64>(connectMs.count(), 1)), keepWaiting))
             return 0;
         giveUp = address_.isEmpty() ? !holderIsBusy(true) : !keepWaiting();
         if (!giveUp) QThread::msleep(100);
     }
 }
 
+namespace {
+
+QString endItWith(qint64 pid) {
+    // A stuck instance (stopped, or hung with its signals unread) ends only this way.
+    return QStringLiteral("If it stays stuck, end it with: kill -KILL %1").arg(pid);
+}
+
+} // namespace
+
 QString SingleInstance::waitingLine(const QString& dataFolder, const InstanceLock::Holder& holder) {
     const QString stage = holder.stage == InstanceLock::Stage::quitting ? QStringLiteral("quitting") : QStringLiteral("starting");
     if (holder.pid <= 0)
         return QStringLiteral("Kestravine is waiting for its instance for %1, which is still %2.").arg(dataFolder, stage);
-    return QStringLiteral("Kestravine is waiting for its instance for %1 (process %2), which is still %3. "
-                          "If it stays stuck, end it with: kill %2")
-        .arg(dataFolder, QString::number(holder.pid), stage);
+    return QStringLiteral("Kestravine is waiting for its instance for %1 (process %2), which is still %3. ")
+               .arg(dataFolder, QString::number(holder.pid), stage)
+        + endItWith(holder.pid);
+}
+
+QString SingleInstance::unansweredLine(const QString& dataFolder, const std::optional<InstanceLock::Holder>& holder,
+                                       bool reachable) {
+    if (!holder || holder->pid <= 0) return QStringLiteral("Kestravine is already running for %1.").arg(dataFolder);
+    const QString pid = QString::number(holder->pid);
+    if (!reachable) return QStringLiteral("Kestravine is already running for %1 (process %2).").arg(dataFolder, pid);
+    return QStringLiteral("Kestravine is already running for %1 (process %2), which does not answer. ").arg(dataFolder, pid)
+        + endItWith(holder->pid);
 }
 
 SingleInstance::Claim SingleInstance::tryLock() {
@@ -150,13 +168,11 @@ SingleInstance::Claim SingleInstance::tryLock() {
 
 std::optional<InstanceLock::Holder> SingleInstance::busyHolder(bool quittingOnly) const {
     if (heldLockFile_.isEmpty()) return std::nullopt;
-    const std::optional<InstanceLock::Holder> holder = InstanceLock::holderOf(heldLockFile_);
-    if (!holder || !(holder->stage == InstanceLock::Stage::quitting || (!quittingOnly && holder->stage == InstanceLock::Stage::starting)))
-        return std::nullopt;
-    // Waited on only while its process is there: a lock still held once it has gone is held by
-    // something else, which the hand-over rule deals with.
-    if (holder->pid > 0 && ::kill(pid_t(holder->pid), 0) != 0 && errno == ESRCH) return std::nullopt;
-    return holder;
+    const std::optional<InstanceLock::Holder> holder = InstanceLock::holderOf(heldLockFile_, false);
+    if (!holder || !holder->stage) return std::nullopt;
+    if (*holder->stage == InstanceLock::Stage::quitting || (!quittingOnly && *holder->stage == InstanceLock::Stage::starting))
+        return holder;
+    return std::nullopt;
 }
 
 void SingleInstance::startHere() {

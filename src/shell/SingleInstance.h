@@ -7,6 +7,7 @@
 // The folder counts however its path is spelled: the channel and a second lock, in the user's runtime
 // folder, are named after the folder with every link resolved. That second lock also keeps a data
 // folder the history cannot use (a link, say) to one instance.
+#include "platform/Clock.h"
 #include "platform/linux/InstanceLock.h"
 #include "shell/ReopenChannel.h"
 
@@ -20,17 +21,19 @@ namespace kv {
 class SingleInstance {
 public:
     // The history's folder, the user's private runtime folder (empty when there is none), and the
-    // files the application writes atomically, whose stale temporaries go once the lock is held.
+    // files the application writes atomically, whose stale temporaries go once the lock is held. A
+    // launch's waiting is timed on `clock`.
     SingleInstance(QString dataFolder, QString runtimeFolder, QStringList ownFiles = {},
-                   Scheduler& scheduler = Scheduler::main());
+                   Scheduler& scheduler = Scheduler::main(), Clock& clock = Clock::system());
 
     // Claims the data folder. Nothing when this process is to run on; otherwise the exit code to
     // leave with: 0 when the running instance took the reopen request, 1 when it could not be
     // reached or the folder could not be locked (with one line on standard error).
     //
     // While the running instance is still starting or is quitting, a second launch waits for it as
-    // long as that lasts and its process is there: for its answer, or for the lock to come free, and
-    // then runs itself. A wait longer than a few seconds is told once on standard error.
+    // long as that lasts: for its answer, or for the lock to come free, and then runs itself. A wait
+    // longer than a few seconds is told once on standard error, naming the process that holds the
+    // lock and how to end it; so is a running instance that does not answer, when the launch leaves.
     std::optional<int> claim();
 
     // What the instance holding the lock is doing, for launches that wait on it: it has started and
@@ -52,16 +55,21 @@ public:
     // How long a launch waits on a starting or quitting instance before it says so.
     static constexpr int kTellAfterMs = 3000;
 
-    // What a launch says when it has waited that long: the folder, the process and its stage.
+    // What a launch says when it has waited that long: the folder, the process holding the lock (where
+    // it can be seen) and its stage, which the holder must have.
     static QString waitingLine(const QString& dataFolder, const InstanceLock::Holder& holder);
+    // What a launch says when it leaves because the instance holding the lock does not answer, or
+    // cannot be reached (`reachable` false: there is no channel).
+    static QString unansweredLine(const QString& dataFolder, const std::optional<InstanceLock::Holder>& holder,
+                                  bool reachable);
 
 private:
     enum class Claim { acquired, held, unlocked, failed };
 
     Claim tryLock();
     void startHere();
-    // The holder of the lock found held at the last try, while it is starting (unless `quittingOnly`) or
-    // quitting and its process exists.
+    // The holder of the lock found held at the last try, while it says it is starting (unless
+    // `quittingOnly`) or quitting.
     std::optional<InstanceLock::Holder> busyHolder(bool quittingOnly) const;
     void openChannel();
 
@@ -74,6 +82,7 @@ private:
     InstanceLock runtimeLock_; // the resolved folder's, in the runtime folder
     QString heldLockFile_;     // the lock another process held at the last try
     ReopenChannel channel_;
+    Clock& clock_;
 };
 
 } // namespace kv

@@ -1,13 +1,14 @@
 // One instance per history, with the demo build run as real processes (offscreen, no desktop):
 // second launches with and without a reachable channel, a killed first instance, a flood of idle
 // connections, and what a killed save leaves behind; launches while the first is still starting or
-// already quitting, the same folder spelled through links, and helpers of the feed that try to
-// outlive the application; and what an update's swap tells an application it starts again.
+// already quitting, a lock whose file names another process than its holder's, the same folder spelled
+// through links, and helpers of the feed that try to outlive the application; and what an update's swap tells an application it starts again.
 #include "e2e/DemoHome.h"
 #include "shell/ReopenChannel.h"
 #include "platform/linux/InstanceLock.h"
 #include "shell/SingleInstance.h"
 #include "support/DeepFolder.h"
+#include "support/LockHolderProcess.h"
 #include "support/SocketDir.h"
 #include "support/TempDir.h"
 
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <sys/resource.h>
@@ -84,7 +86,8 @@ TEST(SingleInstanceEndToEnd, WithoutAChannelASecondLaunchLeavesWithAMessageAndTh
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError())
-                    .contains(QStringLiteral("Kestravine is already running for %1.").arg(home.dataFolder())));
+                    .contains(QStringLiteral("Kestravine is already running for %1 (process %2).")
+                                  .arg(home.dataFolder(), QString::number(first.processId()))));
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // The first one's history, written when it quits, holds all it recorded.
@@ -317,7 +320,7 @@ TEST(SingleInstanceEndToEnd, ALaunchWaitingOnAStuckInstanceSleepsSaysWhatItWaits
         }
         ASSERT_TRUE(waitForStage(home, c.stage));
         ::kill(pid_t(first.processId()), SIGSTOP);
-        ASSERT_EQ(InstanceLock::holderOf(home.lockFile()), (InstanceLock::Holder{c.stage, first.processId()}))
+        ASSERT_EQ(InstanceLock::holderOf(home.lockFile()), (InstanceLock::Holder{first.processId(), c.stage}))
             << "the first moved on before it could be held there";
 
         QProcess second;
@@ -333,7 +336,7 @@ TEST(SingleInstanceEndToEnd, ALaunchWaitingOnAStuckInstanceSleepsSaysWhatItWaits
         const QString pid = QString::number(first.processId());
         EXPECT_EQ(QString::fromLocal8Bit(said).trimmed(),
                   QStringLiteral("Kestravine is waiting for its instance for %1 (process %2), which is still %3. "
-                                 "If it stays stuck, end it with: kill %2")
+                                 "If it stays stuck, end it with: kill -KILL %2")
                       .arg(home.dataFolder(), pid, QLatin1String(c.word)));
 
         // Waiting costs no measurable processor time, however long it lasts.
@@ -346,7 +349,7 @@ TEST(SingleInstanceEndToEnd, ALaunchWaitingOnAStuckInstanceSleepsSaysWhatItWaits
         said += second.readAllStandardError();
         EXPECT_EQ(said.count('\n'), 1) << "said more than once: " << said.toStdString();
 
-        // Once the stuck process is gone, the waiting launch is the instance.
+        // Once the stuck process is gone (as the line says to end it), the waiting launch is the instance.
         first.kill();
         ASSERT_TRUE(first.waitForFinished(10000));
         ASSERT_TRUE(waitForLock(second, home)) << second.readAllStandardError().toStdString();
@@ -355,35 +358,74 @@ TEST(SingleInstanceEndToEnd, ALaunchWaitingOnAStuckInstanceSleepsSaysWhatItWaits
     }
 }
 
-// A lock held by something whose named process has gone is not waited on: the launch leaves as it
-// does for any instance it cannot reach, and never runs beside the holder.
-TEST(SingleInstanceEndToEnd, ALockHeldInTheNameOfAGoneProcessIsNotWaitedOn) {
-    TempDir dir;
-    SocketDir sockets;
-    Home home(dir.path(), privateFolder(sockets.file(QStringLiteral("run"))));
-    QDir().mkpath(home.dataFolder());
-    QFile::setPermissions(home.dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    InstanceLock held;
-    ASSERT_EQ(held.acquire(home.dataFolder()), InstanceLock::Result::acquired);
+// The holder of the lock is the process the kernel says holds it, not the one the lock file names: a
+// file naming another process (one that has gone, or a live one) is not the holder's word, so the
+// launch gives the holder the hand-over time and leaves naming it; one in a pid namespace of its own
+// names itself "1" there and is still the holder named, waited for while it is starting, and ended by
+// the command the launch gives.
+TEST(SingleInstanceEndToEnd, TheLaunchNamesTheProcessHoldingTheLockAndHowToEndIt) {
     QProcess gone;
     gone.start(QStringLiteral("/bin/true"), {});
     ASSERT_TRUE(gone.waitForStarted());
-    const qint64 gonePid = gone.processId();
+    const QString gonePid = QString::number(gone.processId());
     ASSERT_TRUE(gone.waitForFinished());
-    {
-        QFile f(home.lockFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("starting " + QByteArray::number(gonePid) + '\n');
-    }
-    ASSERT_EQ(InstanceLock::stageOf(home.lockFile()), InstanceLock::Stage::starting);
+    struct Case {
+        const char* name;
+        QString stage;
+        QString namedPid; // empty: the holder's own, in its namespace
+        LockHolderProcess::Namespace space;
+        bool waits; // for the holder to end, rather than leaving
+    };
+    for (const Case& c : {Case{"naming a gone process", QStringLiteral("starting"), gonePid, LockHolderProcess::Namespace::shared, false},
+                          Case{"naming a live process", QStringLiteral("starting"), QString::number(::getpid()),
+                               LockHolderProcess::Namespace::shared, false},
+                          Case{"running, not answering", QStringLiteral("running"), {}, LockHolderProcess::Namespace::shared, false},
+                          Case{"starting in its own pid namespace", QStringLiteral("starting"), {},
+                               LockHolderProcess::Namespace::own, true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        SocketDir sockets;
+        Home home(dir.path(), privateFolder(sockets.file(QStringLiteral("run"))));
+        QDir().mkpath(home.dataFolder());
+        QFile::setPermissions(home.dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        LockHolderProcess holder;
+        if (!holder.start(home.lockFile(), c.stage, c.namedPid, c.space)) {
+            if (c.space == LockHolderProcess::Namespace::own) {
+                std::printf("[  SKIPPED ] %s: unshare refused a pid namespace: %s\n", c.name, qPrintable(holder.why));
+                continue;
+            }
+            FAIL() << holder.why.toStdString();
+        }
+        const QString pid = QString::number(holder.pid());
 
-    QProcess second;
-    second.setProcessChannelMode(QProcess::SeparateChannels);
-    home.launch(second);
-    ASSERT_TRUE(second.waitForFinished(60000)) << "a launch waits on a process that is gone";
-    EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardError()).trimmed(),
-              QStringLiteral("Kestravine is already running for %1.").arg(home.dataFolder()));
+        QProcess second;
+        second.setProcessChannelMode(QProcess::SeparateChannels);
+        home.launch(second);
+        if (!c.waits) {
+            ASSERT_TRUE(second.waitForFinished(60000)) << "a launch waits on a holder that does not answer";
+            EXPECT_EQ(second.exitCode(), 1);
+            EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardError()).trimmed(),
+                      QStringLiteral("Kestravine is already running for %1 (process %2), which does not answer. "
+                                     "If it stays stuck, end it with: kill -KILL %2")
+                          .arg(home.dataFolder(), pid));
+            continue;
+        }
+        QByteArray said;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            said += second.readAllStandardError();
+            return said.contains('\n') || second.state() == QProcess::NotRunning;
+        }, 60000)) << "the waiting launch said nothing";
+        ASSERT_EQ(second.state(), QProcess::Running) << said.toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(said).trimmed(),
+                  QStringLiteral("Kestravine is waiting for its instance for %1 (process %2), which is still starting. "
+                                 "If it stays stuck, end it with: kill -KILL %2")
+                      .arg(home.dataFolder(), pid));
+        // Doing as told ends the holder, and the launch runs in its place.
+        ASSERT_EQ(::kill(pid_t(holder.pid()), SIGKILL), 0);
+        ASSERT_TRUE(waitForLock(second, home)) << second.readAllStandardError().toStdString();
+        EXPECT_TRUE(reopenDemo(home.channel(), 20000)) << "the new instance does not answer";
+        quitDemo(second);
+    }
 }
 
 // A home reached through a link, and a data folder that is itself a link: every spelling of one

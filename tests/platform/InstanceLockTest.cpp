@@ -1,11 +1,16 @@
 // The instance lock's stage: what a holder writes is read while it holds the lock, and a stage left
-// in the file by a holder that has gone counts for nothing.
+// in the file by a holder that has gone counts for nothing; the holder is the process holding the lock,
+// seen from here, in whatever pid namespace it runs.
 #include "platform/linux/InstanceLock.h"
+#include "platform/linux/LockHolder.h"
+#include "support/LockHolderProcess.h"
 #include "support/TempDir.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace kv;
@@ -26,7 +31,7 @@ TEST(InstanceLock, TheStageIsReadWhileHeldAndForgottenOnceTheHolderHasGone) {
         ASSERT_TRUE(holder.setStage(InstanceLock::Stage::running));
         EXPECT_EQ(InstanceLock::stageOf(file), InstanceLock::Stage::running) << "a shorter word leaves nothing behind";
         // The holder names itself, for a launch that waits on it.
-        EXPECT_EQ(InstanceLock::holderOf(file), (InstanceLock::Holder{InstanceLock::Stage::running, qint64(::getpid())}));
+        EXPECT_EQ(InstanceLock::holderOf(file), (InstanceLock::Holder{qint64(::getpid()), InstanceLock::Stage::running}));
     }
     EXPECT_EQ(InstanceLock::stageOf(file), std::nullopt) << "the holder has gone";
     InstanceLock next;
@@ -44,4 +49,56 @@ TEST(InstanceLock, ALinkIsNeverLockedOrRead) {
     ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(link).constData()), 0);
     EXPECT_EQ(InstanceLock().acquireFile(link), InstanceLock::Result::failed);
     EXPECT_EQ(InstanceLock::stageOf(link), std::nullopt);
+}
+
+// The holder is the process the kernel says holds the lock, whatever the file names; the stage counts
+// only when the file names that process as it numbers itself (in its own pid namespace, maybe).
+TEST(InstanceLock, TheHolderIsTheProcessHoldingTheLockAndItsStageCountsOnlyInItsOwnName) {
+    struct Case {
+        const char* name;
+        QString stage;
+        QString namedPid; // empty: the holder's own
+        LockHolderProcess::Namespace space;
+        std::optional<InstanceLock::Stage> expected;
+    };
+    const QString self = QString::number(::getpid());
+    for (const Case& c : {Case{"its own pid", QStringLiteral("starting"), {}, LockHolderProcess::Namespace::shared,
+                               InstanceLock::Stage::starting},
+                          Case{"its own pid namespace", QStringLiteral("quitting"), {}, LockHolderProcess::Namespace::own,
+                               InstanceLock::Stage::quitting},
+                          Case{"another live process", QStringLiteral("starting"), self,
+                               LockHolderProcess::Namespace::shared, std::nullopt},
+                          Case{"pid 1 of this namespace", QStringLiteral("starting"), QStringLiteral("1"),
+                               LockHolderProcess::Namespace::shared, std::nullopt},
+                          Case{"no stage", QStringLiteral("sleeping"), {}, LockHolderProcess::Namespace::shared, std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString file = dir.file(QStringLiteral("instance.lock"));
+        LockHolderProcess holder;
+        if (!holder.start(file, c.stage, c.namedPid, c.space)) {
+            if (c.space == LockHolderProcess::Namespace::own) {
+                std::printf("[  SKIPPED ] %s: unshare refused a pid namespace: %s\n", c.name, qPrintable(holder.why));
+                continue;
+            }
+            FAIL() << holder.why.toStdString();
+        }
+        EXPECT_EQ(InstanceLock::holderOf(file), (InstanceLock::Holder{holder.pid(), c.expected}));
+        EXPECT_EQ(InstanceLock().acquireFile(file), InstanceLock::Result::held);
+        holder.end();
+        EXPECT_EQ(InstanceLock::holderOf(file), std::nullopt) << "the holder has gone";
+    }
+}
+
+TEST(InstanceLock, TheKernelsLockTableNamesTheWriterOfThatFileOnly) {
+    const dev_t device = makedev(0xfe, 0x01);
+    const QByteArray table = "1: POSIX  ADVISORY  WRITE 300 fe:01:77 0 EOF\n"
+                             "2: FLOCK  ADVISORY  WRITE 400 fe:02:77 0 EOF\n"
+                             "3: FLOCK  ADVISORY  READ 500 fe:01:77 0 EOF\n"
+                             "4: FLOCK  ADVISORY  WRITE 600 fe:01:770 0 EOF\n"
+                             "4: -> FLOCK  ADVISORY  WRITE 650 fe:01:77 0 EOF\n"
+                             "5: FLOCK  ADVISORY  WRITE 0 fe:01:77 0 EOF\n"
+                             "6: OFDLCK ADVISORY  WRITE -1 fe:01:77 0 EOF\n";
+    EXPECT_EQ(flockHolderIn(table, device, 77), 0) << "a lock of another kind, device or file, a waiter, or an unseen process";
+    EXPECT_EQ(flockHolderIn(table + "7: FLOCK  ADVISORY  WRITE 700 fe:01:77 0 EOF\n", device, 77), 700);
+    EXPECT_EQ(flockHolderIn("1: FLOCK  ADVISORY  WRITE 800 103:0a:12 0 EOF\n", makedev(0x103, 0x0a), 12), 800);
 }

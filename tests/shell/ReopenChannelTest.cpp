@@ -247,3 +247,25 @@ TEST(ReopenChannel, PeerCheckComparesTheUser) {
 }
 
 } // namespace
+
+namespace {
+
+// A request to an instance that took the connection but does not answer (it is busy starting) asks
+// whether to go on waiting from the first tenth of a second, not only once the time given is up.
+TEST(ReopenChannel, AnUnansweredRequestAsksWhetherToWaitFromTheStart) {
+    SocketDir dir;
+    const QByteArray address = ReopenChannel::address(dir.file(QStringLiteral("busy.sock")));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un addr;
+    const socklen_t len = fill(address, addr);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), len), 0);
+    ASSERT_EQ(::listen(listener, 4), 0); // never accepted: the kernel holds the connection
+
+    int asked = 0;
+    EXPECT_FALSE(ReopenChannel::sendReopen(address, 600000, [&asked] { return ++asked < 3; }));
+    EXPECT_EQ(asked, 3);
+    ::close(listener);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "platform/linux/InstanceLock.h"
 
+#include "platform/linux/LockHolder.h"
 #include "platform/linux/OwnerOnlyFiles.h"
 
 #include <QFile>
@@ -61,26 +62,30 @@ bool InstanceLock::setStage(Stage stage) {
 
 std::optional<InstanceLock::Stage> InstanceLock::stageOf(const QString& file) {
     const std::optional<Holder> holder = holderOf(file);
-    return holder ? std::optional<Stage>(holder->stage) : std::nullopt;
+    return holder ? holder->stage : std::nullopt;
 }
 
-std::optional<InstanceLock::Holder> InstanceLock::holderOf(const QString& file) {
+std::optional<InstanceLock::Holder> InstanceLock::holderOf(const QString& file, bool confirm) {
     UniqueFd fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!fd || !isOwnRegularFile(fd.get())) return std::nullopt;
     // A shared lock is granted only while nobody holds the file: then what it says is stale.
     if (lockNow(fd.get(), LOCK_SH) == 0) return std::nullopt;
+    Holder holder;
+    holder.pid = flockHolder(fd.get(), confirm);
     char buffer[32];
     const ssize_t n = ::pread(fd.get(), buffer, sizeof buffer, 0);
-    if (n <= 0 || buffer[n - 1] != '\n') return std::nullopt;
+    if (n <= 0 || buffer[n - 1] != '\n') return holder;
     const QByteArray text(buffer, n - 1);
     const qsizetype space = text.indexOf(' ');
-    const QByteArray word = space < 0 ? text : text.first(space);
-    bool ok = true;
-    const qint64 pid = space < 0 ? 0 : text.sliced(space + 1).toLongLong(&ok);
-    if (!ok || pid < 0) return std::nullopt;
+    if (space < 0) return holder;
+    bool ok = false;
+    const qint64 written = text.sliced(space + 1).toLongLong(&ok);
+    // The holder wrote its id as its own pid namespace numbers it.
+    if (!ok || written <= 0 || (holder.pid > 0 && ownNamespacePid(holder.pid) != written)) return holder;
+    const QByteArray word = text.first(space);
     for (std::size_t i = 0; i < kStageWords.size(); ++i)
-        if (word == kStageWords[i]) return Holder{Stage(i), pid};
-    return std::nullopt;
+        if (word == kStageWords[i]) holder.stage = Stage(i);
+    return holder;
 }
 
 } // namespace kv

@@ -5,7 +5,9 @@
 //
 // The holder also writes where it stands into the lock file (starting, running, quitting) and its
 // process id, so that a second launch can tell a holder that is busy starting or ending from one that
-// does not answer, and name the process it waits for.
+// does not answer. Which process holds the lock is asked of the kernel, never taken from the file: a
+// holder in a pid namespace of its own writes a number that means another process here, and anyone
+// may have written the file.
 #include "platform/UniqueFd.h"
 
 #include <QByteArray>
@@ -26,10 +28,13 @@ public:
 
     // What the holder writes into its lock file.
     enum class Stage { starting, running, quitting };
-    // What a lock file says of its holder: its stage, and its process id (0 where it gave none).
+    // Who holds a lock file and what it says there.
     struct Holder {
-        Stage stage = Stage::starting;
+        // The process holding the lock, as this process sees it; 0 when it cannot be seen.
         qint64 pid = 0;
+        // The stage the holder wrote; nothing when the file is not the holder's own word (it names
+        // another process, or nothing that reads as a stage).
+        std::optional<Stage> stage;
         bool operator==(const Holder&) const = default;
     };
 
@@ -47,9 +52,12 @@ public:
     // Writes `stage` and this process's id into the held lock file; false when nothing is held or the
     // write failed.
     bool setStage(Stage stage);
-    // What the holder of the lock file at `path` wrote into it; nothing when the file is not a regular
-    // file of ours, nobody holds it, or it holds no stage.
-    static std::optional<Holder> holderOf(const QString& path);
+    // The holder of the lock file at `path`; nothing when the file is not a regular file of ours or
+    // nobody holds it. A holder this process cannot see is taken at its word. Without `confirm`, the
+    // process the kernel's lock table names is not checked for still having the file open (a cheaper
+    // look, for a launch asking again and again whether to go on waiting): name no process from it.
+    static std::optional<Holder> holderOf(const QString& path, bool confirm = true);
+    // The stage of that holder, where it has one.
     static std::optional<Stage> stageOf(const QString& path);
 
 private:
