@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,16 +36,16 @@ const Tool kTools[] = {{"the stand-in log tool", QStringLiteral(KV_LOG_STANDIN)}
                        {"the platform's log tool", QStringLiteral(KV_LOG_PROGRAM)}};
 
 // What the helper saw of the program it had started from a process that then died.
-QString endOf(const QString& when, const QString& program, const QProcessEnvironment& env) {
+std::string endOf(const QString& when, const QString& program, const QProcessEnvironment& env) {
     QProcess starter;
     starter.setProcessEnvironment(env);
     starter.start(kStarter, QStringList{when, program} + kFeedArguments);
     if (!starter.waitForFinished(120000)) {
         starter.kill();
         starter.waitForFinished();
-        return QStringLiteral("the helper hung");
+        return "the helper hung";
     }
-    return QString::fromUtf8(starter.readAllStandardOutput()).trimmed();
+    return starter.readAllStandardOutput().trimmed().toStdString();
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -62,9 +64,9 @@ TEST(SpawnedChild, EndsWhenTheProcessThatStartedItIsKilled) {
     ASSERT_TRUE(writeFile(scenario, "@hold-term\n@line ready\n@wait\n"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KESTRAVINE_LOG_SCENARIO"), scenario);
-    EXPECT_EQ(endOf(QStringLiteral("after:ready"), QStringLiteral(KV_LOG_STANDIN), env), QStringLiteral("ended signal 9"));
+    EXPECT_EQ(endOf(QStringLiteral("after:ready"), QStringLiteral(KV_LOG_STANDIN), env), "ended signal 9");
     env.remove(QStringLiteral("KESTRAVINE_LOG_SCENARIO"));
-    EXPECT_EQ(endOf(QStringLiteral("after:"), QStringLiteral(KV_LOG_PROGRAM), env), QStringLiteral("ended signal 9"));
+    EXPECT_EQ(endOf(QStringLiteral("after:"), QStringLiteral(KV_LOG_PROGRAM), env), "ended signal 9");
 }
 
 // The parent is gone before the program could look for it: by then it has a new parent, which must
@@ -74,7 +76,7 @@ TEST(SpawnedChild, EndsWhenTheProcessThatStartedItIsGoneAtOnce) {
     env.remove(QStringLiteral("KESTRAVINE_LOG_SCENARIO")); // the stand-in then waits for ever
     for (const Tool& tool : kTools)
         for (int round = 0; round < 5; ++round)
-            EXPECT_TRUE(endOf(QStringLiteral("at-once"), tool.program, env).startsWith(QStringLiteral("ended ")))
+            EXPECT_THAT(endOf(QStringLiteral("at-once"), tool.program, env), ::testing::StartsWith("ended "))
                 << tool.name << ", round " << round;
 }
 
