@@ -37,6 +37,8 @@ struct ChildSetup {
     ::_exit(127);
 }
 
+// The child between fork and exec: from its first line it dies with the thread that started it, so
+// the program never runs on after the application, however and whenever that ends.
 [[noreturn]] void becomeChild(const ChildSetup& s) {
     if (!endWithStarter(s.parent)) failInChild(s, ECHILD);
     if (::setpgid(0, 0) != 0) failInChild(s, errno);
