@@ -1,9 +1,12 @@
 #pragma once
-// A child process started with posix_spawn in a process group of its own, watched through a pidfd.
+// A child process started in a process group of its own, watched through a pidfd, and ended by the
+// kernel (SIGKILL) once the thread that started it is gone.
 //
-// posix_spawn reports a failed exec (a missing or non-executable program) as its own error and leaves
-// nothing open behind, and the pidfd tells of the child's exit even while processes it left behind
-// keep its output pipe open.
+// A failed exec (a missing or non-executable program) is reported as its own error and leaves nothing
+// open behind, and the pidfd tells of the child's exit even while processes it left behind keep its
+// output pipe open. The death signal is set before the program runs and checked against the parent
+// known before the fork, so a parent that dies at any moment, even by SIGKILL, takes the child along:
+// start children only from a thread that lives as long as the process (the main thread).
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +22,9 @@ struct SpawnedChild {
 };
 
 // Starts `program` with `arguments` (no shell): standard input and standard error on the null device,
-// standard output on `stdoutFd`, a new process group led by the child, default signal handling and
-// no blocked signals. Nothing, with the error number in `error`, when it could not be started.
+// standard output on `stdoutFd`, a new process group led by the child, default signal handling, no
+// blocked signals and SIGKILL as its parent-death signal. Nothing, with the error number in `error`,
+// when it could not be started.
 std::optional<SpawnedChild> spawnInOwnGroup(const QString& program, const QStringList& arguments, int stdoutFd,
                                             int& error);
 

@@ -246,11 +246,13 @@ void UpdateManager::failInstall(const Release& release, const QString& workFolde
 }
 
 QString UpdateManager::swapScript() {
-    // $5 and $6, when given, replace the two limits (in tenths of a second, counted on the kernel's
-    // clock): how long the old process may take to quit, and how long the new application has to show
-    // that it runs. The old process is known by its pid and its start time, so that a pid used again
-    // by another process ends the wait. An application put back is told which version ($4) could not
-    // start.
+    // $5 and $6, when given, replace the two limits (in tenths of a second): how long the old process
+    // may take to quit, and how long the new application has to show that it runs. wait_while runs its
+    // test every tenth of a second until the limit, which a sleep of its own counts: the kernel counts
+    // a sleep on the monotonic clock, which stands still while the machine is suspended, so a suspend
+    // during a wait does not use the limit up; the sleep's pipe reaches its end when the limit has.
+    // The old process is known by its pid and its start time, so that a pid used again by another
+    // process ends the wait. An application put back is told which version ($4) could not start.
     static const QString script = QStringLiteral(R"SCRIPT(PID="$1"
 STAGED="$2"
 TARGET="$3"
@@ -267,21 +269,20 @@ started_at() {
   [ "${fields[0]}" != Z ] || return 1
   printf '%s\n' "${fields[19]}"
 }
-now() {
-  local up
-  read -r up _ </proc/uptime
-  NOW=$(( 10#${up/./} / 10 ))
-}
 wait_while() {
-  local end
-  now
-  end=$(( NOW + $1 ))
+  local fd timer
+  exec {fd}< <(exec sleep "$(( $1 / 10 )).$(( $1 % 10 ))")
+  timer=$!
   shift
   while "$@"; do
-    now
-    [ "$NOW" -lt "$end" ] || return 1
+    if read -r -t 0 -u "$fd"; then
+      exec {fd}<&-
+      return 1
+    fi
     sleep 0.1
   done
+  read -r -t 0 -u "$fd" || kill "$timer" 2>/dev/null
+  exec {fd}<&-
 }
 remove_tree() {
   find "$1" -type d ! -perm -u=rwx -exec chmod u+rwx -- {} \; 2>/dev/null

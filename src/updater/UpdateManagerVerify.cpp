@@ -1,5 +1,6 @@
 // Checking a downloaded update: the checksum list and its signature, the archive's digest, the tools
 // the installation runs, the unpacked application's identity and version.
+#include "platform/DeathSignal.h"
 #include "updater/BundleInfo.h"
 #include "updater/ReleaseArchive.h"
 #include "updater/UpdateManager.h"
@@ -11,7 +12,6 @@
 #include <QProcess>
 
 #include <openssl/evp.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <memory>
@@ -93,8 +93,7 @@ UpdateManager::Failure UpdateManager::runProcess(const QString& tool, const QStr
     const pid_t starter = ::getpid();
     process.setChildProcessModifier([starter] {
         ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != starter) ::_exit(127);
+        if (!endWithStarter(starter)) ::_exit(127);
     });
     process.start();
     if (!process.waitForStarted(-1)) return LaunchError{process.errorString()};

@@ -1,6 +1,7 @@
 // Entry point of every test program: an offscreen application object, then GoogleTest.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <gmock/gmock.h>
 
 #include <sys/stat.h>
@@ -8,6 +9,9 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The build tree's mark, which every process a test starts inherits: once all tests have run, a
+    // last check (scripts/check-leftovers) looks for processes that still carry it.
+    qputenv("KESTRAVINE_TEST_TREE", QFile::encodeName(QFileInfo(QStringLiteral(KV_BUILD_DIR)).canonicalFilePath()));
     ::umask(077);
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         // Qt wants a private runtime folder; CI has no login session to provide one.

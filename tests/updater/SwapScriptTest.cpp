@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 
 #include <csignal>
+#include <unistd.h>
+#include <vector>
 #include <sys/stat.h>
 
 using namespace kv;
@@ -28,19 +30,26 @@ struct SwapScript : ::testing::Test {
     TempDir root;
     TempDir logs;
     QString log;
+    std::vector<pid_t> groups; // of the scripts started, each with what it started
     void SetUp() override { log = logs.file(QStringLiteral("started")); }
+    // Whatever a script started (the applications, its limits' sleeps) ends with the test, however the
+    // test went.
+    void TearDown() override {
+        for (const pid_t group : groups) ::kill(-group, SIGKILL);
+    }
 
     // Starts the script as the updater does, for the process `pid` and the version 1.5, with its limits
-    // (tenths of a second) when given. Run as root, it runs without root's pass over permission bits,
-    // so that read-only folders count as they do for a user.
-    static void start(QProcess& bash, const QString& staged, const QString& target, qint64 pid,
-                      const QStringList& limits = {}) {
+    // (tenths of a second) when given, in a process group of its own. Run as root, it runs without
+    // root's pass over permission bits, so that read-only folders count as they do for a user.
+    void start(QProcess& bash, const QString& staged, const QString& target, qint64 pid, const QStringList& limits = {}) {
         bash.setStandardInputFile(QProcess::nullDevice());
+        bash.setChildProcessModifier([] { ::setpgid(0, 0); });
         const QStringList command = withoutPermissionOverride(
             QStringLiteral("/bin/bash"), QStringList{QStringLiteral("-c"), UM::swapScript(), QStringLiteral("kestravine-updater"),
                                                      QString::number(pid), staged, target, QStringLiteral("1.5")} + limits);
         bash.start(command.front(), command.mid(1));
         ASSERT_TRUE(bash.waitForStarted());
+        groups.push_back(pid_t(bash.processId()));
     }
     // Runs the script for a process that is gone and waits for it; its exit status.
     int run(const QString& staged, const QString& target, const QStringList& limits = {}) {
@@ -190,7 +199,9 @@ TEST_F(SwapScript, AKilledSwapLeavesABackupThatTheNextStartOfTheWholeAppSweeps) 
     EXPECT_EQ(UpdateLeftovers::sweepSwapLeftovers(target), 0);
     EXPECT_EQ(entries(root.path()), QStringList({"Kestravine.app", backup}));
 
-    bash.kill(); // interrupted: nothing will put the backup back or remove it
+    // Interrupted: nothing will put the backup back or remove it. The script's own sleep goes with it
+    // (its process group).
+    ::kill(-pid_t(bash.processId()), SIGKILL);
     ASSERT_TRUE(bash.waitForFinished());
     ::kill(pid_t(readAll(log + ".new.pid").trimmed().toInt()), SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended(QStringLiteral("new")); }, 30000));
@@ -238,6 +249,67 @@ TEST_F(SwapScript, ItsLimitsCountTimeOnTheClockNotPasses) {
     EXPECT_EQ(BundleInfo::string(target, BundleInfo::kVersionKey), QStringLiteral("1.4"));
     old.kill();
     old.waitForFinished();
+}
+
+// A limit is counted by a clock that stands still while the machine is suspended (a sleep counts the
+// monotonic clock). Here the test holds that clock: a sleep of a limit (a sleep of tenths, never the
+// tenth of a pass) ends only once the test moves the clock past it. Time that passes off that clock,
+// as while the lid is closed during the new application's start, does not end the wait for its mark;
+// moving the clock past the limit does.
+TEST_F(SwapScript, TheStartLimitCountsTimeOnItsClockNotTimeSpentSuspended) {
+    TempDir bin;
+    const QString pastLimit = bin.file(QStringLiteral("past-limit"));
+    {
+        QFile clock(bin.file(QStringLiteral("sleep")));
+        ASSERT_TRUE(clock.open(QIODevice::WriteOnly));
+        clock.write("#!/bin/sh\ncase \"$1\" in\n  0.1) exec /bin/sleep 0.1 ;;\n  *.*) while [ ! -e '" + pastLimit.toUtf8()
+                    + "' ]; do /bin/sleep 0.02; done ;;\n  *) exec /bin/sleep \"$@\" ;;\nesac\n");
+        clock.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    const QString target = root.file("Kestravine.app");
+    const QString staged = root.file(".Kestravine-Update-1.app");
+    const QStringList limits{QStringLiteral("10"), QStringLiteral("5")};
+
+    // The new application shows that it runs only once told to, long after the limit by the wall clock.
+    const QString go = logs.file(QStringLiteral("go"));
+    ASSERT_TRUE(writeApp(target, kId, QStringLiteral("1.4"), log, QStringLiteral("old")));
+    ASSERT_TRUE(writeApp(staged, kId, QStringLiteral("1.5"), log, QStringLiteral("new")));
+    {
+        QFile late(staged + QStringLiteral("/kestravine"));
+        ASSERT_TRUE(late.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        late.write("#!/bin/bash\nprintf 'new\\n' >> '" + log.toUtf8() + "'\nwhile [ ! -e '" + go.toUtf8()
+                   + "' ]; do /bin/sleep 0.02; done\n: > \"$KV_UPDATE_STARTED_MARK\"\n");
+    }
+    QProcess bash;
+    bash.setProcessEnvironment(env);
+    start(bash, staged, target, goneProcess(), limits);
+    ASSERT_EQ(logged("new\n"), QByteArray("new\n"));
+    // Three times the limit goes by, none of it on the limit's clock.
+    EXPECT_FALSE(bash.waitForFinished(1500)) << "the wait ended on time the machine spent suspended";
+    EXPECT_EQ(entries(root.path()).size(), 2) << "the application was swapped back";
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(bash.waitForFinished(60000));
+    EXPECT_EQ(bash.exitCode(), 0);
+    EXPECT_EQ(readAll(log), QByteArray("new\n"));
+    EXPECT_EQ(entries(root.path()), QStringList{"Kestravine.app"});
+    EXPECT_EQ(BundleInfo::string(target, BundleInfo::kVersionKey), QStringLiteral("1.5"));
+
+    // One that never shows that it runs is put back once the clock is past the limit.
+    QFile::remove(log);
+    QDir(target).removeRecursively();
+    ASSERT_TRUE(writeApp(target, kId, QStringLiteral("1.4"), log, QStringLiteral("old")));
+    ASSERT_TRUE(writeApp(staged, kId, QStringLiteral("1.5"), log, QStringLiteral("new"), 1, 300));
+    start(bash, staged, target, goneProcess(), limits);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(log + ".new.pid"); }, 30000));
+    EXPECT_FALSE(bash.waitForFinished(200));
+    QFile(pastLimit).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(bash.waitForFinished(60000));
+    EXPECT_EQ(bash.exitCode(), 1);
+    EXPECT_TRUE(ended(QStringLiteral("new")));
+    EXPECT_EQ(logged("new\nold\n"), QByteArray("new\nold\n"));
+    EXPECT_EQ(BundleInfo::string(target, BundleInfo::kVersionKey), QStringLiteral("1.4"));
 }
 
 // Read-only folders inside the application the script removes (the old one once the new runs, the new

@@ -90,9 +90,10 @@ int main(int argc, char** argv) {
                              "--predicate '%s'\n", kPredicate);
         return kUsage;
     }
-    // Never outlive the application that started us.
+    // Never outlive what started us, whatever it dies of. The application sets this before we run;
+    // setting it again here covers a start by anything else.
     const pid_t parent = ::getppid();
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) return 0;
 
     writeAll(std::string("Filtering the log data using \"") + kPredicate + "\"\n");

@@ -49,9 +49,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestravine-log: only runs as: kestravine-log %s\n", logToolUsage().constData());
         return kUsage;
     }
-    // Never outlive the application that started us.
+    // Never outlive what started us, whatever it dies of. The application sets this before we run;
+    // setting it again here covers a start by anything else.
     const pid_t parent = ::getppid();
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) return 0;
 
     // SIGTERM and SIGINT arrive through a descriptor; a closed reader shows as an error on write.
