@@ -28,6 +28,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace kv {
 
 QPalette HistoryView::darkPalette() { return kv::darkPalette(); }
@@ -202,19 +204,46 @@ void HistoryView::showWhenMade() {
 void HistoryView::startSearch() {
     matcher_.start(store_.events(), filter_, HistoryQuery::normalisedQuery(query_));
     making_.reset();
+    remade_ = false;
     searchSlice_.after(Micros(0), [this] { searchOn(); }, this);
 }
 
 void HistoryView::searchOn() {
-    // The search first, then the list of what it found.
-    if (!matcher_.done()) matcher_.advance(kSearchSlice);
-    else if (!making_) making_.emplace(store_.events(), matcher_.found(), ctx_.zone);
-    else making_->advance(kListSlice);
+    // The search first, then the list of what it found, for as long as a turn may take.
+    const Uptime until = ctx_.clock->uptime() + kTurnBudget;
+    do {
+        if (!matcher_.done()) matcher_.advance(kSearchSlice);
+        else if (!making_) making_.emplace(store_.events(), matcher_.found(), ctx_.zone);
+        else making_->advance(kListSlice);
+    } while (!(making_ && making_->done()) && ctx_.clock->uptime() < until);
     if (!making_ || !making_->done()) {
         searchSlice_.after(Micros(0), [this] { searchOn(); }, this);
         return;
     }
     showWhenMade();
+}
+
+bool HistoryView::searchAfterChange(const EventsEdit& edit) {
+    // The search follows the change and goes on where it was; one it cannot follow begins again.
+    if (!matcher_.follow(edit)) {
+        startSearch();
+        return false;
+    }
+    if (!making_) return false;
+    // The list being made, or made and waiting for the text to rest, points into the list as it was:
+    // it is made again from what the search holds now, once at the pace of the search, and at once
+    // when the store changes again meanwhile.
+    making_.reset();
+    if (remade_) {
+        making_.emplace(store_.events(), matcher_.found(), ctx_.zone);
+        making_->advance(std::numeric_limits<qsizetype>::max());
+        const bool shown = settled_ && !searchSettle_.isActive();
+        showWhenMade();
+        return shown;
+    }
+    remade_ = true;
+    searchSlice_.after(Micros(0), [this] { searchOn(); }, this);
+    return false;
 }
 
 void HistoryView::eventsEdited(const EventsEdit& edit) {
@@ -224,10 +253,10 @@ void HistoryView::eventsEdited(const EventsEdit& edit) {
         release();
         return;
     }
-    // What the search found so far points into the list as it was: a search under way begins again.
-    matcher_.forget();
-    making_.reset();
-    if (searchSlice_.isActive() || searchSettle_.isActive()) startSearch();
+    if (!searchSlice_.isActive() && !searchSettle_.isActive())
+        matcher_.forget();
+    else if (searchAfterChange(edit))
+        return; // the list shown is made from the list as it is now
     // The list follows the change row by row where it can; otherwise it is made again.
     if (stale_ || !model_->follow(edit)) {
         rebuild();
