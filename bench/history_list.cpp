@@ -32,6 +32,8 @@
 #include <memory>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 using namespace kv;
@@ -168,7 +170,13 @@ void acrossSizes(benchmark::State& state, int uses, const std::function<std::fun
     ensureApplication();
     constexpr int kRounds = 10;
     const std::array<int, 3> sizes{1'000, 100'000, 1'000'000};
-    std::array<double, 3> perUse{}, slowest{}, worstUse{}, medianUse{};
+    std::array<double, 3> perUse{}, slowest{}, worstUse{}, medianUse{}, worstCpu{};
+    // Processor time of this thread: what a use costs whatever else the machine runs meanwhile.
+    const auto threadMicros = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+    };
     for (auto _ : state) {
         std::array<std::function<void()>, 3> use;
         for (std::size_t i = 0; i < sizes.size(); ++i) use[i] = make(sizes[i]);
@@ -178,8 +186,10 @@ void acrossSizes(benchmark::State& state, int uses, const std::function<std::fun
                 const auto began = std::chrono::steady_clock::now();
                 auto last = began;
                 for (int u = 0; u < uses / kRounds; ++u) {
+                    const double cpu = threadMicros();
                     use[i]();
                     const auto now = std::chrono::steady_clock::now();
+                    worstCpu[i] = std::max(worstCpu[i], threadMicros() - cpu);
                     single[i].push_back(std::chrono::duration<double, std::micro>(now - last).count());
                     last = now;
                 }
@@ -198,6 +208,9 @@ void acrossSizes(benchmark::State& state, int uses, const std::function<std::fun
     state.counters["worst_use_us_100k"] = worstUse[1];
     state.counters["worst_use_us_1M"] = worstUse[2];
     state.counters["median_use_us_1M"] = medianUse[2];
+    state.counters["worst_use_cpu_us_1k"] = worstCpu[0];
+    state.counters["worst_use_cpu_us_100k"] = worstCpu[1];
+    state.counters["worst_use_cpu_us_1M"] = worstCpu[2];
     state.counters["x_worst_use_1M"] = worstUse[2] / worstUse[0];
     state.counters["us_1k"] = perUse[0];
     state.counters["us_100k"] = perUse[1];
@@ -215,6 +228,7 @@ void BM_StoreChangeHiddenAcrossSizes(benchmark::State& state) {
     acrossSizes(state, 10'000, [](int n) {
         auto w = std::make_shared<Window>(n);
         w->view->hide();
+        QCoreApplication::processEvents(); // what hiding the window posted, which is no store change
         return [w] { startAndEnd(*w); };
     });
 }
