@@ -28,8 +28,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace kv {
 
 QPalette HistoryView::darkPalette() { return kv::darkPalette(); }
@@ -204,7 +202,6 @@ void HistoryView::showWhenMade() {
 void HistoryView::startSearch() {
     matcher_.start(store_.events(), filter_, HistoryQuery::normalisedQuery(query_));
     making_.reset();
-    remade_ = false;
     searchSlice_.after(Micros(0), [this] { searchOn(); }, this);
 }
 
@@ -231,17 +228,14 @@ bool HistoryView::searchAfterChange(const EventsEdit& edit) {
     }
     if (!making_) return false;
     // The list being made, or made and waiting for the text to rest, points into the list as it was:
-    // it is made again from what the search holds now, once at the pace of the search, and at once
-    // when the store changes again meanwhile.
+    // it is made again from what the search holds now. Before the text has rested, at the search's
+    // pace; once it has, the result is due and is made and shown at once, so that changes coming
+    // faster than lists are made never hold it back.
     making_.reset();
-    if (remade_) {
-        making_.emplace(store_.events(), matcher_.found(), ctx_.zone);
-        making_->advance(std::numeric_limits<qsizetype>::max());
-        const bool shown = settled_ && !searchSettle_.isActive();
-        showWhenMade();
-        return shown;
+    if (settled_) {
+        showList(HistoryListModel::Making(store_.events(), matcher_.found(), ctx_.zone));
+        return true;
     }
-    remade_ = true;
     searchSlice_.after(Micros(0), [this] { searchOn(); }, this);
     return false;
 }

@@ -206,9 +206,6 @@ private:
     // The list of what it found, made a slice a turn once it is done.
     std::optional<HistoryListModel::Making> making_;
     bool settled_ = false; // the text has rested since its last key
-    // The list of what the search found was begun again once for a change of the store: a further
-    // change makes it at once, so that changes coming faster than lists are made cannot hold it back.
-    bool remade_ = false;
     // The chip and the normalised search text of the list shown; nothing before the first rebuild.
     std::optional<std::pair<HistoryFilter, QString>> shown_;
     // The window was hidden: the list was emptied and `kept_` remembers where it stood, for the

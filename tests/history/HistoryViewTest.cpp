@@ -298,9 +298,8 @@ TEST_F(HistoryViewTest, AStoreChangeWhileASearchWaitsForTheTextToRestIsInTheResu
     EXPECT_EQ(listed(v), QStringList({"# Today \u00B7 3 events", "FaceTime", "FaceTime", "FaceTime"}));
 }
 
-// Store changes while a search's list waits to be shown: the first makes the list again at the
-// search's pace, a second makes it at once, so changes coming faster than lists are made never hold
-// the result back; it is shown once, when the text has rested, and holds every change.
+// Store changes while a search's list waits for the text to rest: the list is made again from the
+// search, which followed them, and is shown once, when the text has rested, holding every change.
 TEST_F(HistoryViewTest, StoreChangesWhileASearchsListWaitsAreInItWhenTheTextRests) {
     fill();
     HistoryView& v = open();
