@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <random>
+#include <vector>
 
 using namespace kv;
 using kv::test::ManualClock;
@@ -219,7 +220,10 @@ TEST(HistorySearchSlices, ASearchFollowsTheStoresChangesAndFindsWhatTheFilterFin
                     followed.reset();
                 }
                 EXPECT_GT(changes, 0);
-                EXPECT_EQ(search.found(), HistoryQuery::filtered(store.events(), chip, text));
+                // As plain arrays: two empty lists, one that held entries, compare without reading either.
+                const EventRefs expected = HistoryQuery::filtered(store.events(), chip, text);
+                EXPECT_EQ(std::vector(search.found().cbegin(), search.found().cend()),
+                          std::vector(expected.cbegin(), expected.cend()));
                 store.clear();
                 EXPECT_EQ(followed, false) << "a reset is not followed";
             }
