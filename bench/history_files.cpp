@@ -9,7 +9,6 @@
 
 #include "core/EventStore.h"
 #include "core/HistoryFiles.h"
-#include "core/HistoryPieces.h"
 #include "platform/Clock.h"
 #include "platform/QtScheduler.h"
 #include "platform/linux/OwnerOnlyFiles.h"
@@ -49,35 +48,28 @@ void BM_Encode(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The history as a save hands it to the writer thread.
-std::vector<HistoryPieces::Piece> savedPieces(const QList<WatchEvent>& events) {
-    HistoryPieces pieces;
-    pieces.assign(events);
-    return pieces.pieces();
-}
-
 // What a save encodes, part by part as the file takes it; here the parts go nowhere.
-bool encodeForSave(const std::vector<HistoryPieces::Piece>& pieces) {
-    return HistoryFiles::writeEvents(pieces, [](QByteArrayView part) {
+bool encodeForSave(const QList<WatchEvent>& events) {
+    return HistoryFiles::writeEvents(events, [](QByteArrayView part) {
         benchmark::DoNotOptimize(part.data());
         return true;
     });
 }
 
 void BM_SaveEncode(benchmark::State& state) {
-    const auto pieces = savedPieces(history(int(state.range(0))));
-    for (auto _ : state) benchmark::DoNotOptimize(encodeForSave(pieces));
+    const QList<WatchEvent> events = history(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(encodeForSave(events));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // A whole save as the writer thread makes it: encoding into the new file, syncing it, renaming it.
 void BM_Save(benchmark::State& state) {
-    const auto pieces = savedPieces(history(int(state.range(0))));
+    const QList<WatchEvent> events = history(int(state.range(0)));
     QTemporaryDir dir;
     const QString path = dir.filePath("events.json");
     for (auto _ : state)
         benchmark::DoNotOptimize(writeOwnerOnlyFile(
-            path, [&](const ByteSink& out) { return HistoryFiles::writeEvents(pieces, out); }));
+            path, [&](const ByteSink& out) { return HistoryFiles::writeEvents(events, out); }));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -166,10 +158,9 @@ void BM_EncodeVsToJson(benchmark::State& state) {
 // The save's encoding (as BM_SaveEncode) beside QJsonDocument's compact text of the same entries.
 void BM_SaveEncodeVsToJson(benchmark::State& state) {
     const QList<WatchEvent> events = history(int(state.range(0)));
-    const auto pieces = savedPieces(events);
     const QJsonDocument doc(WatchEvent::toJsonArray(events));
     timeBeside(
-        state, "encode_ms", [&] { benchmark::DoNotOptimize(encodeForSave(pieces)); }, "toJson_ms",
+        state, "encode_ms", [&] { benchmark::DoNotOptimize(encodeForSave(events)); }, "toJson_ms",
         [&] { benchmark::DoNotOptimize(doc.toJson(QJsonDocument::Compact)); });
 }
 

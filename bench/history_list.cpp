@@ -32,6 +32,8 @@
 #include <memory>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 using namespace kv;
@@ -150,8 +152,6 @@ void storeChanges(benchmark::State& state, bool shown) {
     ensureApplication();
     Window w(int(state.range(0)));
     if (!shown) w.view->hide();
-    // Not timed: the store's first change after loading sets up what its saves write from, once.
-    startAndEnd(w);
     for (auto _ : state) startAndEnd(w);
     state.counters["items"] = double(w.view->listModel().rowCount());
 }
@@ -164,29 +164,54 @@ BENCHMARK(BM_StoreChangeWindowHidden)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)-
 // (two changes) and as ratios to the smallest history: a cost that does not grow with the history
 // keeps them near 1. `make(n)` sets up one size and gives back one use. The sizes take turns, ten
 // rounds each, so that a busy machine slows them alike; each size's figure is its median round, and
-// its slowest round is given beside it (a round where the list had to move as a whole, say).
+// its slowest round is given beside it (a round where the list had to move as a whole, say), and the
+// slowest single use of all and the median one.
 void acrossSizes(benchmark::State& state, int uses, const std::function<std::function<void()>(int)>& make) {
     ensureApplication();
     constexpr int kRounds = 10;
     const std::array<int, 3> sizes{1'000, 100'000, 1'000'000};
-    std::array<double, 3> perUse{}, slowest{};
+    std::array<double, 3> perUse{}, slowest{}, worstUse{}, medianUse{}, worstCpu{};
+    // Processor time of this thread: what a use costs whatever else the machine runs meanwhile.
+    const auto threadMicros = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+    };
     for (auto _ : state) {
         std::array<std::function<void()>, 3> use;
         for (std::size_t i = 0; i < sizes.size(); ++i) use[i] = make(sizes[i]);
-        std::array<std::vector<double>, 3> rounds;
+        std::array<std::vector<double>, 3> rounds, single;
         for (int r = 0; r < kRounds; ++r)
             for (std::size_t i = 0; i < sizes.size(); ++i) {
                 const auto began = std::chrono::steady_clock::now();
-                for (int u = 0; u < uses / kRounds; ++u) use[i]();
-                rounds[i].push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began).count() /
-                                    (uses / kRounds));
+                auto last = began;
+                for (int u = 0; u < uses / kRounds; ++u) {
+                    const double cpu = threadMicros();
+                    use[i]();
+                    const auto now = std::chrono::steady_clock::now();
+                    worstCpu[i] = std::max(worstCpu[i], threadMicros() - cpu);
+                    single[i].push_back(std::chrono::duration<double, std::micro>(now - last).count());
+                    last = now;
+                }
+                rounds[i].push_back(std::chrono::duration<double, std::micro>(last - began).count() / (uses / kRounds));
             }
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             std::sort(rounds[i].begin(), rounds[i].end());
             perUse[i] = rounds[i][kRounds / 2];
             slowest[i] = rounds[i].back();
+            std::sort(single[i].begin(), single[i].end());
+            medianUse[i] = single[i][single[i].size() / 2];
+            worstUse[i] = single[i].back();
         }
     }
+    state.counters["worst_use_us_1k"] = worstUse[0];
+    state.counters["worst_use_us_100k"] = worstUse[1];
+    state.counters["worst_use_us_1M"] = worstUse[2];
+    state.counters["median_use_us_1M"] = medianUse[2];
+    state.counters["worst_use_cpu_us_1k"] = worstCpu[0];
+    state.counters["worst_use_cpu_us_100k"] = worstCpu[1];
+    state.counters["worst_use_cpu_us_1M"] = worstCpu[2];
+    state.counters["x_worst_use_1M"] = worstUse[2] / worstUse[0];
     state.counters["us_1k"] = perUse[0];
     state.counters["us_100k"] = perUse[1];
     state.counters["us_1M"] = perUse[2];
@@ -197,13 +222,13 @@ void acrossSizes(benchmark::State& state, int uses, const std::function<std::fun
     state.counters["slowest_us_1M"] = slowest[2];
 }
 
-// Hidden: the window shows nothing, over 90 days of history. 10 000 uses per size, more than a
-// loaded history has room for at its front.
+// Hidden: the window shows nothing, over 90 days of history. 10 000 uses per size, the first change
+// after loading among them, more than a loaded history of 1 000 has room for at its front.
 void BM_StoreChangeHiddenAcrossSizes(benchmark::State& state) {
     acrossSizes(state, 10'000, [](int n) {
         auto w = std::make_shared<Window>(n);
         w->view->hide();
-        startAndEnd(*w); // not timed: the store's first change sets up what its saves write from
+        QCoreApplication::processEvents(); // what hiding the window posted, which is no store change
         return [w] { startAndEnd(*w); };
     });
 }

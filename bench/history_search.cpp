@@ -1,6 +1,8 @@
 // Typing a search into the History window over 1 000, 100 000 and 1 000 000 events, as a person
-// types: "example app 1" or "helper 1", a key every 120 ms (longer than the search field's settle
-// time, so each pause may start a search), on the real event loop and timers. Two figures per run:
+// types: "example app 1" or "helper 1", a single "e", a Backspace that broadens "example app 1", the
+// field cleared; a key every 120 ms (longer than the search field's settle time, so each pause may
+// start a search), on the real event loop and timers; each without and with a change of the store
+// every 50 ms meanwhile. Two figures per run:
 // - echo: the longest a key waited for its echo in the field: for whatever ran when it was due, for
 //   its own handling and for what the loop had queued before it (budget: well under 50 ms at any size);
 // - follow: from the last key to the list showing that key's result (budget: about 100 ms at 1 000 000).
@@ -29,7 +31,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -37,10 +41,43 @@ using namespace kv;
 using std::chrono::seconds;
 
 const Date kNow = Date(seconds(1'741'944'413)); // 2025-03-14T09:26:53Z
-// Typed texts: one whose last key must still look through most of the history (six in ten entries
-// hold "example app"), and one that narrows quickly, as most names do.
-const QString kTexts[] = {QStringLiteral("example app 1"), QStringLiteral("helper 1")};
 constexpr int kKeyGapMs = 120;
+constexpr int kStoreChangeGapMs = 50;
+
+// What is typed, from a list showing `from`: the keys, each a change of the field, and the text they
+// leave. Two texts typed whole: one whose last key must still look through most of the history (six
+// in ten entries hold "example app"), and one that narrows quickly, as most names do. Then the broad
+// ones: a single letter found in nearly every entry, a Backspace that broadens a search to six in ten
+// entries, and the field cleared (select all, delete), which lists the whole history again.
+struct Typing {
+    QString from;
+    QList<std::function<void(QLineEdit*)>> keys;
+    QString text;
+};
+
+std::function<void(QLineEdit*)> typed(QChar c) {
+    return [c](QLineEdit* edit) { edit->insert(QString(c)); };
+}
+
+Typing typing(int which) {
+    const auto word = [](const QString& text) {
+        Typing t{QString(), {}, text};
+        for (const QChar c : text) t.keys.append(typed(c));
+        return t;
+    };
+    switch (which) {
+    case 0: return word(QStringLiteral("example app 1"));
+    case 1: return word(QStringLiteral("helper 1"));
+    case 2: return word(QStringLiteral("e"));
+    case 3: return {QStringLiteral("example app 1"), {[](QLineEdit* e) { e->backspace(); }}, QStringLiteral("example app ")};
+    default:
+        return {QStringLiteral("example app 1"), {[](QLineEdit* e) {
+                    e->selectAll();
+                    e->del();
+                }},
+                QString()};
+    }
+}
 
 using bench::ensureApplication;
 
@@ -83,47 +120,70 @@ std::map<std::string, double>& atOneThousand() {
     return figures;
 }
 
-// A figure, and its ratio to the same figure (same name and second argument) at 1 000 events.
+// A figure, and its ratio to the same figure (same name and other arguments) at 1 000 events.
 void report(benchmark::State& state, const std::string& name, double value) {
     state.counters[name] = value;
-    const std::string key = name + std::to_string(state.range(1));
+    const std::string key = name + std::to_string(state.range(1)) + "/" + std::to_string(state.range(2));
     if (state.range(0) == 1'000) atOneThousand()[key] = value;
     if (const auto it = atOneThousand().find(key); it != atOneThousand().end() && it->second > 0)
         state.counters[name + "_x1k"] = value / it->second;
 }
 
+// Typing (typing()) a key every 120 ms; with `changes`, the store changes every 50 ms meanwhile (a
+// use starts or ends) until the list shows the result. Figures: the longest a key waited for its
+// echo, and the time from the last key to the list of its result (the worst of the runs).
 void BM_TypingASearch(benchmark::State& state) {
     ensureApplication();
     Window w(int(state.range(0)));
-    const QString& kTyped = kTexts[state.range(1)];
-    const qsizetype everything = w.itemsFor({}), found = w.itemsFor(kTyped);
+    const Typing t = typing(int(state.range(1)));
+    const bool changes = state.range(2) != 0;
     QLineEdit* edit = w.view->searchEdit();
     auto* list = const_cast<HistoryListModel*>(&w.view->listModel());
     bool reset = false;
     QObject::connect(list, &QAbstractItemModel::modelReset, [&] { reset = true; });
     QObject probe;
     double echo = 0, follow = 0;
+    qsizetype found = 0;
+    std::optional<QUuid> live;
     for (auto _ : state) {
-        // From the whole list, not timed.
-        edit->clear();
-        if (!runUntil([&] { return w.view->listModel().rowCount() == everything; })) state.SkipWithError("the whole list never came back");
+        // From the list of where the typing begins, not timed.
+        const qsizetype before = w.itemsFor(t.from);
+        if (edit->text() != t.from) {
+            reset = false;
+            edit->setText(t.from);
+        }
+        if (!runUntil([&] { return (reset || edit->text() == t.from) && w.view->listModel().rowCount() == before; }))
+            state.SkipWithError("the list to begin from never came");
         QCoreApplication::processEvents();
+
+        QTimer storeChanges;
+        QObject::connect(&storeChanges, &QTimer::timeout, [&] {
+            if (live) {
+                w.store->endEvent(*live, kNow, false);
+                live.reset();
+                return;
+            }
+            const WatchEvent e = bench::liveUse(Sensor::camera, QStringLiteral("Live"), kNow);
+            w.store->insert(e);
+            live = e.id;
+        });
+        if (changes) storeChanges.start(kStoreChangeGapMs);
 
         // Each key is due at its own time; its echo waits for whatever runs when it is due, for its own
         // handling and for what the loop has queued before the field repaints.
         QElapsedTimer clock;
         clock.start();
-        int typed = 0;
+        int next = 0;
         qint64 lastKey = 0;
         QTimer keys;
         keys.setTimerType(Qt::PreciseTimer);
         keys.setSingleShot(true);
         QObject::connect(&keys, &QTimer::timeout, [&] {
-            const qint64 due = qint64(typed + 1) * kKeyGapMs * 1'000'000;
-            edit->insert(QString(kTyped[typed++]));
+            const qint64 due = qint64(next + 1) * kKeyGapMs * 1'000'000;
+            t.keys[next++](edit);
             QMetaObject::invokeMethod(&probe, [&, due] { echo = std::max(echo, double(clock.nsecsElapsed() - due) / 1e6); },
                                       Qt::QueuedConnection);
-            if (typed == kTyped.size()) {
+            if (next == t.keys.size()) {
                 reset = false;
                 lastKey = due;
                 return;
@@ -131,10 +191,14 @@ void BM_TypingASearch(benchmark::State& state) {
             keys.start(int(std::max<qint64>(0, (due + kKeyGapMs * 1'000'000 - clock.nsecsElapsed()) / 1'000'000)));
         });
         keys.start(kKeyGapMs);
-        if (!runUntil([&] { return typed == kTyped.size() && reset && w.view->listModel().rowCount() == found; }))
+        if (!runUntil([&] { return next == t.keys.size() && reset; }))
             state.SkipWithError("the list never showed the search's result");
         const double followed = double(clock.nsecsElapsed() - lastKey) / 1e6;
+        storeChanges.stop();
         QCoreApplication::processEvents();
+        // What is shown is the result for the store as it is: the changes since were followed.
+        found = w.itemsFor(t.text);
+        if (w.view->listModel().rowCount() != found) state.SkipWithError("the list shown is not the search's result");
         follow = std::max(follow, followed);
         state.SetIterationTime(followed / 1e3);
     }
@@ -143,8 +207,8 @@ void BM_TypingASearch(benchmark::State& state) {
     state.counters["items"] = double(found);
 }
 BENCHMARK(BM_TypingASearch)
-    ->ArgNames({"events", "text"})
-    ->ArgsProduct({{1'000, 100'000, 1'000'000}, {0, 1}})
+    ->ArgNames({"events", "typing", "changes"})
+    ->ArgsProduct({{1'000, 100'000, 1'000'000}, {0, 1, 2, 3, 4}, {0, 1}})
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One pass over the whole history for a search text found nowhere: every event's texts are tested.

@@ -1,6 +1,7 @@
 #include "core/EventStore.h"
 
 #include "records/CodePointOrder.h"
+#include "records/EventText.h"
 #include "records/RoomAtFront.h"
 
 #include <QDir>
@@ -20,29 +21,20 @@ const QString kWriterName = QStringLiteral("app.kestravine.history");
 constexpr Micros kQuietDelay = seconds(0.75);
 constexpr Micros kLongestDelay = seconds(3.0);
 constexpr std::int64_t kMicrosPerDay = 86'400LL * 1'000'000LL;
-// New entries go to the front. The loaded list has room there for this many, so that they do not move
-// the whole history; the first past them does, once, and the list then keeps room in proportion.
+// New entries go to the front. The loaded list has room there for as many as it holds, and for at
+// least this many, so that they do not move the whole history; only the first past them does, once,
+// and the list then keeps room in proportion. The room is address space, not memory, until used.
 constexpr qsizetype kRoomForNewEntries = 4096;
+
+qsizetype roomForNewEntries(QByteArrayView file) {
+    return std::max(kRoomForNewEntries, file.size() / kTypicalEntryBytes);
+}
 
 QStringList sorted(const QSet<QString>& set) {
     QStringList list(set.begin(), set.end());
     std::sort(list.begin(), list.end(),
               [](const QString& a, const QString& b) { return plainCodePointCompare(a, b) < 0; });
     return list;
-}
-
-// Latest start first; equal starts keep their order. A file as the store writes it is in this order
-// already, and then nothing moves; otherwise the entries move once, to their place.
-void sortNewestFirst(QList<WatchEvent>& events, qsizetype roomAtFront) {
-    const auto later = [](const WatchEvent& a, const WatchEvent& b) { return a.start > b.start; };
-    if (std::is_sorted(events.cbegin(), events.cend(), later)) return;
-    std::vector<std::pair<Date, qsizetype>> order;
-    order.reserve(std::size_t(events.size()));
-    for (qsizetype i = 0; i < events.size(); ++i) order.emplace_back(events[i].start, i);
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    QList<WatchEvent> sorted = listWithRoomAtFront<WatchEvent>(roomAtFront, events.size());
-    for (const auto& [start, i] : order) sorted.append(std::move(events[i]));
-    events = std::move(sorted);
 }
 
 } // namespace
@@ -60,7 +52,10 @@ EventStore::EventStore(const QString& directory, Clock& clock, Scheduler& schedu
     load(owner);
 }
 
-EventStore::~EventStore() = default;
+EventStore::~EventStore() {
+    // The writer's copy is not read to its end for nothing; the saves handed over are still written.
+    if (mirror_) mirror_->abandon();
+}
 
 void EventStore::load(std::optional<unsigned> owner) {
     if (!HistoryFiles::secureFolder(directory_, owner)) {
@@ -79,13 +74,13 @@ void EventStore::load(std::optional<unsigned> owner) {
         }
     };
 
+    std::shared_ptr<const OwnedMapping> read;
     note(HistoryFiles::load(eventsPath_, owner, [this](QByteArrayView bytes) {
-        std::optional<QList<WatchEvent>> loaded = HistoryFiles::decodeEvents(bytes, kRoomForNewEntries);
+        std::optional<QList<WatchEvent>> loaded = HistoryFiles::readHistory(bytes, roomForNewEntries(bytes));
         if (!loaded) return false;
-        sortNewestFirst(*loaded, kRoomForNewEntries);
         events_ = std::move(*loaded);
         return true;
-    }));
+    }, &read));
     note(HistoryFiles::load(statePath_, owner, [this](QByteArrayView bytes) {
         std::optional<HistoryFiles::State> state = HistoryFiles::decodeState(bytes);
         if (!state) return false;
@@ -94,21 +89,22 @@ void EventStore::load(std::optional<unsigned> owner) {
         return true;
     }));
 
-    // Entries left open by the last run end where they began, as interrupted. The next save writes
-    // them; loading alone marks nothing to be written.
-    for (WatchEvent& e : events_) {
-        if (e.end) continue;
-        e.end = e.start;
-        e.interrupted = true;
+    // Entries left open by the last run were ended where they began, as interrupted (readHistory).
+    // The next save writes them; loading alone marks nothing to be written.
+    if (!canSave_) return;
+    // The writer reads the same bytes into its own copy, on its own thread, as the store read them.
+    mirror_ = std::make_shared<HistoryMirror>();
+    if (read) {
+        writer_.perform([mirror = mirror_, read = std::move(read), expected = events_.size()]() mutable {
+            mirror->read(read->bytes(), roomForNewEntries(read->bytes()), expected);
+            read.reset(); // the file's bytes go as soon as they are read
+        });
     }
 }
 
-HistoryPieces& EventStore::writerView() {
-    if (!writerViewMade_) {
-        writerView_.assign(events_);
-        writerViewMade_ = true;
-    }
-    return writerView_;
+void EventStore::change(HistoryMirror::Change change) {
+    change(events_);
+    if (mirror_) changes_.push_back(std::move(change));
 }
 
 // -- Published state --------------------------------------------------------------------------
@@ -129,8 +125,7 @@ void EventStore::insert(const WatchEvent& event) {
     const auto at = std::find_if(events_.cbegin(), events_.cend(),
                                  [&](const WatchEvent& e) { return e.start <= event.start; });
     const qsizetype index = at - events_.cbegin();
-    writerView().insert(index, event);
-    events_.insert(index, event);
+    change([index, event](QList<WatchEvent>& events) { insertMovingTheShorterSide(events, index, event); });
     eventsEdit({EventsEdit::Kind::inserted, index, {}});
     markEventsDirty();
 }
@@ -155,30 +150,27 @@ void EventStore::endEvent(const QUuid& id, Date at, bool interrupted) {
     const auto found = std::find_if(events_.cbegin(), events_.cend(), [&](const WatchEvent& e) { return e.id == id; });
     if (found == events_.cend()) return;
     const qsizetype index = found - events_.cbegin();
-    WatchEvent& e = events_[index];
+    WatchEvent e = *found;
     e.end = std::max(e.start, at);
     e.interrupted = interrupted ? std::optional<bool>(true) : std::nullopt;
-    writerView().replace(index, e);
+    change([index, e = std::move(e)](QList<WatchEvent>& events) { events[index] = e; });
     eventsEdit({EventsEdit::Kind::changed, index, {}});
     markEventsDirty();
 }
 
 void EventStore::remove(const QSet<QUuid>& ids) {
     if (ids.isEmpty()) return;
-    const auto listed = [&](const WatchEvent& e) { return ids.contains(e.id); };
+    const auto listed = [ids](const WatchEvent& e) { return ids.contains(e.id); };
     QList<qsizetype> indices;
     for (qsizetype i = 0; i < events_.size(); ++i)
         if (listed(events_[i])) indices.append(i);
-    events_.removeIf(listed);
-    writerView().removeIf(listed);
+    change([listed](QList<WatchEvent>& events) { events.removeIf(listed); });
     eventsEdit({EventsEdit::Kind::removed, -1, std::move(indices)});
     markEventsDirty();
 }
 
 void EventStore::clear() {
-    const auto ended = [](const WatchEvent& e) { return e.end.has_value(); };
-    events_.removeIf(ended);
-    writerView().removeIf(ended);
+    change([](QList<WatchEvent>& events) { events.removeIf([](const WatchEvent& e) { return e.end.has_value(); }); });
     eventsEdit({});
     markEventsDirty();
 }
@@ -191,13 +183,12 @@ void EventStore::prune(std::int64_t days, Date now) {
                           - static_cast<__int128>(days) * kMicrosPerDay;
     if (cutoff <= std::numeric_limits<Micros::rep>::min()) return;
     const Date limit{Micros(static_cast<Micros::rep>(cutoff))};
-    const auto old = [&](const WatchEvent& e) { return e.end && *e.end < limit; };
+    const auto old = [limit](const WatchEvent& e) { return e.end && *e.end < limit; };
     QList<qsizetype> indices;
     for (qsizetype i = 0; i < events_.size(); ++i)
         if (old(events_[i])) indices.append(i);
     if (indices.isEmpty()) return;
-    events_.removeIf(old);
-    writerView().removeIf(old);
+    change([old](QList<WatchEvent>& events) { events.removeIf(old); });
     eventsEdit({EventsEdit::Kind::removed, -1, std::move(indices)});
     markEventsDirty();
 }
@@ -287,13 +278,20 @@ void EventStore::flush(bool wait) {
     if (!events && !state) return;
     eventsDirty_ = stateDirty_ = false;
 
-    // The job holds copies only; encoding runs on the writer thread. The history goes as its shared
-    // pieces, which no later change alters, so the main thread never copies the whole list for it.
+    // The job holds copies only; encoding runs on the writer thread. The history is written from the
+    // writer's own copy, which first takes the changes made since the last save: the main thread
+    // hands over those changes, never the whole list. They go to the copy whether or not the write
+    // that follows succeeds. A save waited for (quit, suspend) writes the store's own list, which
+    // cannot change while this thread waits, and leaves the changes for the copy's next save: it
+    // never waits for the writer's copy to be read or to catch up.
     HistoryWriter::Job job;
-    if (events) {
-        Q_ASSERT(writerView().size() == events_.size());
-        job.push_back({eventsPath_, [pieces = writerView().pieces()](const ByteSink& out) {
-                           return HistoryFiles::writeEvents(pieces, out);
+    if (events && wait) {
+        job.push_back({eventsPath_, [events = &events_](const ByteSink& out) { return HistoryFiles::writeEvents(*events, out); }});
+    } else if (events) {
+        if (!changes_.empty())
+            writer_.perform([mirror = mirror_, changes = std::exchange(changes_, {})] { mirror->apply(changes); });
+        job.push_back({eventsPath_, [mirror = mirror_, expected = events_.size()](const ByteSink& out) {
+                           return mirror->write(expected, out);
                        }});
     }
     if (state) {
@@ -306,14 +304,26 @@ void EventStore::flush(bool wait) {
     auto report = [this, events, state, handed = clock_.uptime()](const HistoryWriter::Outcome& o) {
         onWritten(events, state, handed, o);
     };
-    if (wait)
-        writer_.submitAndWait(std::move(job), std::move(report));
-    else
+    if (!wait) {
         writer_.submit(std::move(job), std::move(report));
+    } else if (savesInFlight_ > 1) {
+        // Behind the saves handed over before it, which it must not be overtaken by.
+        writer_.submitAndWait(std::move(job), std::move(report));
+    } else {
+        // No save is being written: this thread writes while the writer may still read its copy.
+        const HistoryWriter::Outcome outcome = HistoryWriter::write(job);
+        QMetaObject::invokeMethod(this, [report = std::move(report), outcome] { report(outcome); }, Qt::QueuedConnection);
+    }
 }
 
 void EventStore::onWritten(bool events, bool state, Uptime handed, const HistoryWriter::Outcome& outcome) {
     --savesInFlight_;
+    // A copy that no longer follows the list (it could not read the file as the store did) is never
+    // written: the writer starts again from a copy of the list, and the next save writes that.
+    if (mirror_ && mirror_->broken()) {
+        mirror_ = std::make_shared<HistoryMirror>(QList<WatchEvent>(events_.cbegin(), events_.cend()));
+        changes_.clear();
+    }
     const Uptime now = clock_.uptime();
     restUntil_ = std::max(restUntil_, now + (now - handed));
     // Files are written in job order (events, then state); those at or after a failure were not saved.

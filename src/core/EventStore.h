@@ -1,8 +1,9 @@
 #pragma once
 // The history in memory: newest-first entries, the muted apps and the app-and-sensor pairs already
-// seen, and one notice about the storage. Every change is saved, debounced, by a background writer.
+// seen, and one notice about the storage. Every change is saved, debounced, by a background writer,
+// which keeps a copy of its own of the entries (core/HistoryMirror.h).
 #include "core/HistoryFiles.h"
-#include "core/HistoryPieces.h"
+#include "core/HistoryMirror.h"
 #include "core/HistoryWriter.h"
 #include "records/WatchEvent.h"
 #include "platform/Clock.h"
@@ -15,6 +16,7 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace kv {
@@ -73,7 +75,8 @@ public:
     void remove(const QSet<QUuid>& ids);
     void clear();
     void prune(std::int64_t days, Date now);
-    // Hands what must be written to the writer now. `wait` writes both files and returns when done.
+    // Hands what must be written to the writer now. `wait` writes both files and returns when done
+    // (on this thread when the writer has no save to write first).
     // Without `wait`, a save waits while the writer still writes the last one, and after it for as
     // long again as that one took: it then goes with the newest history.
     void flush(bool wait);
@@ -112,11 +115,12 @@ private:
     Clock& clock_;
     Scheduler& scheduler_;
     QList<WatchEvent> events_;
-    // The same entries in the pieces a save hands to the writer (changed alike with events_), made
-    // at the first change or save rather than at start-up, where nothing needs them yet.
-    HistoryPieces& writerView();
-    HistoryPieces writerView_;
-    bool writerViewMade_ = false;
+    // Changes events_ and hands the same change to the writer's copy with the next save.
+    void change(HistoryMirror::Change change);
+    // The writer's copy of the entries (none while nothing can be saved), and the changes made to
+    // events_ since the last save that it has not had yet.
+    std::shared_ptr<HistoryMirror> mirror_;
+    HistoryMirror::Changes changes_;
     QSet<QString> trusted_;
     std::optional<QString> storageNotice_;
     QString directory_;

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace kv {
 
@@ -53,6 +55,20 @@ void writeEntries(json::TextWriter& out, const Lists& lists) {
 // enough that it stays in the caches and is the same memory at every save.
 constexpr qsizetype kSaveChunk = 256 * 1024;
 
+// Latest start first; equal starts keep their order. A file as the store writes it is in this order
+// already, and then nothing moves; otherwise the entries move once, to their place.
+void sortNewestFirst(QList<WatchEvent>& events, qsizetype roomAtFront) {
+    const auto later = [](const WatchEvent& a, const WatchEvent& b) { return a.start > b.start; };
+    if (std::is_sorted(events.cbegin(), events.cend(), later)) return;
+    std::vector<std::pair<Date, qsizetype>> order;
+    order.reserve(std::size_t(events.size()));
+    for (qsizetype i = 0; i < events.size(); ++i) order.emplace_back(events[i].start, i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<WatchEvent> sorted = listWithRoomAtFront<WatchEvent>(roomAtFront, events.size());
+    for (const auto& [start, i] : order) sorted.append(std::move(events[i]));
+    events = std::move(sorted);
+}
+
 } // namespace
 
 QByteArray HistoryFiles::encodeEvents(const QList<WatchEvent>& events) {
@@ -62,17 +78,14 @@ QByteArray HistoryFiles::encodeEvents(const QList<WatchEvent>& events) {
     return out.take();
 }
 
-bool HistoryFiles::writeEvents(const std::vector<HistoryPieces::Piece>& pieces,
-                               const std::function<bool(QByteArrayView)>& out) {
+bool HistoryFiles::writeEvents(const QList<WatchEvent>& events, const std::function<bool(QByteArrayView)>& out) {
     json::TextWriter writer(kSaveChunk, out);
-    std::vector<std::reference_wrapper<const QList<WatchEvent>>> lists;
-    lists.reserve(pieces.size());
-    for (const HistoryPieces::Piece& piece : pieces) lists.push_back(std::cref(*piece));
-    writeEntries(writer, lists);
+    writeEntries(writer, std::array{std::cref(events)});
     return writer.finish();
 }
 
-std::optional<QList<WatchEvent>> HistoryFiles::decodeEventsDirectly(QByteArrayView bytes, qsizetype roomAtFront) {
+std::optional<QList<WatchEvent>> HistoryFiles::decodeEventsDirectly(QByteArrayView bytes, qsizetype roomAtFront,
+                                                                   const std::atomic<bool>* stop) {
     // Room for every entry at once: growing a list of 100 000 entries step by step moves each of
     // them several times. Even the shortest entry (its four required keys) takes over 100 bytes, so
     // this is room for more than the file can hold; what no entry fills is never touched, so it
@@ -81,19 +94,22 @@ std::optional<QList<WatchEvent>> HistoryFiles::decodeEventsDirectly(QByteArrayVi
     QList<WatchEvent> events = listWithRoomAtFront<WatchEvent>(roomAtFront, bytes.size() / kShortestEntry + 1);
     json::FlatArrayReader reader;
     const bool ok = reader.read(bytes, [&](const json::FlatObject& o) {
+        if (stop && stop->load(std::memory_order_relaxed)) return false;
         return WatchEvent::fromJson(o, events.emplace_back());
     });
     if (!ok) return std::nullopt;
     return events;
 }
 
-std::optional<QList<WatchEvent>> HistoryFiles::decodeEvents(QByteArrayView bytes, qsizetype roomAtFront) {
+std::optional<QList<WatchEvent>> HistoryFiles::decodeEvents(QByteArrayView bytes, qsizetype roomAtFront,
+                                                           const std::atomic<bool>* stop) {
     // The file as it is written is read directly; whatever the direct reader is unsure of (a
     // hand-edited or damaged file) is read the general way, which gives the same entries for all
     // the direct reader accepts. The general way is strict too: QJsonDocument by itself is lenient
     // (raw control characters and unknown escapes in strings, numbers such as ".5"), and a damaged
     // file it read would load with altered text instead of being kept as a recovery copy.
-    if (std::optional<QList<WatchEvent>> events = decodeEventsDirectly(bytes, roomAtFront)) return events;
+    if (std::optional<QList<WatchEvent>> events = decodeEventsDirectly(bytes, roomAtFront, stop)) return events;
+    if (stop && stop->load(std::memory_order_relaxed)) return std::nullopt;
     const std::optional<QJsonDocument> doc = strictjson::document(bytes);
     if (!doc || !doc->isArray()) return std::nullopt;
     std::optional<QList<WatchEvent>> events = WatchEvent::fromJsonArray(doc->array());
@@ -101,6 +117,19 @@ std::optional<QList<WatchEvent>> HistoryFiles::decodeEvents(QByteArrayView bytes
     QList<WatchEvent> roomy = listWithRoomAtFront<WatchEvent>(roomAtFront, events->size());
     roomy.append(std::move(*events));
     return roomy;
+}
+
+std::optional<QList<WatchEvent>> HistoryFiles::readHistory(QByteArrayView bytes, qsizetype roomAtFront,
+                                                          const std::atomic<bool>* stop) {
+    std::optional<QList<WatchEvent>> events = decodeEvents(bytes, roomAtFront, stop);
+    if (!events) return std::nullopt;
+    sortNewestFirst(*events, roomAtFront);
+    for (WatchEvent& e : *events) {
+        if (e.end) continue;
+        e.end = e.start;
+        e.interrupted = true;
+    }
+    return events;
 }
 
 QByteArray HistoryFiles::encodeState(const State& state) {
@@ -132,10 +161,16 @@ bool HistoryFiles::secureFolder(const QString& folder, std::optional<unsigned> o
 }
 
 HistoryFiles::Load HistoryFiles::load(const QString& path, std::optional<unsigned> owner,
-                                      const std::function<bool(QByteArrayView)>& decode) {
-    const OwnedMap read = mapOwnedFile(path, owner);
+                                      const std::function<bool(QByteArrayView)>& decode,
+                                      std::shared_ptr<const OwnedMapping>* kept) {
+    OwnedMap read = mapOwnedFile(path, owner);
     if (!read.file) return read.refusal == ReadRefusal::missing ? Load::absent : Load::unusable;
-    if (decode(read.file->bytes())) return Load::loaded;
+    auto file = std::make_shared<const OwnedMapping>(std::move(*read.file));
+    if (decode(file->bytes())) {
+        if (kept) *kept = std::move(file);
+        return Load::loaded;
+    }
+    file.reset();
     // Moved, not copied: the damaged file is kept for the user and never read again.
     return moveAside(path) ? Load::recovered : Load::unusable;
 }

@@ -113,6 +113,18 @@ void HistoryWriter::submit(Job job, Report report) {
     queue_->changed.notify_one();
 }
 
+void HistoryWriter::perform(std::function<void()> task) {
+    if (!ensureThread()) {
+        task();
+        return;
+    }
+    {
+        std::lock_guard lock(queue_->mutex);
+        queue_->tasks.push_back(std::move(task));
+    }
+    queue_->changed.notify_one();
+}
+
 void HistoryWriter::submitAndWait(Job job, Report report) {
     if (!ensureThread()) {
         run(job, report, jobHook_);

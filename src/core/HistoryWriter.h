@@ -51,6 +51,9 @@ public:
     // Runs `job` after every job queued before it and returns when it is written. The report still
     // arrives later, queued, like every other.
     void submitAndWait(Job job, Report report);
+    // Runs `task` on the writer thread in turn with the jobs, with no report (work the jobs after it
+    // build on). Without a thread, it runs here and now, as jobs do.
+    void perform(std::function<void()> task);
 
     // Writes one job's files in order (the work done on the thread).
     static Outcome write(const Job& job);

@@ -206,15 +206,38 @@ void HistoryView::startSearch() {
 }
 
 void HistoryView::searchOn() {
-    // The search first, then the list of what it found.
-    if (!matcher_.done()) matcher_.advance(kSearchSlice);
-    else if (!making_) making_.emplace(store_.events(), matcher_.found(), ctx_.zone);
-    else making_->advance(kListSlice);
+    // The search first, then the list of what it found, for as long as a turn may take.
+    const Uptime until = ctx_.clock->uptime() + kTurnBudget;
+    do {
+        if (!matcher_.done()) matcher_.advance(kSearchSlice);
+        else if (!making_) making_.emplace(store_.events(), matcher_.found(), ctx_.zone);
+        else making_->advance(kListSlice);
+    } while (!(making_ && making_->done()) && ctx_.clock->uptime() < until);
     if (!making_ || !making_->done()) {
         searchSlice_.after(Micros(0), [this] { searchOn(); }, this);
         return;
     }
     showWhenMade();
+}
+
+bool HistoryView::searchAfterChange(const EventsEdit& edit) {
+    // The search follows the change and goes on where it was; one it cannot follow begins again.
+    if (!matcher_.follow(edit)) {
+        startSearch();
+        return false;
+    }
+    if (!making_) return false;
+    // The list being made, or made and waiting for the text to rest, points into the list as it was:
+    // it is made again from what the search holds now. Before the text has rested, at the search's
+    // pace; once it has, the result is due and is made and shown at once, so that changes coming
+    // faster than lists are made never hold it back.
+    making_.reset();
+    if (settled_) {
+        showList(HistoryListModel::Making(store_.events(), matcher_.found(), ctx_.zone));
+        return true;
+    }
+    searchSlice_.after(Micros(0), [this] { searchOn(); }, this);
+    return false;
 }
 
 void HistoryView::eventsEdited(const EventsEdit& edit) {
@@ -224,10 +247,10 @@ void HistoryView::eventsEdited(const EventsEdit& edit) {
         release();
         return;
     }
-    // What the search found so far points into the list as it was: a search under way begins again.
-    matcher_.forget();
-    making_.reset();
-    if (searchSlice_.isActive() || searchSettle_.isActive()) startSearch();
+    if (!searchSlice_.isActive() && !searchSettle_.isActive())
+        matcher_.forget();
+    else if (searchAfterChange(edit))
+        return; // the list shown is made from the list as it is now
     // The list follows the change row by row where it can; otherwise it is made again.
     if (stale_ || !model_->follow(edit)) {
         rebuild();

@@ -77,10 +77,14 @@ public:
     // How long the search text must rest before the list follows it: keys typed faster than this
     // rebuild the list once, and the list still follows the last key within a tenth of a second.
     static constexpr Micros kSearchSettle = std::chrono::milliseconds(60);
-    // How many events the search tests in one go between keys, and how many steps the list of what
-    // it found takes (HistoryListModel::Making): a millisecond's work or so.
+    // How many events the search tests, and how many steps the list of what it found takes
+    // (HistoryListModel::Making), between two looks at the time: a fraction of a millisecond's work.
     static constexpr qsizetype kSearchSlice = 16384;
     static constexpr qsizetype kListSlice = 4096;
+    // How long one turn of the event loop searches or makes the list before keys and painting get
+    // their turn: a key waits this long for its echo at most, and a search of a long history takes a
+    // few turns rather than hundreds.
+    static constexpr Micros kTurnBudget = std::chrono::milliseconds(8);
 
     static inline const QString kTitle = QStringLiteral("History");
     static inline const QString kExportName = QStringLiteral("Kestravine History.csv");
@@ -149,6 +153,9 @@ private:
     // Searches, or makes the list of what was found, a slice further; shows it once made and rested.
     void searchOn();
     void eventsEdited(const EventsEdit& edit);
+    // A search under way, or its list waiting to be shown, after a change of the store. True when
+    // it showed the list of what it found.
+    bool searchAfterChange(const EventsEdit& edit);
     // Lets the list go until the window is shown again, remembering where it stood.
     void release();
     // Searches and makes the list at once (a new chip, a changed store, the window shown).

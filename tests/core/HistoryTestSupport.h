@@ -28,10 +28,10 @@ inline WatchEvent deviceEvent(double startOffset, const QString& title = QString
     return e;
 }
 
-// The text a save writes for `pieces`, collected part by part; `parts` counts the parts.
-inline QByteArray savedText(const std::vector<HistoryPieces::Piece>& pieces, int* parts = nullptr) {
+// The text a save writes for `events`, collected part by part; `parts` counts the parts.
+inline QByteArray savedText(const QList<WatchEvent>& events, int* parts = nullptr) {
     QByteArray text;
-    const bool ok = HistoryFiles::writeEvents(pieces, [&](QByteArrayView part) {
+    const bool ok = HistoryFiles::writeEvents(events, [&](QByteArrayView part) {
         text += part;
         if (parts) ++*parts;
         return true;

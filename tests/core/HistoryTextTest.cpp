@@ -53,9 +53,7 @@ void expectSameText(const QList<WatchEvent>& events) {
     const QByteArray direct = HistoryFiles::encodeEvents(events);
     const QByteArray reference = reference::encodeEvents(events);
     ASSERT_EQ(direct, reference);
-    HistoryPieces pieces;
-    pieces.assign(events);
-    EXPECT_EQ(test::savedText(pieces.pieces()), reference);
+    EXPECT_EQ(test::savedText(events), reference);
 }
 
 TEST(HistoryTextTest, MixedHistoryAndEveryFieldMatchTheFirstEncoder) {

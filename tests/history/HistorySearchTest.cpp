@@ -3,9 +3,23 @@
 // that only grew tests only what the shorter one found.
 #include "history/HistorySearch.h"
 
+#include "core/EventStore.h"
+#include "core/HistoryFiles.h"
+#include "support/ManualClock.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+#include <vector>
+
 using namespace kv;
+using kv::test::ManualClock;
+using kv::test::ManualScheduler;
+using kv::test::TempDir;
 
 namespace {
 
@@ -126,5 +140,93 @@ TEST(HistorySearchSlices, EntriesSharingTextsAreFoundAsTheirOwnTextsSay) {
         while (!search.advance(1000)) {
         }
         EXPECT_EQ(search.found(), each);
+    }
+}
+
+// A search under way follows every kind of change of the store's list, told after each: entries put
+// in at the front (into the list's room), a little below it, in the middle and at the oldest end,
+// ended, taken out, pruned, and a list that moved in memory. Whatever the slice and wherever the
+// change falls (among the entries tested or not yet), once done it finds what the filter finds over
+// the list as it is then; a narrowed search too. Only a reset is not followed.
+TEST(HistorySearchSlices, ASearchFollowsTheStoresChangesAndFindsWhatTheFilterFindsInTheListAsItIsNow) {
+    TempDir dir;
+    ManualClock clock;
+    ManualScheduler sched{clock};
+    ASSERT_TRUE(QDir().mkpath(dir.file("data")));
+    ASSERT_TRUE(QFile::setPermissions(dir.file("data"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QList<WatchEvent> loaded = mixedEvents();
+    QFile file(dir.file("data/events.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(HistoryFiles::encodeEvents(loaded));
+    file.close();
+
+    std::mt19937 random(5);
+    const HistoryFilter chips[] = {HistoryFilter::all(), HistoryFilter::sensor(Sensor::camera), HistoryFilter::device()};
+    for (const qsizetype slice : {1, 7, 40}) {
+        for (const HistoryFilter& chip : chips) {
+            for (const bool narrowed : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "slice " << slice << ", chip " << int(chip.kind()) << ", narrowed " << narrowed);
+                EventStore store(dir.file("data"), clock, sched);
+                kv::HistorySearch search;
+                std::optional<bool> followed;
+                QObject::connect(&store, &EventStore::eventsEdited, [&](const EventsEdit& edit) { followed = search.follow(edit); });
+                const QString text = QStringLiteral("cam");
+                if (narrowed) {
+                    search.start(store.events(), chip, QStringLiteral("ca"));
+                    search.advance(30);
+                }
+                search.start(store.events(), chip, text);
+                int changes = 0;
+                while (!search.advance(slice)) {
+                    const QList<WatchEvent>& events = store.events();
+                    const Date newest = events.first().start;
+                    const int op = int(random() % 8);
+                    WatchEvent e = mixedEvents()[qsizetype(random() % 96)];
+                    e.id = QUuid::createUuid();
+                    switch (op) {
+                    case 0: // a new use at the front, or many, until the room runs out and the list moves
+                    case 1:
+                        e.start = newest + std::chrono::seconds(1);
+                        store.insert(e);
+                        if (op == 1) store.makeRoomForNewEntries(5000);
+                        break;
+                    case 2: // a little below the newest, in the middle, at the oldest end
+                        e.start = events[qsizetype(random() % std::min<qsizetype>(events.size(), 4))].start - std::chrono::seconds(1);
+                        store.insert(e);
+                        break;
+                    case 3:
+                        e.start = events[qsizetype(random() % events.size())].start;
+                        store.insert(e);
+                        break;
+                    case 4:
+                        e.start = events.last().start - std::chrono::seconds(1);
+                        store.insert(e);
+                        break;
+                    case 5:
+                        store.endEvent(events[qsizetype(random() % events.size())].id, newest, random() % 2 == 0);
+                        break;
+                    case 6: {
+                        QSet<QUuid> ids;
+                        for (int k = 0; k < 3; ++k) ids.insert(events[qsizetype(random() % events.size())].id);
+                        store.remove(ids);
+                        break;
+                    }
+                    default: store.prune(1, events.last().end.value_or(newest) + std::chrono::hours(24) + std::chrono::seconds(61));
+                    }
+                    if (followed) {
+                        EXPECT_TRUE(*followed) << "change " << changes;
+                        ++changes;
+                    }
+                    followed.reset();
+                }
+                EXPECT_GT(changes, 0);
+                // As plain arrays: two empty lists, one that held entries, compare without reading either.
+                const EventRefs expected = HistoryQuery::filtered(store.events(), chip, text);
+                EXPECT_EQ(std::vector(search.found().cbegin(), search.found().cend()),
+                          std::vector(expected.cbegin(), expected.cend()));
+                store.clear();
+                EXPECT_EQ(followed, false) << "a reset is not followed";
+            }
+        }
     }
 }

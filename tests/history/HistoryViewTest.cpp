@@ -298,6 +298,25 @@ TEST_F(HistoryViewTest, AStoreChangeWhileASearchWaitsForTheTextToRestIsInTheResu
     EXPECT_EQ(listed(v), QStringList({"# Today \u00B7 3 events", "FaceTime", "FaceTime", "FaceTime"}));
 }
 
+// Store changes while a search's list waits for the text to rest: the list is made again from the
+// search, which followed them, and is shown once, when the text has rested, holding every change.
+TEST_F(HistoryViewTest, StoreChangesWhileASearchsListWaitsAreInItWhenTheTextRests) {
+    fill();
+    HistoryView& v = open();
+    QSignalSpy resets(&v.listModel(), &QAbstractItemModel::modelReset);
+    QTest::keyClicks(v.searchEdit(), "facetime");
+    sched.runDue(); // searched and listed; the text has not rested yet
+    for (int i = 0; i < 3; ++i) {
+        store->insert(use(Sensor::camera, "com.apple.FaceTime", at(14, 9, 20 + i), 5, "FaceTime"));
+        sched.runDue();
+    }
+    store->remove({store->events().last().id});
+    EXPECT_EQ(resets.count(), 0);
+    settle();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(listed(v), QStringList({"# Today \u00B7 5 events", "FaceTime", "FaceTime", "FaceTime", "FaceTime", "FaceTime"}));
+}
+
 // Keys typed faster than the list follows rebuild it once, when typing pauses.
 TEST_F(HistoryViewTest, QuickKeysRebuildTheListOnceTheyPause) {
     fill();
