@@ -77,9 +77,13 @@ void OverlayPanel::orderFront() {
 }
 
 void OverlayPanel::showEvent(QShowEvent* event) {
-    if (!placedOnAllDesktops_) {
-        placedOnAllDesktops_ = true;
-        showOnAllDesktops(std::uintptr_t(winId()));
+    // Before the window manager first sees the window: on every desktop, and never offered the focus
+    // (Qt lists WM_TAKE_FOCUS for every window, also one that takes no input). Again for a native
+    // window made afresh.
+    if (preparedWindow_ != winId()) {
+        preparedWindow_ = winId();
+        showOnAllDesktops(std::uintptr_t(preparedWindow_));
+        declineFocusOffers(std::uintptr_t(preparedWindow_));
     }
     QWidget::showEvent(event);
 }
