@@ -35,6 +35,12 @@ public:
     Keeper() {
         qApp->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { focusChanged(old, now); });
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            QPointer<QWidget> window = reactivate_;
+            reactivate_ = nullptr;
+            if (!now && window && window->isVisible())
+                if (QWindow* handle = window->windowHandle()) handle->requestActivate();
+        });
     }
 
     void watch(QWidget* surface) {
@@ -51,6 +57,7 @@ public:
         case QEvent::TouchBegin:
             // The user acts: nothing given back from now on.
             pending_.reset();
+            reactivate_ = nullptr;
             break;
         case QEvent::Show:
             if (auto* w = qobject_cast<QWidget*>(watched)) shown(w);
@@ -166,12 +173,10 @@ private:
             QWidget* window = opener.control->window();
             if (canHoldFocus(opener.control)) givePending();
             else if (QWidget* to = FocusKeeper::successor(opener.control)) give(to, opener.keyboard);
-            // The window the dialog was over takes the keyboard back, whatever window the window manager
-            // would pick. Asked of the window itself: Qt still counts it active through the dialog, which
-            // stays its focus window until the server says otherwise, and would ask nothing. The server
-            // hands the window manager the dialog's unmapping first, then this.
-            if (wasActive && window->isVisible() && !window->isMinimized())
-                if (QWindow* handle = window->windowHandle()) handle->requestActivate();
+            // The window the dialog was over takes the keyboard back where the window manager gives it
+            // to no window of ours (one may fall back to a window of its own): asked once the server has
+            // told that the focus left the dialog for none of ours, when the window manager is done.
+            if (wasActive && window->isVisible() && !window->isMinimized()) reactivate_ = window;
             return;
         }
         if (!inside(surface->window()->focusWidget(), surface)) return;
@@ -222,6 +227,7 @@ private:
     QHash<const QWidget*, QPointer<QWidget>> lastFocus_; // by window
     QList<QPointer<QWidget>> recent_; // stops shown in this turn of the event loop
     QPointer<QWidget> closingActive_;
+    QPointer<QWidget> reactivate_; // the window to activate if the focus leaves a closed dialog for none of ours
     bool moving_ = false;
 };
 

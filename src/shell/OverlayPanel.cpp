@@ -14,7 +14,7 @@ namespace kv {
 
 OverlayPanel::OverlayPanel(OverlayContent* content, QSize initial, int level, const Compositor* compositor,
                            QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint |
                           Qt::NoDropShadowWindowHint),
       content_(content), level_(level), compositor_(compositor) {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -214,10 +214,9 @@ int main(int argc, char** argv) {
             window->activateWindow();
             list->setFocus(Qt::OtherFocusReason);
         }
-        // The cards and the pill go before the next round.
+        // The cards and the pill go as the next round begins.
         delegate.alerts().setItems({});
         if (step % 2 == 1) stepFeed();
-        (void)QTest::qWaitFor([&] { return !viewable(delegate.alertPanel()) && !viewable(delegate.pill()); }, 30000);
     }
     report("rounds", kRounds);
     report("kept", kept);
