@@ -77,4 +77,23 @@ void declineFocusOffers(std::uintptr_t windowId) {
     xcb_flush(c);
 }
 
+void stackBelow(std::uintptr_t windowId, std::uintptr_t otherId) {
+    xcb_connection_t* c = connection();
+    if (!c || windowId == 0 || otherId == 0) return;
+    // Up from the other window to the root's child that holds it: its frame, where it has one.
+    auto top = xcb_window_t(otherId);
+    for (int depth = 0; depth < 8; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+        if (!tree) return;
+        const bool atRoot = tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (atRoot) break;
+        top = parent;
+    }
+    const std::uint32_t values[] = {top, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(c, xcb_window_t(windowId), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(c);
+}
+
 } // namespace kv
