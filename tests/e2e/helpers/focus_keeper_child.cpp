@@ -26,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QScrollArea>
@@ -91,8 +92,16 @@ QAbstractButton* buttonIn(const QWidget* area, const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The feed: an app keeps the microphone in use, so the main panel shows its live row.
+    const QString feed = qEnvironmentVariable("HOME") + QStringLiteral("/in-use.scenario");
+    QFile scenario(feed);
+    if (!scenario.open(QIODevice::WriteOnly)) fail("no scenario file");
+    scenario.write(R"({"eventMessage":"Active activity attributions changed to [\"mic:com.example.Recorder\"]","processID":401})" "\n@wait\n");
+    scenario.close();
+    qputenv("KESTRAVINE_LOG_SCENARIO", feed.toLocal8Bit());
     QApplication app(argc, argv);
-    AppDelegate::Parts parts = desktopParts();
+    // The argument: the stand-in log tool, whose feed keeps an app in use (a live row in the main panel).
+    AppDelegate::Parts parts = desktopParts(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     // An update that could not start: the strip shows the notice and its dismiss button.
     parts.defaults->setValue(UpdateManager::kRolledBackKey, QStringLiteral("99.0"));
     AppDelegate delegate(std::move(parts));
