@@ -2,6 +2,7 @@
 
 #include "kit/DarkPalette.h"
 #include "kit/DialogFolders.h"
+#include "kit/FocusKeeper.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -17,6 +18,7 @@ public:
              Done done) override {
         auto* dialog = new QFileDialog(window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        FocusKeeper::returnFocus(dialog);
         // Drawn by Qt itself (no platform dialog here), it takes the dark windows' whole palette:
         // labels, the file list, the fields and the buttons all read on it.
         dialog->setPalette(darkPalette());

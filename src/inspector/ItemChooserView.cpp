@@ -1,6 +1,7 @@
 #include "inspector/ItemChooserView.h"
 
 #include "kit/DialogFolders.h"
+#include "kit/FocusKeeper.h"
 
 #include <QFileInfo>
 
@@ -13,6 +14,7 @@ ItemChooserView::ItemChooserView(QWidget* parent) : QFileDialog(parent) {
     setAcceptMode(QFileDialog::AcceptOpen);
     setModal(true);
     setDirectory(DialogFolders::start());
+    FocusKeeper::returnFocus(this);
 }
 
 void ItemChooserView::accept() {

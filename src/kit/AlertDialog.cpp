@@ -3,6 +3,7 @@
 #include "kit/ColorMath.h"
 #include "kit/ContinuousRoundedRect.h"
 #include "kit/DarkPalette.h"
+#include "kit/FocusKeeper.h"
 #include "kit/FocusRing.h"
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
@@ -59,6 +60,7 @@ AlertDialog::AlertDialog(const QString& title, const QString& message, QWidget* 
     setAutoFillBackground(true);
     setWindowTitle(title);
     setAccessibleName(title);
+    FocusKeeper::returnFocus(this);
     for (QLabel* label : {title_, message_}) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);

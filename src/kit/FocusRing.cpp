@@ -129,6 +129,18 @@ void FocusRing::forgetKeyboardFocus(QWidget* window) {
         }
 }
 
+std::optional<bool> FocusRing::keyboardMark(const QWidget* widget) {
+    const QVariant mark = widget ? widget->property(kFromKeyboard) : QVariant();
+    if (!mark.isValid()) return std::nullopt;
+    return mark.toBool();
+}
+
+void FocusRing::setKeyboardMark(QWidget* widget, bool keyboard) {
+    if (!widget || keyboardMark(widget) == keyboard) return;
+    widget->setProperty(kFromKeyboard, keyboard);
+    widget->update();
+}
+
 bool FocusRing::shows(const QWidget* widget) {
     return widget && widget->hasFocus() && widget->property(kFromKeyboard).toBool();
 }

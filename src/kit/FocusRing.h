@@ -37,6 +37,10 @@ public:
     // opened shows no ring, also where the focus comes back to a control the keyboard once reached,
     // until the keyboard moves the focus again.
     static void forgetKeyboardFocus(QWidget* window);
+    // Whether the keyboard brought `widget` the focus it has or last had; nothing for a widget not
+    // tracked or never focused. `setKeyboardMark` says so for focus given on the user's behalf.
+    static std::optional<bool> keyboardMark(const QWidget* widget);
+    static void setKeyboardMark(QWidget* widget, bool keyboard);
     // Whether `widget` shows its ring now.
     static bool shows(const QWidget* widget);
     static const QColor& color();

@@ -1,6 +1,7 @@
 #include "settings/FileDialogFolderChooser.h"
 
 #include "kit/DialogFolders.h"
+#include "kit/FocusKeeper.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +19,7 @@ std::optional<QString> FileDialogFolderChooser::chooseFolder(const Request& requ
     QFileDialog dialog(owner, request.title);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FocusKeeper::returnFocus(&dialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

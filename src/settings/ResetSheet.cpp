@@ -1,6 +1,7 @@
 #include "settings/ResetSheet.h"
 
 #include "kit/ColorMath.h"
+#include "kit/FocusKeeper.h"
 #include "kit/Theme.h"
 #include "kit/ZfButton.h"
 #include "settings/SettingsPillButton.h"
@@ -36,6 +37,8 @@ protected:
 ResetSheet::ResetSheet(QWidget* parent) : QWidget(parent), card_(new SheetCard(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(kTitle);
+    // Closed, it gives the focus back to the button that opened it.
+    FocusKeeper::returnFocus(this);
     auto* column = new QVBoxLayout(card_);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(8);

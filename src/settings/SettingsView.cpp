@@ -117,12 +117,17 @@ SettingsView::SettingsView(const PanelEnvironment& env, Section initialSection, 
     sheet_->onCancel = [this] { state_.setConfirmReset(false); };
     connect(&state_, &SettingsViewState::confirmResetChanged, this, [this, dashboard](bool on) {
         // The sheet is modal to the whole panel: what lies below it, the dock in its band included,
-        // takes neither the pointer nor the keyboard until it is answered.
+        // takes neither the pointer nor the keyboard until it is answered. It shows before the panel
+        // below is disabled and goes once it is enabled again: it gives the focus back to the
+        // button that opened it.
+        if (on) {
+            placeSheet();
+            sheet_->setVisible(true);
+            sheet_->raise();
+        }
         dashboard->setEnabled(!on);
         dock_->setEnabled(!on);
-        placeSheet();
-        sheet_->setVisible(on);
-        if (on) sheet_->raise();
+        if (!on) sheet_->setVisible(false);
     });
 
     connect(&state_, &SettingsViewState::sectionChanged, this, [this](Section s) { showSection(s); });

@@ -2,6 +2,7 @@
 
 #include "core/EventStore.h"
 #include "kit/AppearanceNotifier.h"
+#include "kit/FocusKeeper.h"
 #include "kit/GlassPanelController.h"
 #include "kit/Theme.h"
 #include "platform/DataFolders.h"
@@ -52,6 +53,7 @@ AppDelegate::AppDelegate(Parts parts, QObject* parent)
         compositor_ = ownCompositor_.get();
     }
     if (!dismissWatch_) dismissWatch_ = std::make_unique<ApplicationDismissWatch>();
+    FocusKeeper::install();
 }
 
 AppDelegate::~AppDelegate() {

@@ -5,6 +5,7 @@
 
 #include "kit/GlassPanel.h"
 #include "kit/GlassPanelController.h"
+#include "platform/linux/XcbCompositor.h"
 #include "shell/AlertPlacement.h"
 #include "shell/AlertStackView.h"
 #include "shell/FloatingPillView.h"
@@ -79,13 +80,19 @@ void AppDelegate::positionAlerts() {
 void AppDelegate::glassPanelMoved() {
     // The cards make way for a panel that opens, moves or grows, and come back up once it closes.
     if (alertPanel_ && alertPanel_->isVisible()) positionAlerts();
+    restackOverlays();
 }
 
 void AppDelegate::restackOverlays() {
-    // X has one layer above ordinary windows: the window raised last is on top.
+    // The overlays bypass the window manager, which stacks only the windows it manages: the cards go
+    // above the pill, and both below each open glass panel.
     if (alertPanel_ && alertPanel_->isVisible()) alertPanel_->raise();
     for (GlassPanelController* panel : {mainPanel_.get(), settingsPanel_.get(), awayPanel_.get()})
-        if (panel && panel->isShown()) panel->panel()->raise();
+        if (panel && panel->isShown() && panel->panel()->isVisible()) {
+            panel->panel()->raise();
+            for (OverlayPanel* overlay : {pill_, alertPanel_})
+                if (overlay && overlay->isVisible()) stackBelow(overlay->winId(), panel->panel()->winId());
+        }
 }
 
 } // namespace kv

@@ -14,7 +14,7 @@ namespace kv {
 
 OverlayPanel::OverlayPanel(OverlayContent* content, QSize initial, int level, const Compositor* compositor,
                            QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint |
                           Qt::NoDropShadowWindowHint),
       content_(content), level_(level), compositor_(compositor) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -77,9 +77,13 @@ void OverlayPanel::orderFront() {
 }
 
 void OverlayPanel::showEvent(QShowEvent* event) {
-    if (!placedOnAllDesktops_) {
-        placedOnAllDesktops_ = true;
-        showOnAllDesktops(std::uintptr_t(winId()));
+    // Before the window manager first sees the window: on every desktop, and never offered the focus
+    // (Qt lists WM_TAKE_FOCUS for every window, also one that takes no input). Again for a native
+    // window made afresh.
+    if (preparedWindow_ != winId()) {
+        preparedWindow_ = winId();
+        showOnAllDesktops(std::uintptr_t(preparedWindow_));
+        declineFocusOffers(std::uintptr_t(preparedWindow_));
     }
     QWidget::showEvent(event);
 }

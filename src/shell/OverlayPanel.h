@@ -58,7 +58,7 @@ private:
     int level_;
     const Compositor* compositor_;
     bool translucent_ = false;
-    bool placedOnAllDesktops_ = false;
+    WId preparedWindow_ = 0; // the native window made ready for the window manager
     QPointer<XcbInputShape> inputShape_; // owned by the native window
 };
 

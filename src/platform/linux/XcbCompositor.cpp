@@ -4,8 +4,10 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -48,6 +50,49 @@ void showOnAllDesktops(std::uintptr_t windowId) {
     if (desktop == XCB_ATOM_NONE) return;
     const std::uint32_t all = 0xFFFFFFFFu;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(windowId), desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
+    xcb_flush(c);
+}
+
+void declineFocusOffers(std::uintptr_t windowId) {
+    xcb_connection_t* c = connection();
+    if (!c || windowId == 0) return;
+    const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
+    const xcb_atom_t takeFocus = atom(c, "WM_TAKE_FOCUS");
+    if (protocols == XCB_ATOM_NONE || takeFocus == XCB_ATOM_NONE) return;
+    const auto window = xcb_window_t(windowId);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, protocols, XCB_ATOM_ATOM, 0, 64), nullptr);
+    if (!reply) return;
+    std::vector<xcb_atom_t> kept;
+    if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        kept.assign(atoms, atoms + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    const auto offered = std::remove(kept.begin(), kept.end(), takeFocus);
+    if (offered == kept.end()) return;
+    kept.erase(offered, kept.end());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32, std::uint32_t(kept.size()),
+                        kept.data());
+    xcb_flush(c);
+}
+
+void stackBelow(std::uintptr_t windowId, std::uintptr_t otherId) {
+    xcb_connection_t* c = connection();
+    if (!c || windowId == 0 || otherId == 0) return;
+    // Up from the other window to the root's child that holds it: its frame, where it has one.
+    auto top = xcb_window_t(otherId);
+    for (int depth = 0; depth < 8; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+        if (!tree) return;
+        const bool atRoot = tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (atRoot) break;
+        top = parent;
+    }
+    const std::uint32_t values[] = {top, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(c, xcb_window_t(windowId), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     xcb_flush(c);
 }
 

@@ -17,4 +17,15 @@ public:
 // Set before the window is first mapped; does nothing off X11.
 void showOnAllDesktops(std::uintptr_t windowId);
 
+// Takes `WM_TAKE_FOCUS` out of the window's `WM_PROTOCOLS`, for a window that never takes the keyboard
+// (input hint False): a window manager offers the focus to a window that lists it, and one that falls
+// back to such a window when another closes leaves the focus nowhere once the window declines.
+// Set before the window is mapped; does nothing off X11.
+void declineFocusOffers(std::uintptr_t windowId);
+
+// Stacks `windowId`, a window the window manager leaves alone (override-redirect), just below the
+// top-level window (the frame, where the window manager frames it) holding `otherId`. Does nothing
+// off X11.
+void stackBelow(std::uintptr_t windowId, std::uintptr_t otherId);
+
 } // namespace kv

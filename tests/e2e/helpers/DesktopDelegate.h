@@ -11,9 +11,10 @@
 
 namespace kv::helper {
 
-inline AppDelegate::Parts desktopParts() {
+// `logTool`, where given, is the sensor feed's tool (the stand-in, to replay a feed of the helper's).
+inline AppDelegate::Parts desktopParts(const QString& logTool = {}) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) fail("not on X11");
-    AppDelegate::Parts parts = AppDelegate::Parts::system();
+    AppDelegate::Parts parts = logTool.isEmpty() ? AppDelegate::Parts::system() : AppDelegate::Parts::system(logTool);
     parts.catchSignals = false;
     return parts;
 }

@@ -36,6 +36,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QScreen>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -59,6 +60,38 @@ void settle() {
     syncWithServer();
 }
 
+// Counts the paint events of every widget: a look at the screen waits until the widgets it looks at
+// have painted since the focus moved (a loaded machine may take its time), then until the X server has
+// the pixels.
+class PaintCount final : public QObject {
+public:
+    PaintCount() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++counts_[watched];
+        return false;
+    }
+    int of(const QWidget* w) const { return counts_.value(w); }
+
+private:
+    QHash<const QObject*, int> counts_;
+};
+
+PaintCount& paints() {
+    static PaintCount* counter = new PaintCount; // lives as long as the helper
+    return *counter;
+}
+
+// Waits until each of `widgets` that draws the kit's ring has painted more than `before` says (a
+// widget that draws none need not paint at all), then for the server.
+void awaitPainted(const QList<QPair<const QWidget*, int>>& before) {
+    (void)QTest::qWaitFor([&] {
+        for (const auto& [w, count] : before)
+            if (w && FocusRing::keyboardMark(w) && paints().of(w) <= count) return false;
+        return true;
+    }, 10000);
+    settle();
+}
+
 struct Lap {
     QStringList order;    // the name of each stop, in turn
     QStringList unringed; // stops without a ring on screen
@@ -75,11 +108,18 @@ Lap lap(QWidget* window, const std::function<QString(QWidget*)>& name, const QCo
     int previousPixels = 0;
     for (int stops = 0; stops < 60; ++stops) {
         QWidget* before = QApplication::focusWidget();
+        // What has been painted so far: the ring shows or goes with the next paint of each.
+        const int paintedBefore = before ? paints().of(before) : 0;
+        QList<QPair<const QWidget*, int>> painted;
+        for (QWidget* w : window->findChildren<QWidget*>()) painted.append({w, paints().of(w)});
         askKey(QStringLiteral("Tab"), window);
-        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 10000)) fail("Tab moved nothing");
+        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 60000)) fail("Tab moved nothing");
         QWidget* focused = QApplication::focusWidget();
         if (!focused || focused->window() != window) fail("Tab left the window");
-        settle();
+        int focusedBefore = 0;
+        for (const auto& [w, count] : painted)
+            if (w == focused) focusedBefore = count;
+        awaitPainted({{focused, focusedBefore}, {before, paintedBefore}});
         std::fprintf(stderr, "stop: %s (%s)\n", qPrintable(name(focused)), focused->metaObject()->className());
         if (previous && previousPixels - ringOnScreen(previous, ring) <= 10) r.unringed << name(previous);
         if (focused == first) return r;
@@ -147,11 +187,13 @@ int main(int argc, char** argv) {
     for (QAbstractButton* b : mainPanel->findChildren<QAbstractButton*>())
         if (b->accessibleName() == QStringLiteral("Settings") && b->isVisible()) gear = b;
     if (!gear) fail("no Settings button in the main panel");
+    const int shownBefore = settingsPanel->focusWidget() ? paints().of(settingsPanel->focusWidget()) : 0;
     askClick(gear);
     if (!QTest::qWaitFor([&] { return settingsController->isShown(); }, 30000)) fail("the click did not open the settings");
     awaitPanel(settingsController);
     awaitInputFocus(settingsPanel);
-    settle();
+    // The control with the focus painted as the panel shows again: the screen shows it as it is now.
+    awaitPainted({{settingsPanel->focusWidget(), shownBefore}});
     QWidget* focus = settingsPanel->focusWidget();
     report("mouse.focus", focus ? className(focus) : QString());
     report("mouse.shows", focus && FocusRing::shows(focus));
