@@ -175,9 +175,7 @@ int main(int argc, char** argv) {
         awaitInputFocus(alert);
 
         // While the alert is up: a card, the pill, or both come.
-        const bool bare = qEnvironmentVariableIsSet("KV_BARE");
-        const bool withCard = !bare && !qEnvironmentVariableIsSet("KV_NOCARD") && round % 3 != 1,
-                   withPill = !bare && !qEnvironmentVariableIsSet("KV_NOPILL") && round % 3 != 0;
+        const bool withCard = round % 3 != 1, withPill = round % 3 != 0;
         if (withCard) delegate.alerts().push(card());
         if (withPill) stepFeed();
         const bool mapped = QTest::qWaitFor([&] {
@@ -189,7 +187,6 @@ int main(int argc, char** argv) {
 
         // As it closes, they change again: a new card comes, or the cards go, and the pill goes.
         QObject::connect(alert, &QDialog::finished, &delegate, [&, round] {
-            if (bare) return;
             if (withCard && round % 2 == 0) delegate.alerts().push(card());
             else if (withCard) delegate.alerts().setItems({});
             if (withPill) stepFeed();
@@ -197,8 +194,7 @@ int main(int argc, char** argv) {
         askKey(QStringLiteral("Return"), alert);
         if (!QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 30000)) fail("the alert did not close");
 
-        if (QTest::qWaitFor([&] { return xFocusIn(window) && QApplication::focusWidget() == list; },
-                            qEnvironmentVariableIntValue("KV_LOSTWAIT") > 0 ? qEnvironmentVariableIntValue("KV_LOSTWAIT") : 20000)) {
+        if (QTest::qWaitFor([&] { return xFocusIn(window) && QApplication::focusWidget() == list; }, 20000)) {
             ++kept;
         } else {
             QWidget* focus = QApplication::focusWidget();
