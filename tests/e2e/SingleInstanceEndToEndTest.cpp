@@ -42,6 +42,15 @@ namespace {
 
 using Home = DemoHome;
 
+// Gathers what `launch` writes on its error output into `said` until a whole line has come or it
+// ended; false when neither happened within a minute.
+bool awaitFirstLine(QProcess& launch, QByteArray& said) {
+    return QTest::qWaitFor([&] {
+        said += launch.readAllStandardError();
+        return said.contains('\n') || launch.state() == QProcess::NotRunning;
+    }, 60000);
+}
+
 // Whether process `pid` holds a lock on `file` (read from /proc/locks, which takes no lock itself).
 bool holdsLock(qint64 pid, const QString& file) {
     struct stat st {};
@@ -328,10 +337,7 @@ TEST(SingleInstanceEndToEnd, ALaunchWaitingOnAStuckInstanceSleepsSaysWhatItWaits
         home.launch(second);
         // The line comes after a few seconds of waiting, once; by then the launch only waits.
         QByteArray said;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            said += second.readAllStandardError();
-            return said.contains('\n') || second.state() == QProcess::NotRunning;
-        }, 60000)) << "the waiting launch said nothing";
+        ASSERT_TRUE(awaitFirstLine(second, said)) << "the waiting launch said nothing";
         ASSERT_EQ(second.state(), QProcess::Running) << said.toStdString();
         const QString pid = QString::number(first.processId());
         EXPECT_EQ(QString::fromLocal8Bit(said).trimmed(),
@@ -411,10 +417,7 @@ TEST(SingleInstanceEndToEnd, TheLaunchNamesTheProcessHoldingTheLockAndHowToEndIt
             continue;
         }
         QByteArray said;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            said += second.readAllStandardError();
-            return said.contains('\n') || second.state() == QProcess::NotRunning;
-        }, 60000)) << "the waiting launch said nothing";
+        ASSERT_TRUE(awaitFirstLine(second, said)) << "the waiting launch said nothing";
         ASSERT_EQ(second.state(), QProcess::Running) << said.toStdString();
         EXPECT_EQ(QString::fromLocal8Bit(said).trimmed(),
                   QStringLiteral("Kestravine is waiting for its instance for %1 (process %2), which is still starting. "
