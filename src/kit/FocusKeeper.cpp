@@ -200,11 +200,13 @@ private:
     void checkPlace() {
         if (!pending_ || !pending_->place || pending_->newcomers.isEmpty()) return;
         if (QLayout* l = pending_->place->layout()) l->activate();
-        for (const QPointer<QWidget>& c : std::as_const(pending_->newcomers))
-            if (c && c->parentWidget() == pending_->place && takesTab(c) && c->geometry().intersects(pending_->rect)) {
-                const bool keyboard = pending_->keyboard;
+        // Laying out shows and hides widgets, which may have settled or replaced what was pending.
+        if (!pending_ || !pending_->place) return;
+        const Pending p = *pending_;
+        for (const QPointer<QWidget>& c : p.newcomers)
+            if (c && c->parentWidget() == p.place && takesTab(c) && c->geometry().intersects(p.rect)) {
                 pending_.reset();
-                give(c, keyboard);
+                give(c, p.keyboard);
                 return;
             }
     }
