@@ -20,6 +20,10 @@ const QString kWriterName = QStringLiteral("app.kestravine.history");
 
 constexpr Micros kQuietDelay = seconds(0.75);
 constexpr Micros kLongestDelay = seconds(3.0);
+// A save that failed is tried again on its own, first a second later, then twice as long after each
+// failure, up to a minute: soon after room comes back, without spinning on a full disk.
+constexpr Micros kFirstRetry = seconds(1.0);
+constexpr Micros kLongestRetry = seconds(60.0);
 constexpr std::int64_t kMicrosPerDay = 86'400LL * 1'000'000LL;
 // New entries go to the front. The loaded list has room there for as many as it holds, and for at
 // least this many, so that they do not move the whole history; only the first past them does, once,
@@ -339,6 +343,18 @@ void EventStore::onWritten(bool events, bool state, Uptime handed, const History
     settle(state, stateDirty_, stateUnsaved_);
     showSaveOutcome();
     if (saveWaiting_ && savesInFlight_ == 0) flush(false);
+    retryFailedSave(outcome.failed);
+}
+
+void EventStore::retryFailedSave(bool failed) {
+    if (!failed) {
+        if (!eventsUnsaved_ && !stateUnsaved_) retryDelay_ = kFirstRetry;
+        return;
+    }
+    // Nothing else may come to save what failed: a save of its own is set, unless one is already
+    // being written or waits to be (a change, the writer's rest), which then reports in its turn.
+    if (savesInFlight_ == 0 && !deferredSave_.isActive()) deferredSave_.after(retryDelay_, [this] { flush(false); }, this);
+    retryDelay_ = std::min(retryDelay_ * 2, kLongestRetry);
 }
 
 void EventStore::showSaveOutcome() {

@@ -111,6 +111,8 @@ private:
     bool holdSave();
     void onWritten(bool events, bool state, Uptime handed, const HistoryWriter::Outcome& outcome);
     void showSaveOutcome();
+    // After a failed save, sets the next try (a back-off that a successful save starts afresh).
+    void retryFailedSave(bool failed);
 
     Clock& clock_;
     Scheduler& scheduler_;
@@ -135,6 +137,7 @@ private:
     int savesInFlight_ = 0;
     bool saveWaiting_ = false;
     Uptime restUntil_{};
+    Micros retryDelay_ = std::chrono::seconds(1);
     bool canSave_ = true;
     bool recoveredHistory_ = false;
     bool eventsDirty_ = false;

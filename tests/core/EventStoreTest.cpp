@@ -411,3 +411,83 @@ TEST(EventStoreFullDisk, AFullFileSystemKeepsTheSavedHistory) {
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error().toStdString();
     fullDiskKeepsTheSavedHistory(disk.file("data"), [&] { ASSERT_TRUE(disk.fill()); });
 }
+
+namespace {
+
+// Two uses made and ended while `block` leaves no room: the failed save is tried again on its own, a
+// second later, then twice as long after each failure up to a minute, never sooner; once `unblock`
+// makes room, the next try writes both uses with no further change, the notice goes, and no more tries
+// are set. A later failure starts again from a second.
+void failedSaveIsTriedAgainUntilItSucceeds(const QString& folder, const std::function<bool()>& block,
+                                           const std::function<bool()>& unblock) {
+    ManualClock clock;
+    ManualScheduler sched(clock);
+    auto store = std::make_unique<EventStore>(folder, clock, sched);
+    SaveReports reports(*store);
+    store->flush(true);
+    ASSERT_TRUE(reports.waitFor(1));
+
+    ASSERT_TRUE(block());
+    const WatchEvent mic = liveSession(10), camera = liveSession(12, QStringLiteral("com.example.cam"));
+    store->insert(mic);
+    store->insert(camera);
+    store->endEvent(mic.id, at(20), false);
+    store->endEvent(camera.id, at(22), false);
+    sched.advance(0.75);
+    ASSERT_TRUE(reports.waitFor(2));
+    EXPECT_EQ(store->storageNotice(), EventStore::kSaveFailed);
+
+    int tries = 2;
+    for (const double delay : {1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 60.0, 60.0}) {
+        SCOPED_TRACE(delay);
+        sched.advance(delay - 0.01);
+        EXPECT_FALSE(store->saveInFlight()) << "no try before its time";
+        EXPECT_EQ(reports.count(), tries);
+        sched.advance(0.01);
+        ASSERT_TRUE(reports.waitFor(++tries));
+        EXPECT_EQ(store->storageNotice(), EventStore::kSaveFailed);
+    }
+
+    ASSERT_TRUE(unblock());
+    sched.advance(60.0);
+    ASSERT_TRUE(reports.waitFor(++tries));
+    EXPECT_EQ(store->storageNotice(), std::nullopt);
+    const auto saved = HistoryFiles::decodeEvents(readBytes(folder + "/events.json"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, store->events());
+    ASSERT_EQ(saved->size(), 2);
+    EXPECT_TRUE(saved->at(0).end && saved->at(1).end) << "both uses are saved ended";
+    EXPECT_EQ(sched.pendingCount(), 0u) << "nothing left to try";
+
+    ASSERT_TRUE(block());
+    store->insert(deviceEvent(30));
+    sched.advance(0.75);
+    ASSERT_TRUE(reports.waitFor(++tries));
+    EXPECT_EQ(store->storageNotice(), EventStore::kSaveFailed);
+    ASSERT_TRUE(unblock());
+    sched.advance(1.0);
+    ASSERT_TRUE(reports.waitFor(++tries));
+    EXPECT_EQ(store->storageNotice(), std::nullopt) << "the back-off starts again from a second";
+    EXPECT_EQ(HistoryFiles::decodeEvents(readBytes(folder + "/events.json")), store->events());
+}
+
+} // namespace
+
+TEST(EventStoreFullDisk, AFailedSaveIsTriedAgainAndLandsSoonAfterRoomComesBack) {
+    SmallTmpfs disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error().toStdString();
+    failedSaveIsTriedAgainUntilItSucceeds(
+        disk.file("data"), [&] { return disk.fill(); },
+        [&] { return QFile::remove(disk.file(QStringLiteral("filler"))); });
+}
+
+// Where no file system can be mounted: a folder in place of the history file fails its replacement,
+// also for root.
+TEST(EventStoreFullDisk, AFailedSaveIsTriedAgainAndLandsOnceTheWriteCanSucceed) {
+    TempDir dir;
+    const QString blocker = dir.file("data/events.json");
+    failedSaveIsTriedAgainUntilItSucceeds(
+        dir.file("data"),
+        [&] { return QFile::remove(blocker) && QDir().mkpath(blocker + "/blocker"); },
+        [&] { return QDir(blocker).removeRecursively(); });
+}
