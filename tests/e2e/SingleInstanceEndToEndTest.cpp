@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <functional>
 #include <future>
 #include <sys/resource.h>
@@ -369,66 +368,77 @@ TEST(SingleInstanceEndToEnd, ALaunchWaitingOnAStuckInstanceSleepsSaysWhatItWaits
 // launch gives the holder the hand-over time and leaves naming it; one in a pid namespace of its own
 // names itself "1" there and is still the holder named, waited for while it is starting, and ended by
 // the command the launch gives.
+namespace {
+
+struct HolderCase {
+    const char* name;
+    QString stage;
+    QString namedPid; // empty: the holder's own, in its namespace
+    LockHolderProcess::Namespace space;
+    bool waits; // for the holder to end, rather than leaving
+};
+
+void launchBesideHolder(const HolderCase& c) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    SocketDir sockets;
+    Home home(dir.path(), privateFolder(sockets.file(QStringLiteral("run"))));
+    QDir().mkpath(home.dataFolder());
+    QFile::setPermissions(home.dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    LockHolderProcess holder;
+    if (!holder.start(home.lockFile(), c.stage, c.namedPid, c.space)) {
+        if (c.space == LockHolderProcess::Namespace::own)
+            GTEST_SKIP() << "unshare refused a pid namespace: " << holder.why.toStdString();
+        FAIL() << holder.why.toStdString();
+    }
+    const QString pid = QString::number(holder.pid());
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    home.launch(second);
+    if (!c.waits) {
+        ASSERT_TRUE(second.waitForFinished(60000)) << "a launch waits on a holder that does not answer";
+        EXPECT_EQ(second.exitCode(), 1);
+        EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardError()).trimmed(),
+                  QStringLiteral("Kestravine is already running for %1 (process %2), which does not answer. "
+                                 "If it stays stuck, end it with: kill -KILL %2")
+                      .arg(home.dataFolder(), pid));
+        return;
+    }
+    QByteArray said;
+    ASSERT_TRUE(awaitFirstLine(second, said)) << "the waiting launch said nothing";
+    ASSERT_EQ(second.state(), QProcess::Running) << said.toStdString();
+    EXPECT_EQ(QString::fromLocal8Bit(said).trimmed(),
+              QStringLiteral("Kestravine is waiting for its instance for %1 (process %2), which is still starting. "
+                             "If it stays stuck, end it with: kill -KILL %2")
+                  .arg(home.dataFolder(), pid));
+    // Doing as told ends the holder, and the launch runs in its place.
+    ASSERT_EQ(::kill(pid_t(holder.pid()), SIGKILL), 0);
+    ASSERT_TRUE(waitForLock(second, home)) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(reopenDemo(home.channel(), 20000)) << "the new instance does not answer";
+    quitDemo(second);
+}
+
+} // namespace
+
 TEST(SingleInstanceEndToEnd, TheLaunchNamesTheProcessHoldingTheLockAndHowToEndIt) {
     QProcess gone;
     gone.start(QStringLiteral("/bin/true"), {});
     ASSERT_TRUE(gone.waitForStarted());
     const QString gonePid = QString::number(gone.processId());
     ASSERT_TRUE(gone.waitForFinished());
-    struct Case {
-        const char* name;
-        QString stage;
-        QString namedPid; // empty: the holder's own, in its namespace
-        LockHolderProcess::Namespace space;
-        bool waits; // for the holder to end, rather than leaving
-    };
-    for (const Case& c : {Case{"naming a gone process", QStringLiteral("starting"), gonePid, LockHolderProcess::Namespace::shared, false},
-                          Case{"naming a live process", QStringLiteral("starting"), QString::number(::getpid()),
-                               LockHolderProcess::Namespace::shared, false},
-                          Case{"running, not answering", QStringLiteral("running"), {}, LockHolderProcess::Namespace::shared, false},
-                          Case{"starting in its own pid namespace", QStringLiteral("starting"), {},
-                               LockHolderProcess::Namespace::own, true}}) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        SocketDir sockets;
-        Home home(dir.path(), privateFolder(sockets.file(QStringLiteral("run"))));
-        QDir().mkpath(home.dataFolder());
-        QFile::setPermissions(home.dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        LockHolderProcess holder;
-        if (!holder.start(home.lockFile(), c.stage, c.namedPid, c.space)) {
-            if (c.space == LockHolderProcess::Namespace::own) {
-                std::printf("[  SKIPPED ] %s: unshare refused a pid namespace: %s\n", c.name, qPrintable(holder.why));
-                continue;
-            }
-            FAIL() << holder.why.toStdString();
-        }
-        const QString pid = QString::number(holder.pid());
+    for (const HolderCase& c :
+         {HolderCase{"naming a gone process", QStringLiteral("starting"), gonePid, LockHolderProcess::Namespace::shared, false},
+          HolderCase{"naming a live process", QStringLiteral("starting"), QString::number(::getpid()),
+                     LockHolderProcess::Namespace::shared, false},
+          HolderCase{"running, not answering", QStringLiteral("running"), {}, LockHolderProcess::Namespace::shared, false}})
+        launchBesideHolder(c);
+}
 
-        QProcess second;
-        second.setProcessChannelMode(QProcess::SeparateChannels);
-        home.launch(second);
-        if (!c.waits) {
-            ASSERT_TRUE(second.waitForFinished(60000)) << "a launch waits on a holder that does not answer";
-            EXPECT_EQ(second.exitCode(), 1);
-            EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardError()).trimmed(),
-                      QStringLiteral("Kestravine is already running for %1 (process %2), which does not answer. "
-                                     "If it stays stuck, end it with: kill -KILL %2")
-                          .arg(home.dataFolder(), pid));
-            continue;
-        }
-        QByteArray said;
-        ASSERT_TRUE(awaitFirstLine(second, said)) << "the waiting launch said nothing";
-        ASSERT_EQ(second.state(), QProcess::Running) << said.toStdString();
-        EXPECT_EQ(QString::fromLocal8Bit(said).trimmed(),
-                  QStringLiteral("Kestravine is waiting for its instance for %1 (process %2), which is still starting. "
-                                 "If it stays stuck, end it with: kill -KILL %2")
-                      .arg(home.dataFolder(), pid));
-        // Doing as told ends the holder, and the launch runs in its place.
-        ASSERT_EQ(::kill(pid_t(holder.pid()), SIGKILL), 0);
-        ASSERT_TRUE(waitForLock(second, home)) << second.readAllStandardError().toStdString();
-        EXPECT_TRUE(reopenDemo(home.channel(), 20000)) << "the new instance does not answer";
-        quitDemo(second);
-    }
+// Apart from the cases above, so that where unshare is refused only this one is skipped.
+TEST(SingleInstanceEndToEnd, AHolderStartingInItsOwnPidNamespaceIsWaitedForAndNamed) {
+    launchBesideHolder({"starting in its own pid namespace", QStringLiteral("starting"), {},
+                        LockHolderProcess::Namespace::own, true});
 }
 
 // A home reached through a link, and a data folder that is itself a link: every spelling of one

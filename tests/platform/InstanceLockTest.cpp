@@ -9,7 +9,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -53,40 +52,51 @@ TEST(InstanceLock, ALinkIsNeverLockedOrRead) {
 
 // The holder is the process the kernel says holds the lock, whatever the file names; the stage counts
 // only when the file names that process as it numbers itself (in its own pid namespace, maybe).
-TEST(InstanceLock, TheHolderIsTheProcessHoldingTheLockAndItsStageCountsOnlyInItsOwnName) {
-    struct Case {
-        const char* name;
-        QString stage;
-        QString namedPid; // empty: the holder's own
-        LockHolderProcess::Namespace space;
-        std::optional<InstanceLock::Stage> expected;
-    };
-    const QString self = QString::number(::getpid());
-    for (const Case& c : {Case{"its own pid", QStringLiteral("starting"), {}, LockHolderProcess::Namespace::shared,
-                               InstanceLock::Stage::starting},
-                          Case{"its own pid namespace", QStringLiteral("quitting"), {}, LockHolderProcess::Namespace::own,
-                               InstanceLock::Stage::quitting},
-                          Case{"another live process", QStringLiteral("starting"), self,
-                               LockHolderProcess::Namespace::shared, std::nullopt},
-                          Case{"pid 1 of this namespace", QStringLiteral("starting"), QStringLiteral("1"),
-                               LockHolderProcess::Namespace::shared, std::nullopt},
-                          Case{"no stage", QStringLiteral("sleeping"), {}, LockHolderProcess::Namespace::shared, std::nullopt}}) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        const QString file = dir.file(QStringLiteral("instance.lock"));
-        LockHolderProcess holder;
-        if (!holder.start(file, c.stage, c.namedPid, c.space)) {
-            if (c.space == LockHolderProcess::Namespace::own) {
-                std::printf("[  SKIPPED ] %s: unshare refused a pid namespace: %s\n", c.name, qPrintable(holder.why));
-                continue;
-            }
-            FAIL() << holder.why.toStdString();
-        }
-        EXPECT_EQ(InstanceLock::holderOf(file), (InstanceLock::Holder{holder.pid(), c.expected}));
-        EXPECT_EQ(InstanceLock().acquireFile(file), InstanceLock::Result::held);
-        holder.end();
-        EXPECT_EQ(InstanceLock::holderOf(file), std::nullopt) << "the holder has gone";
+namespace {
+
+struct HolderCase {
+    const char* name;
+    QString stage;
+    QString namedPid; // empty: the holder's own
+    LockHolderProcess::Namespace space;
+    std::optional<InstanceLock::Stage> expected;
+};
+
+void checkHolder(const HolderCase& c) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const QString file = dir.file(QStringLiteral("instance.lock"));
+    LockHolderProcess holder;
+    if (!holder.start(file, c.stage, c.namedPid, c.space)) {
+        if (c.space == LockHolderProcess::Namespace::own)
+            GTEST_SKIP() << "unshare refused a pid namespace: " << holder.why.toStdString();
+        FAIL() << holder.why.toStdString();
     }
+    EXPECT_EQ(InstanceLock::holderOf(file), (InstanceLock::Holder{holder.pid(), c.expected}));
+    EXPECT_EQ(InstanceLock().acquireFile(file), InstanceLock::Result::held);
+    holder.end();
+    EXPECT_EQ(InstanceLock::holderOf(file), std::nullopt) << "the holder has gone";
+}
+
+} // namespace
+
+TEST(InstanceLock, TheHolderIsTheProcessHoldingTheLockAndItsStageCountsOnlyInItsOwnName) {
+    const QString self = QString::number(::getpid());
+    for (const HolderCase& c :
+         {HolderCase{"its own pid", QStringLiteral("starting"), {}, LockHolderProcess::Namespace::shared,
+                     InstanceLock::Stage::starting},
+          HolderCase{"another live process", QStringLiteral("starting"), self, LockHolderProcess::Namespace::shared,
+                     std::nullopt},
+          HolderCase{"pid 1 of this namespace", QStringLiteral("starting"), QStringLiteral("1"),
+                     LockHolderProcess::Namespace::shared, std::nullopt},
+          HolderCase{"no stage", QStringLiteral("sleeping"), {}, LockHolderProcess::Namespace::shared, std::nullopt}})
+        checkHolder(c);
+}
+
+// Apart from the cases above, so that where unshare is refused only this one is skipped.
+TEST(InstanceLock, AHolderInItsOwnPidNamespaceIsNamedAndItsStageCounts) {
+    checkHolder({"its own pid namespace", QStringLiteral("quitting"), {}, LockHolderProcess::Namespace::own,
+                 InstanceLock::Stage::quitting});
 }
 
 TEST(InstanceLock, TheKernelsLockTableNamesTheWriterOfThatFileOnly) {
