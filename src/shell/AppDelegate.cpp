@@ -8,6 +8,7 @@
 #include "platform/DataFolders.h"
 #include "platform/linux/JsonDefaultsStore.h"
 #include "platform/linux/XcbCompositor.h"
+#include "platform/linux/XcbWindowStacking.h"
 #include "platform/linux/QtScreens.h"
 #include "shell/ApplicationDismissWatch.h"
 #include "shell/OverlayPanel.h"
@@ -47,16 +48,23 @@ AppDelegate::AppDelegate(Parts parts, QObject* parent)
       dismissWatch_(std::move(parts.dismissWatch)),
       appearanceDebounce_(&scheduler_),
       alerts_(scheduler_),
-      compositor_(parts.compositor) {
+      compositor_(parts.compositor),
+      stacking_(parts.stacking) {
     if (!compositor_) {
         ownCompositor_ = std::make_unique<XcbCompositor>();
         compositor_ = ownCompositor_.get();
     }
+    if (!stacking_) {
+        ownStacking_ = std::make_unique<XcbWindowStacking>(clock_, scheduler_);
+        stacking_ = ownStacking_.get();
+    }
+    stacking_->onCovered = [this] { restackOverlays(); };
     if (!dismissWatch_) dismissWatch_ = std::make_unique<ApplicationDismissWatch>();
     FocusKeeper::install();
 }
 
 AppDelegate::~AppDelegate() {
+    stacking_->onCovered = nullptr;
     removeMonitors();
     delete connectionsWindow_.data();
     // The overlays' views read the model and the queue: they go first.

@@ -36,6 +36,7 @@ class FloatingPillView;
 class OverlayPanel;
 class Screens;
 class TerminationSignals;
+class WindowStacking;
 
 class AppDelegate final : public QObject {
     Q_OBJECT
@@ -64,6 +65,8 @@ public:
         Screens* screens = nullptr;
         // Whether windows may be translucent; the X server's compositor selection when empty.
         const Compositor* compositor = nullptr;
+        // Raises the overlays and keeps them on top; the X server's when empty.
+        WindowStacking* stacking = nullptr;
         ShellContent content = ShellContent::standard();
         // Catches SIGTERM, SIGINT and SIGHUP at start-up; tests of everything else leave it off.
         bool catchSignals = true;
@@ -151,7 +154,7 @@ private:
     void refreshLoginItem();
     bool isKeyPanel(const GlassPanelController* controller) const;
     bool pillWanted();
-    // Keeps the overlays below the glass panels, the pill below the alerts.
+    // Raises the overlays, the pill below the alerts, and keeps them there, below the open glass panels.
     void restackOverlays();
     void glassPanelMoved();
     void windowWillClose(QObject* window);
@@ -182,6 +185,8 @@ private:
     AlertQueue alerts_;
     const Compositor* compositor_;
     std::unique_ptr<Compositor> ownCompositor_;
+    WindowStacking* stacking_;
+    std::unique_ptr<WindowStacking> ownStacking_;
     // Built on first showing; owned by the delegate, deleted with it.
     OverlayPanel* pill_ = nullptr;
     FloatingPillView* pillHost_ = nullptr;

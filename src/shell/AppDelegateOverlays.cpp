@@ -5,7 +5,7 @@
 
 #include "kit/GlassPanel.h"
 #include "kit/GlassPanelController.h"
-#include "platform/linux/XcbCompositor.h"
+#include "platform/WindowStacking.h"
 #include "shell/AlertPlacement.h"
 #include "shell/AlertStackView.h"
 #include "shell/FloatingPillView.h"
@@ -84,15 +84,22 @@ void AppDelegate::glassPanelMoved() {
 }
 
 void AppDelegate::restackOverlays() {
-    // The overlays bypass the window manager, which stacks only the windows it manages: the cards go
-    // above the pill, and both below each open glass panel.
-    if (alertPanel_ && alertPanel_->isVisible()) alertPanel_->raise();
+    // The overlays bypass the window manager, which stacks only the windows it manages: the pill goes
+    // on top, the cards above it, and both below each open glass panel. This runs again whenever a
+    // window the window manager stacks goes above them (one the user raises, a full-screen one).
+    std::vector<WindowStacking::Window> kept, over;
+    for (OverlayPanel* overlay : {pill_, alertPanel_})
+        if (overlay && overlay->isVisible()) {
+            stacking_->raise(overlay->winId());
+            kept.push_back(overlay->winId());
+        }
     for (GlassPanelController* panel : {mainPanel_.get(), settingsPanel_.get(), awayPanel_.get()})
         if (panel && panel->isShown() && panel->panel()->isVisible()) {
             panel->panel()->raise();
-            for (OverlayPanel* overlay : {pill_, alertPanel_})
-                if (overlay && overlay->isVisible()) stackBelow(overlay->winId(), panel->panel()->winId());
+            for (WindowStacking::Window overlay : kept) stacking_->stackBelow(overlay, panel->panel()->winId());
+            over.push_back(panel->panel()->winId());
         }
+    stacking_->keepOnTop(std::move(kept), std::move(over));
 }
 
 } // namespace kv

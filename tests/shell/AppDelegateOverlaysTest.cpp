@@ -167,6 +167,49 @@ TEST_F(AppDelegateOverlaysTest, AlertsMakeWayForTheTrayButtonAndAnOpenPanelAndCo
     EXPECT_EQ(alerts->geometry().topLeft(), QPoint(700 - 362, 54));
 }
 
+TEST_F(AppDelegateOverlaysTest, RaisedPillFirstBelowEachOpenPanelAndAgainWhenCovered) {
+    report({key(Sensor::mic, "com.a")});
+    queue().push(shot());
+    nextTurn();
+    nextTurn();
+    ASSERT_TRUE(delegate->pill()->isVisible() && delegate->alertPanel()->isVisible());
+    const std::string pill = std::to_string(delegate->pill()->winId());
+    const std::string cards = std::to_string(delegate->alertPanel()->winId());
+    const auto lastRestack = [this](std::size_t n) {
+        const std::vector<std::string>& c = stacking.calls;
+        return std::vector<std::string>(c.end() - std::ptrdiff_t(std::min(n, c.size())), c.end());
+    };
+    const std::vector<std::string> alone = {"raise " + pill, "raise " + cards, "keep " + pill + "," + cards + " over "};
+    EXPECT_EQ(lastRestack(3), alone);
+
+    // An open panel stays above both; the cards stay above the pill.
+    delegate->showMain();
+    nextTurn();
+    const std::string panel = std::to_string(delegate->mainPanel()->panel()->winId());
+    const std::vector<std::string> underPanel = {"raise " + pill, "raise " + cards, "below " + pill + " " + panel,
+                                                 "below " + cards + " " + panel,
+                                                 "keep " + pill + "," + cards + " over " + panel};
+    EXPECT_EQ(lastRestack(5), underPanel);
+    // Something covers them: the same again.
+    stacking.calls.clear();
+    ASSERT_TRUE(stacking.onCovered);
+    stacking.onCovered();
+    EXPECT_EQ(stacking.calls, underPanel);
+
+    // The panel closes: the pill too goes back on top, not the cards alone.
+    stacking.calls.clear();
+    delegate->closePanels();
+    nextTurn();
+    EXPECT_EQ(lastRestack(3), alone);
+
+    // With the pill hidden only the cards are kept.
+    delegate->settings().setFloatingPill(false);
+    nextTurn();
+    stacking.calls.clear();
+    stacking.onCovered();
+    EXPECT_EQ(stacking.calls, (std::vector<std::string>{"raise " + cards, "keep " + cards + " over "}));
+}
+
 TEST_F(AppDelegateOverlaysTest, UnderACompositorTheShadowsShowButOnlyTheCardsTakeThePointer) {
     static FakeCompositor running; // outlives the delegate
     running.running = true;

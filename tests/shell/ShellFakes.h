@@ -4,12 +4,32 @@
 // come from support/FakeScreens.h).
 #include "kit/Theme.h"
 #include "shell/PanelDismissWatch.h"
+#include "platform/WindowStacking.h"
 #include "shell/StatusItemHost.h"
 #include "support/FakeScreens.h"
 
+#include <string>
 #include <vector>
 
 namespace kv::test {
+
+// Records the stacking asked for, in order: "raise W", "below W O", "keep W,W over O".
+class FakeWindowStacking final : public WindowStacking {
+public:
+    void raise(Window window) override { calls.push_back("raise " + std::to_string(window)); }
+    void stackBelow(Window window, Window other) override {
+        calls.push_back("below " + std::to_string(window) + " " + std::to_string(other));
+    }
+    void keepOnTop(std::vector<Window> kept, std::vector<Window> over) override {
+        calls.push_back("keep " + list(kept) + " over " + list(over));
+    }
+    static std::string list(const std::vector<Window>& windows) {
+        std::string text;
+        for (Window w : windows) text += (text.empty() ? "" : ",") + std::to_string(w);
+        return text;
+    }
+    std::vector<std::string> calls;
+};
 
 class FakeStatusItem final : public StatusItemHost {
 public:

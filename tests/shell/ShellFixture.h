@@ -69,6 +69,7 @@ public:
         p.dismissWatch = std::move(w);
         p.screens = &screens;
         p.compositor = compositor;
+        p.stacking = &stacking;
         p.catchSignals = false;
         p.quit = [this] { ++quits; };
         p.content = content();
@@ -127,6 +128,7 @@ public:
     ScriptedLoginService* loginService = nullptr; // the model's, once it is built
     bool trayPresent = true;
     const Compositor* compositor = nullptr; // the X server's, none offscreen, when empty
+    FakeWindowStacking stacking;
     bool realHistory = false; // the History window hosts the real view
     int modelPartsMade = 0;
     int quits = 0;

@@ -13,6 +13,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -545,6 +546,39 @@ bool XDesktop::focusIsIn(qint64 window) {
         w = parent;
     }
     return false;
+}
+
+qint64 XDesktop::topLevelOf(qint64 window) {
+    if (!connection_) return 0;
+    auto w = xcb_window_t(window);
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, w), nullptr);
+        if (!tree) return 0;
+        const bool atRoot = tree->parent == tree->root;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (atRoot) return w;
+        if (parent == XCB_WINDOW_NONE) return 0;
+        w = parent;
+    }
+}
+
+std::vector<qint64> XDesktop::stacking() {
+    std::vector<qint64> order;
+    if (!connection_) return order;
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, rootOf(connection_)), nullptr)) {
+        const xcb_window_t* ids = xcb_query_tree_children(tree);
+        order.assign(ids, ids + xcb_query_tree_children_length(tree));
+        std::free(tree);
+    }
+    return order;
+}
+
+bool XDesktop::stackedAbove(qint64 window, qint64 other) {
+    const qint64 top = topLevelOf(window), otherTop = topLevelOf(other);
+    const std::vector<qint64> order = stacking();
+    const auto at = [&](qint64 w) { return std::find(order.begin(), order.end(), w); };
+    return top && otherTop && at(top) != order.end() && at(otherTop) != order.end() && at(top) > at(otherTop);
 }
 
 bool XDesktop::key(const QString& keys, qint64 window, int timeoutMs) {

@@ -142,6 +142,14 @@ public:
     // that lands while the tray is still embedding the icon is lost); whether it came to hold.
     bool clickTraySlot(qint64 pid, const std::function<bool()>& opened, int attempts = 3);
 
+    // The root window's child holding `window` (its frame, where the window manager frames it); 0 when
+    // there is none.
+    qint64 topLevelOf(qint64 window);
+    // The root window's children, bottom first, as the server stacks them now.
+    std::vector<qint64> stacking();
+    // Whether the top-level holding `window` lies above the one holding `other`.
+    bool stackedAbove(qint64 window, qint64 other);
+
     // What `window` shows now, as the server has it (a 24-bit true-colour screen).
     QImage grab(qint64 window);
 

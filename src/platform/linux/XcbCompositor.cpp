@@ -1,8 +1,6 @@
 #include "platform/linux/XcbCompositor.h"
 
-#include <QGuiApplication>
-
-#include <xcb/xcb.h>
+#include "platform/linux/QtXcbConnection.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,13 +9,6 @@
 
 namespace kv {
 namespace {
-
-xcb_connection_t* connection() {
-    auto* app = qGuiApp;
-    if (!app) return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply =
@@ -31,7 +22,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 } // namespace
 
 bool XcbCompositor::isRunning() const {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = qtXcbConnection();
     if (!c) return false;
     const xcb_atom_t selection = atom(c, "_NET_WM_CM_S0");
     if (selection == XCB_ATOM_NONE) return false;
@@ -44,7 +35,7 @@ bool XcbCompositor::isRunning() const {
 }
 
 void showOnAllDesktops(std::uintptr_t windowId) {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = qtXcbConnection();
     if (!c || windowId == 0) return;
     const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
     if (desktop == XCB_ATOM_NONE) return;
@@ -54,7 +45,7 @@ void showOnAllDesktops(std::uintptr_t windowId) {
 }
 
 void declineFocusOffers(std::uintptr_t windowId) {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = qtXcbConnection();
     if (!c || windowId == 0) return;
     const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
     const xcb_atom_t takeFocus = atom(c, "WM_TAKE_FOCUS");
@@ -74,25 +65,6 @@ void declineFocusOffers(std::uintptr_t windowId) {
     kept.erase(offered, kept.end());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32, std::uint32_t(kept.size()),
                         kept.data());
-    xcb_flush(c);
-}
-
-void stackBelow(std::uintptr_t windowId, std::uintptr_t otherId) {
-    xcb_connection_t* c = connection();
-    if (!c || windowId == 0 || otherId == 0) return;
-    // Up from the other window to the root's child that holds it: its frame, where it has one.
-    auto top = xcb_window_t(otherId);
-    for (int depth = 0; depth < 8; ++depth) {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
-        if (!tree) return;
-        const bool atRoot = tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE;
-        const xcb_window_t parent = tree->parent;
-        std::free(tree);
-        if (atRoot) break;
-        top = parent;
-    }
-    const std::uint32_t values[] = {top, XCB_STACK_MODE_BELOW};
-    xcb_configure_window(c, xcb_window_t(windowId), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     xcb_flush(c);
 }
 

@@ -23,9 +23,4 @@ void showOnAllDesktops(std::uintptr_t windowId);
 // Set before the window is mapped; does nothing off X11.
 void declineFocusOffers(std::uintptr_t windowId);
 
-// Stacks `windowId`, a window the window manager leaves alone (override-redirect), just below the
-// top-level window (the frame, where the window manager frames it) holding `otherId`. Does nothing
-// off X11.
-void stackBelow(std::uintptr_t windowId, std::uintptr_t otherId);
-
 } // namespace kv

@@ -1,7 +1,8 @@
 #include "platform/linux/XcbInputShape.h"
 
+#include "platform/linux/QtXcbConnection.h"
+
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/shape.h>
@@ -26,8 +27,7 @@ bool XcbInputShape::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void XcbInputShape::apply() const {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = qtXcbConnection();
     if (!c || window_->winId() == 0) return;
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
     if (!shape || !shape->present) return;

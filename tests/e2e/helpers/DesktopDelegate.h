@@ -8,6 +8,8 @@
 #include "shell/AppDelegate.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStringList>
 
 namespace kv::helper {
 
@@ -17,6 +19,16 @@ inline AppDelegate::Parts desktopParts(const QString& logTool = {}) {
     AppDelegate::Parts parts = logTool.isEmpty() ? AppDelegate::Parts::system() : AppDelegate::Parts::system(logTool);
     parts.catchSignals = false;
     return parts;
+}
+
+// Has the sensor feed (the stand-in log tool) replay `lines`, from a file in the home ($HOME). Call
+// before the delegate is built.
+inline void replayFeed(const QStringList& lines) {
+    const QString path = qEnvironmentVariable("HOME") + QStringLiteral("/feed.scenario");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) fail("no scenario file");
+    f.write(lines.join(u'\n').toUtf8() + '\n');
+    qputenv("KESTRAVINE_LOG_SCENARIO", path.toLocal8Bit());
 }
 
 // Launches `delegate` as the application does, and lets the event loop take what that queued.

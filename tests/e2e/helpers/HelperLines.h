@@ -86,6 +86,18 @@ inline void awaitInputFocus(const QWidget* w, int timeoutMs = 60000) {
     if (!QTest::qWaitFor([&] { return inputFocus() == window; }, timeoutMs)) fail("the window never had the X input focus");
 }
 
+// Whether the X server shows the window of `w` now (mapped, and its parents too), after a round trip.
+inline bool viewable(const QWidget* w) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!w || !w->isVisible() || !x11 || !x11->connection()) return false;
+    xcb_connection_t* c = x11->connection();
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(w->winId())), nullptr);
+    const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    return shown;
+}
+
 // Whether a click at the centre of `w` would reach it: it is visible, and its window, where it is
 // shaped, takes input there.
 inline bool reachable(const QWidget* w) {

@@ -49,15 +49,6 @@ xcb_atom_t atom(const char* name) {
     return a;
 }
 
-bool viewable(const QWidget* w) {
-    if (!w || !w->isVisible()) return false;
-    xcb_get_window_attributes_reply_t* a =
-        xcb_get_window_attributes_reply(x(), xcb_get_window_attributes(x(), xcb_window_t(w->winId())), nullptr);
-    const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(a);
-    return shown;
-}
-
 // Whether the window lists WM_TAKE_FOCUS in WM_PROTOCOLS: the window manager may offer it the focus.
 bool offersToTakeFocus(const QWidget* w) {
     const xcb_atom_t protocols = atom("WM_PROTOCOLS"), take = atom("WM_TAKE_FOCUS");
@@ -108,7 +99,7 @@ SensorAlert card() {
 
 // The feed: a use starts (the pill shows) and ends (it hides) each time the helper makes the next
 // step file.
-QString writeScenario(const QString& home) {
+QStringList scenario() {
     QStringList lines;
     for (int step = 0; step < 4 * kRounds; ++step) {
         lines << QStringLiteral("@await-file step-%1").arg(step);
@@ -118,18 +109,14 @@ QString writeScenario(const QString& home) {
         else
             lines << QStringLiteral(R"({"eventMessage":"Active activity attributions changed to []","processID":401})");
     }
-    const QString path = home + QStringLiteral("/focus.scenario");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) fail("no scenario file");
-    f.write(lines.join(u'\n').toUtf8() + '\n');
-    return path;
+    return lines;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const QString home = qEnvironmentVariable("HOME");
-    qputenv("KESTRAVINE_LOG_SCENARIO", writeScenario(home).toLocal8Bit());
+    replayFeed(scenario());
     QApplication app(argc, argv);
     if (argc < 2) fail("no log tool given");
     AppDelegate delegate(desktopParts(QString::fromLocal8Bit(argv[1])));

@@ -86,16 +86,6 @@ bool near(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12 && std::abs(qBlue(a) - qBlue(b)) <= 12;
 }
 
-bool viewable(const QWidget* w) {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11->connection();
-    xcb_get_window_attributes_reply_t* a =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(w->winId())), nullptr);
-    const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(a);
-    return shown;
-}
-
 // What the accessibility layer is told: the list's focus events, as "row:name".
 QStringList& announced() {
     static QStringList rows;

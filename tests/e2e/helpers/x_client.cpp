@@ -2,6 +2,7 @@
 //   x_client grab FILE   saves the whole screen (the root window) to FILE as PNG
 //   x_client window [X Y W H]   shows a plain window at (40, 400), 400 × 300 or where told, until
 //                               terminated, printing "pressed X Y" (window coordinates) for each press
+//   x_client fullscreen         the same plain window, full-screen (_NET_WM_STATE_FULLSCREEN)
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -47,6 +48,12 @@ int main(int argc, char** argv) {
         window.show();
         return app.exec();
     }
-    std::fprintf(stderr, "usage: x_client grab FILE | window [X Y W H]\n");
+    if (argc == 2 && std::strcmp(argv[1], "fullscreen") == 0) {
+        PlainWindow window;
+        window.setTitle(QStringLiteral("Full screen"));
+        window.showFullScreen();
+        return app.exec();
+    }
+    std::fprintf(stderr, "usage: x_client grab FILE | window [X Y W H] | fullscreen\n");
     return 64;
 }
