@@ -111,7 +111,7 @@ TEST(HistoryLengthHoldEndToEnd, OnlyAHistoryLengthTheUserChoseEverPrunes) {
              ASSERT_EQ(::symlink(QFile::encodeName(h.root + "/dotfiles-defaults.json").constData(),
                                  QFile::encodeName(h.configFolder() + "/defaults.json").constData()), 0);
          },
-         all, all},
+         upTo90, upTo90},
         {"length written as a number",
          [](const DemoHome& h) { writeFile(h.configFolder() + "/defaults.json", R"({"historyDays": {"type": "integer", "value": 90}})"); },
          all, all},
