@@ -86,7 +86,7 @@ QString AppSettings::saveNoticeText(const QString& file, const QString& home) {
 }
 
 AppSettings::AppSettings(DefaultsStore& store, QObject* parent) : QObject(parent), store_(store) {
-    if (const auto file = store_.unreadable()) fileNotice_ = fileNoticeText(*file, QDir::homePath());
+    if (const auto file = store_.unreadable()) unreadableFile_ = fileNoticeText(*file, QDir::homePath());
     // Told from the start when the file's folder cannot be written, and from the first failed write
     // otherwise.
     QPointer<AppSettings> self(this);
@@ -121,7 +121,7 @@ AppSettings::AppSettings(DefaultsStore& store, QObject* parent) : QObject(parent
     load(frost_, "frost", readNumber);
     load(checkForUpdatesAutomatically_, "checkForUpdatesAutomatically", readBool);
     loadPruneHold();
-    if (fileNotice_ && pruneHeld_) *fileNotice_ += QLatin1Char(' ') + kPruneHoldText;
+    fileNotice_ = currentFileNotice();
 }
 
 AppSettings::~AppSettings() { store_.onUnsavableChanged = nullptr; }
@@ -129,6 +129,16 @@ AppSettings::~AppSettings() { store_.onUnsavableChanged = nullptr; }
 void AppSettings::setUnsavable(const QString& file) {
     saveNotice_ = file.isEmpty() ? std::nullopt : std::optional<QString>(saveNoticeText(file, QDir::homePath()));
     emit saveNoticeChanged(saveNotice_);
+}
+
+std::optional<QString> AppSettings::currentFileNotice() const {
+    if (!unreadableFile_ || !pruneHeld_) return unreadableFile_;
+    return *unreadableFile_ + QLatin1Char(' ') + kPruneHoldText;
+}
+
+void AppSettings::setFileNotice(std::optional<QString> notice) {
+    fileNotice_ = std::move(notice);
+    emit fileNoticeChanged(fileNotice_);
 }
 
 void AppSettings::loadPruneHold() {
@@ -211,6 +221,7 @@ void AppSettings::setHistoryDays(qint64 value) {
         pruneHeld_ = false;
         store_.remove(kPruneHoldKey);
         emit pruneHeldChanged(false);
+        setFileNotice(currentFileNotice());
     }
     assign(historyDays_, value, QStringLiteral("historyDays"), &AppSettings::historyDaysChanged);
 }

@@ -113,10 +113,12 @@ public:
     std::optional<QString> pruneHoldNotice() const;
 
     // What the settings panel tells when the settings file could not be read at start (so every
-    // setting is at its default) and where the file was kept; nothing otherwise. `home` is written "~".
+    // setting is at its default) and where the file was kept, followed by `kPruneHoldText` while the
+    // history is kept whole; nothing otherwise. `home` is written "~". Published anew when the hold
+    // ends.
     std::optional<QString> fileNotice() const { return fileNotice_; }
     static QString fileNoticeText(const UnreadableDefaults& file, const QString& home);
-    // The sentence the notice ends with while the history is kept whole.
+    // The sentence the notices end with while the history is kept whole.
     static inline const QString kPruneHoldText =
         QStringLiteral("Nothing is removed from the history until a history length is chosen.");
 
@@ -148,18 +150,24 @@ signals:
     void frostChanged(double value);
     void checkForUpdatesAutomaticallyChanged(bool value);
     void pruneHeldChanged(bool held);
+    void fileNoticeChanged(const std::optional<QString>& notice);
     void saveNoticeChanged(const std::optional<QString>& notice);
 
 private:
     // Why the hold began, for its notice.
     enum class HoldCause { fileUnreadable, lengthUnreadable, earlierStart };
     void setUnsavable(const QString& file);
+    void setFileNotice(std::optional<QString> notice);
+    // The file notice for what is known now: the file read at start, and the hold.
+    std::optional<QString> currentFileNotice() const;
     void setAlerts(Sensor sensor, bool on);
     void loadPruneHold();
     template <typename T, typename Signal>
     void assign(T& field, T value, const QString& key, Signal changed);
 
     DefaultsStore& store_;
+    // What the notice says of the file read at start, without the hold's sentence.
+    std::optional<QString> unreadableFile_;
     std::optional<QString> fileNotice_;
     std::optional<QString> saveNotice_;
     bool pruneHeld_ = false;

@@ -7,6 +7,7 @@
 #include "kit/TextLine.h"
 #include "kit/Theme.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,6 +53,9 @@ public:
         if (!isValid()) return s;
         s.selectable = true;
         s.selected = picker_->currentIndex() == index_;
+        // The ring stands for the keyboard's focus while no segment is selected.
+        s.focusable = true;
+        s.focused = picker_->hasFocus() && picker_->ringedIndex() == index_;
         s.disabled = !picker_->isEnabled();
         s.invisible = !picker_->isVisible();
         return s;
@@ -97,6 +101,11 @@ public:
         for (QAccessibleInterface* segment : segments_)
             if (segment->rect().contains(x, y)) return segment;
         return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        auto* picker = static_cast<GlassSegmentedPickerBase*>(widget());
+        if (picker->hasFocus() && picker->ringedIndex() >= 0) return child(picker->ringedIndex());
+        return GlassControlAccessible::focusChild();
     }
 
 private:
@@ -150,9 +159,24 @@ void GlassSegmentedPickerBase::sync() {
     update();
 }
 
+int GlassSegmentedPickerBase::ringedIndex() const { return currentIndex() < 0 ? ringed_ : -1; }
+
+bool GlassSegmentedPickerBase::ringsSegment() const { return hasFocus() && ringedIndex() >= 0; }
+
+void GlassSegmentedPickerBase::ring(int index) {
+    ringed_ = index;
+    update();
+    if (index < 0 || !QAccessible::isActive()) return;
+    // The row's children are its segments in order.
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(index);
+    QAccessible::updateAccessibility(&focus);
+}
+
 void GlassSegmentedPickerBase::select(int index) {
     if (!isEnabled() || index < 0 || index >= labels_.size()) return;
     previous_ = currentIndex();
+    ringed_ = -1;
     choose(index);
     if (reduceMotion() || previous_ == index) animation_.finish();
     else animation_.start();
@@ -171,18 +195,46 @@ void GlassSegmentedPickerBase::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void GlassSegmentedPickerBase::keyPressEvent(QKeyEvent* event) {
-    const int step = event->key() == Qt::Key_Left || event->key() == Qt::Key_Up       ? -1
-                     : event->key() == Qt::Key_Right || event->key() == Qt::Key_Down ? 1
-                                                                                     : 0;
-    if (step == 0) {
+    const int key = event->key();
+    const int step = key == Qt::Key_Left || key == Qt::Key_Up       ? -1
+                     : key == Qt::Key_Right || key == Qt::Key_Down ? 1
+                                                                   : 0;
+    const int last = int(labels_.size()) - 1;
+    const int current = currentIndex();
+    if (current < 0 && last >= 0) {
+        // Nothing is selected, so no key alone selects: the keys move the ring, and Space or Return
+        // selects the segment it is on.
+        if (step != 0 || key == Qt::Key_Home || key == Qt::Key_End) {
+            const int from = ringed_;
+            // The first arrow rings the first segment or the last.
+            const int next = key == Qt::Key_Home ? 0
+                             : key == Qt::Key_End ? last
+                             : from < 0           ? (step > 0 ? 0 : last)
+                                                  : std::clamp(from + step, 0, last);
+            if (next != from) ring(next);
+            event->accept();
+            return;
+        }
+        if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && ringed_ >= 0) {
+            select(ringed_);
+            event->accept();
+            return;
+        }
+    }
+    if (step == 0 || current < 0) {
         GlassControl::keyPressEvent(event);
         return;
     }
-    const int current = currentIndex();
-    // With no segment selected, the first arrow press picks the first or the last.
-    const int next = current < 0 ? (step > 0 ? 0 : int(labels_.size()) - 1) : current + step;
-    if (next >= 0 && next < labels_.size() && next != current) select(next);
+    const int next = current + step;
+    if (next >= 0 && next <= last) select(next);
     event->accept();
+}
+
+void GlassSegmentedPickerBase::focusOutEvent(QFocusEvent* event) {
+    // The ring stays on its segment while only the window lost the focus (or a menu took it); focus
+    // that comes back from elsewhere starts from the whole row again.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) ringed_ = -1;
+    GlassControl::focusOutEvent(event);
 }
 
 void GlassSegmentedPickerBase::paintEvent(QPaintEvent*) {
@@ -203,7 +255,12 @@ void GlassSegmentedPickerBase::paintEvent(QPaintEvent*) {
         TextLine{labels_[int(i)], segmentFont(w >= 0.5), mixColors(Theme::textSecondary(), Theme::actionInk(), w)}.paint(
             p, rects[i], Qt::AlignHCenter);
     }
-    FocusRing::paint(p, this, r, r.height() / 2);
+    if (ringsSegment()) {
+        const QRectF& segment = rects[std::size_t(ringedIndex())];
+        FocusRing::draw(p, r, segment, segment.height() / 2, FocusRing::color());
+    } else {
+        FocusRing::paint(p, this, r, r.height() / 2);
+    }
 }
 
 } // namespace kv

@@ -1,7 +1,9 @@
 #pragma once
 // A capsule row of segments, one per option; the selected one sits on a brand-coloured capsule.
 // A click selects a segment, and so do the arrow keys (the previous or the next one); the highlight
-// cross-fades on a spring (at once under Reduce Motion).
+// cross-fades on a spring (at once under Reduce Motion). While no segment is selected, a key alone
+// selects nothing: the arrows, Home and End move the keyboard focus ring from segment to segment, and
+// Space or Return selects the ringed one.
 // The widget works on option indices; the template front maps them to the bound value.
 #include "kit/ChoiceBinding.h"
 #include "kit/GlassControl.h"
@@ -34,6 +36,8 @@ public:
     bool isAnimating() const { return animation_.isRunning(); }
     // Selects the segment as a click does.
     void select(int index);
+    // The segment the keyboard's ring is on while none is selected; -1 for none.
+    int ringedIndex() const;
 
     QString accessibleValue() const override;
     // A container named by the title, with one button element per segment.
@@ -48,11 +52,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Moves the ring to `index` (-1: off every segment) and tells assistive technology.
+    void ring(int index);
+    // Whether the ring is drawn around the ringed segment rather than around the whole row.
+    bool ringsSegment() const;
+
     QStringList labels_;
     SpringAnimation animation_{kSpring};
     int previous_ = -1;
+    int ringed_ = -1;
 };
 
 template <class V>

@@ -142,7 +142,8 @@ QWidget* GeneralTab::buildHistoryCard() {
     stack->setSpacing(7);
     stack->addWidget(new TextLabel(QStringLiteral("Keep history"), Theme::labelStrong(), Theme::textPrimary(), keep));
     // While the length the user chose is not known, no length shows as chosen and the notice below
-    // says why nothing is removed; picking any length, the default included, ends that.
+    // says why nothing is removed; picking any length, the default included, ends that. No key alone
+    // picks one then: the arrows only move the ring, and Space or Return picks the ringed length.
     history_ = new GlassSegmentedPicker<qint64>(
         QStringLiteral("Keep history"),
         Binding<qint64>{[&settings] { return settings.pruneHeld() ? kNoChosenLength : settings.historyDays(); },

@@ -42,6 +42,20 @@ namespace kv {
 
 namespace {
 
+// A notice at the top of a section that shows while `changed` last told of one, with its text.
+WrappingText* settingsNotice(const QString& name, const std::optional<QString>& now, AppSettings& settings,
+                             void (AppSettings::*changed)(const std::optional<QString>&), QWidget* body) {
+    auto* text = new WrappingText(QString(), Theme::micro(), Theme::attention(), body);
+    text->setObjectName(name);
+    const auto show = [text](const std::optional<QString>& notice) {
+        text->setText(notice.value_or(QString()));
+        text->setVisible(notice.has_value());
+    };
+    show(now);
+    QObject::connect(&settings, changed, text, show);
+    return text;
+}
+
 // The footer's thin upright divider: a 1 × 16 capsule of white at 16 %.
 class DockSeparator : public QWidget {
 public:
@@ -226,22 +240,13 @@ QWidget* SettingsView::makeBody(Section section) {
     auto* c = new QVBoxLayout(body);
     c->setContentsMargins(kBodySide - GlassScrollBar::kSideInset, 2, kBodySide - GlassScrollBar::kSideInset, 18);
     c->setSpacing(12);
-    // A settings file that could not be read is told on whichever section the panel shows.
-    if (const auto notice = context_.settings.fileNotice()) {
-        auto* text = new WrappingText(*notice, Theme::micro(), Theme::attention(), body);
-        text->setObjectName(QStringLiteral("settingsFileNotice"));
-        c->addWidget(text);
-    }
-    // So are changes that cannot be saved, from the moment that is known until a save works again.
-    auto* unsaved = new WrappingText(QString(), Theme::micro(), Theme::attention(), body);
-    unsaved->setObjectName(QStringLiteral("settingsSaveNotice"));
-    const auto showUnsaved = [unsaved](const std::optional<QString>& notice) {
-        unsaved->setText(notice.value_or(QString()));
-        unsaved->setVisible(notice.has_value());
-    };
-    showUnsaved(context_.settings.saveNotice());
-    connect(&context_.settings, &AppSettings::saveNoticeChanged, unsaved, showUnsaved);
-    c->addWidget(unsaved);
+    // A settings file that could not be read is told on whichever section the panel shows, and so
+    // are changes that cannot be saved, from the moment that is known until a save works again.
+    AppSettings& settings = context_.settings;
+    c->addWidget(settingsNotice(QStringLiteral("settingsFileNotice"), settings.fileNotice(), settings,
+                                &AppSettings::fileNoticeChanged, body));
+    c->addWidget(settingsNotice(QStringLiteral("settingsSaveNotice"), settings.saveNotice(), settings,
+                                &AppSettings::saveNoticeChanged, body));
     switch (section) {
     case Section::access: c->addWidget(new PermissionsTab(context_, body)); break;
     case Section::alerts: c->addWidget(new AlertsTab(context_, body)); break;

@@ -410,6 +410,52 @@ TEST(AppSettingsPruneHold, ChoosingALengthEndsTheHoldForGood) {
     EXPECT_EQ(next.fileNotice(), std::nullopt);
 }
 
+// The settings-file notice says only what is still true: while the history is kept whole it ends with
+// the hold's sentence, and once a length is chosen it is published again without it.
+TEST(AppSettingsPruneHold, TheFileNoticeDropsTheHoldSentenceOnceALengthIsChosen) {
+    struct Case {
+        const char* name;
+        QByteArray file; // the settings file's bytes
+        bool toldOfFile; // the start tells of a file it could not read
+    };
+    const std::vector<Case> cases = {
+        {"damaged file", "{\"historyDays\": ", true},
+        {"held by an earlier start", R"({"historyPruneHeld": {"type": "bool", "value": true}})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString path = dir.file(QStringLiteral("defaults.json"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        JsonDefaultsStore store(path);
+        AppSettings s(store);
+        ASSERT_TRUE(s.pruneHeld());
+        const std::optional<QString> file =
+            c.toldOfFile ? std::optional<QString>(AppSettings::fileNoticeText(*store.unreadable(), QDir::homePath()))
+                         : std::nullopt;
+        EXPECT_EQ(s.fileNotice(), file ? std::optional<QString>(*file + QLatin1Char(' ') + AppSettings::kPruneHoldText)
+                                       : std::nullopt);
+        // Each change is published with the new text, which the getter gives by then.
+        std::vector<std::optional<QString>> told;
+        QObject::connect(&s, &AppSettings::fileNoticeChanged, &s, [&](const std::optional<QString>& notice) {
+            EXPECT_EQ(s.fileNotice(), notice);
+            EXPECT_FALSE(s.pruneHeld());
+            told.push_back(notice);
+        });
+        s.setHistoryDays(7);
+        EXPECT_EQ(told, std::vector<std::optional<QString>>{file});
+        EXPECT_EQ(s.fileNotice(), file);
+        // Nothing it depends on changes again.
+        s.setHistoryDays(90);
+        EXPECT_EQ(told.size(), 1u);
+        EXPECT_EQ(s.fileNotice(), file);
+    }
+}
+
 // Every start of a hold says why nothing is removed, also those after the one that found the damage,
 // and a start finds the hold again from the copy kept aside even where its mark was never written.
 TEST(AppSettingsPruneHold, EveryStartOfTheHoldSaysWhy) {

@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -164,17 +165,100 @@ TEST_F(KeyboardAccessTest, TheSliderReportsValueRangeAndStepAndMovesWithTheKeys)
 
 TEST_F(KeyboardAccessTest, ThePickerMovesWithTheArrowsAndStopsAtTheEnds) {
     picker->setFocus(Qt::TabFocusReason);
+    const int ringAround = ringPixels(*picker);
+    EXPECT_GT(ringAround, 20);
+    // Keys that select nothing leave the selection where it is.
     const struct {
         Qt::Key key;
         int expected;
-    } keys[] = {{Qt::Key_Right, 2}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}, {Qt::Key_Up, 0}, {Qt::Key_Left, 0}, {Qt::Key_Down, 1}};
+    } keys[] = {{Qt::Key_Right, 2}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}, {Qt::Key_Up, 0}, {Qt::Key_Left, 0},
+                {Qt::Key_Down, 1}, {Qt::Key_End, 1},   {Qt::Key_Home, 1}, {Qt::Key_Space, 1}, {Qt::Key_Return, 1}};
     for (const auto& k : keys) {
         QTest::keyClick(picker, k.key);
-        EXPECT_EQ(segment, k.expected);
+        EXPECT_EQ(segment, k.expected) << QKeySequence(k.key).toString().toStdString();
+        EXPECT_EQ(picker->ringedIndex(), -1);
     }
+    // The ring stays around the whole row.
+    EXPECT_EQ(ringPixels(*picker), ringAround);
     QAccessibleInterface* row = QAccessible::queryAccessibleInterface(picker);
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->child(1)->state().selected);
+    EXPECT_EQ(row->focusChild(), row);
+}
+
+namespace {
+
+// The ring's pixels in `picker` around segment `i`, and elsewhere.
+std::pair<int, int> ringAroundSegment(GlassSegmentedPickerBase& picker, int i) {
+    const QImage image = picker.grab().toImage();
+    const QRect around = picker.segmentRects()[std::size_t(i)].toAlignedRect().adjusted(-4, -4, 4, 4);
+    QImage outside = image.copy();
+    QImage inside = image.copy(around);
+    QPainter p(&outside);
+    p.fillRect(around, Qt::black);
+    p.end();
+    return {test::focusRingPixels(inside), test::focusRingPixels(outside)};
+}
+
+} // namespace
+
+// While no segment is selected no key alone selects one: the arrows, Home and End move the ring from
+// segment to segment, and Space or Return selects the ringed one. For assistive technology the ringed
+// segment holds the focus.
+TEST_F(KeyboardAccessTest, WithNothingSelectedTheKeysMoveTheRingAndSpaceOrReturnSelects) {
+    segment = -1;
+    picker->sync();
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_TRUE(row);
+    picker->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(picker->hasFocus());
+    const int ringAround = ringPixels(*picker);
+    EXPECT_GT(ringAround, 20) << "the whole row is ringed before a key";
+    const struct {
+        Qt::Key key;
+        int ringed;
+    } keys[] = {{Qt::Key_Right, 0}, {Qt::Key_Right, 1}, {Qt::Key_Down, 2}, {Qt::Key_Right, 2}, {Qt::Key_Home, 0},
+                {Qt::Key_Up, 0},    {Qt::Key_End, 2},   {Qt::Key_Left, 1}};
+    for (const auto& k : keys) {
+        const std::string name = QKeySequence(k.key).toString().toStdString();
+        QTest::keyClick(picker, k.key);
+        EXPECT_EQ(segment, -1) << name;
+        ASSERT_EQ(picker->ringedIndex(), k.ringed) << name;
+        const auto [inside, outside] = ringAroundSegment(*picker, k.ringed);
+        EXPECT_GT(inside, 20) << name << ": the ring is around the segment";
+        EXPECT_EQ(outside, 0) << name << ": and nowhere else";
+        EXPECT_EQ(row->focusChild(), row->child(k.ringed)) << name;
+        for (int i = 0; i < row->childCount(); ++i) {
+            EXPECT_EQ(row->child(i)->state().focused, i == k.ringed) << name << ", segment " << i;
+            EXPECT_FALSE(row->child(i)->state().selected) << name << ", segment " << i;
+        }
+    }
+
+    // Tab away and back: the ring starts from the whole row again.
+    button->setFocus(Qt::TabFocusReason);
+    picker->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(picker->ringedIndex(), -1);
+    EXPECT_EQ(ringPixels(*picker), ringAround);
+    // Space and Return select only a ringed segment.
+    QTest::keyClick(picker, Qt::Key_Space);
+    QTest::keyClick(picker, Qt::Key_Return);
+    EXPECT_EQ(segment, -1);
+    QTest::keyClick(picker, Qt::Key_Left);
+    QTest::keyClick(picker, Qt::Key_Space);
+    EXPECT_EQ(segment, 2);
+    EXPECT_EQ(picker->ringedIndex(), -1);
+    EXPECT_TRUE(row->child(2)->state().selected);
+    EXPECT_NEAR(ringPixels(*picker), ringAround, 10) << "the whole row is ringed again";
+    // From here on the arrows select at once.
+    QTest::keyClick(picker, Qt::Key_Left);
+    EXPECT_EQ(segment, 1);
+
+    // Return selects too.
+    segment = -1;
+    picker->sync();
+    QTest::keyClick(picker, Qt::Key_Down);
+    QTest::keyClick(picker, Qt::Key_Return);
+    EXPECT_EQ(segment, 0);
 }
 
 TEST_F(KeyboardAccessTest, TheDropdownOpensItsGlassMenuFromTheKeyboard) {

@@ -6,6 +6,7 @@
 
 #include "settings/SettingsRig.h"
 
+#include "kit/GlassSegmentedPicker.h"
 #include "kit/Theme.h"
 #include "settings/AlertsTab.h"
 #include "platform/DesktopOpener.h"
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,31 @@ TEST(SettingsScreens, ASettingsFileThatCouldNotBeRead) {
     view.state().setSection(SettingsSection::general, false);
     rig.settle();
     shoot(view, QStringLiteral("settings-file-unreadable-general"), &rig);
+
+    // The keyboard on the "Keep history" picker while nothing is removed: Right and Down have put the
+    // ring on a length, none chosen yet. Space chooses it, and the notice drops the hold's sentence.
+    // Only a window on the (offscreen) screen becomes active and gives the focus.
+    view.hide();
+    view.setAttribute(Qt::WA_DontShowOnScreen, false);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    rig.settle();
+    GlassSegmentedPickerBase* picker = nullptr;
+    for (auto* p : view.findChildren<GlassSegmentedPickerBase*>())
+        if (p->title() == QStringLiteral("Keep history")) picker = p;
+    ASSERT_NE(picker, nullptr);
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(picker, Qt::Key_Right);
+    QTest::keyClick(picker, Qt::Key_Down);
+    ASSERT_EQ(picker->ringedIndex(), 1);
+    ASSERT_TRUE(settings.pruneHeld());
+    shoot(view, QStringLiteral("settings-file-unreadable-general-ringed"), &rig);
+    QTest::keyClick(picker, Qt::Key_Space);
+    ASSERT_FALSE(settings.pruneHeld());
+    rig.sched.advance(1.0); // the chosen length's highlight at rest
+    rig.settle();
+    shoot(view, QStringLiteral("settings-file-unreadable-general-chosen"), &rig);
 }
 
 // A later start of a hold on a settings file in a read-only store: the picker marks no length, the

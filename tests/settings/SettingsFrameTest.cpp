@@ -394,7 +394,8 @@ TEST_F(SettingsFrame, ASettingsFileThatCouldNotBeReadIsToldOnEverySectionAsPlain
     for (SettingsSection s : kAllSettingsSections) {
         rig.view->state().setSection(s, false);
         rig.settle();
-        EXPECT_EQ(rig.view->sectionBody()->findChild<QLabel*>(QStringLiteral("settingsFileNotice")), nullptr);
+        const auto* notice = rig.view->sectionBody()->findChild<QLabel*>(QStringLiteral("settingsFileNotice"));
+        EXPECT_TRUE(!notice || !notice->isVisible()) << title(s).toStdString();
     }
     const QString copy = QDir::homePath() + QStringLiteral("/.config/Kestravine/defaults-recovery-<b>1</b>.json");
     UnreadableDefaultsStore broken({QDir::homePath() + QStringLiteral("/.config/Kestravine/defaults.json"), copy});
@@ -410,6 +411,34 @@ TEST_F(SettingsFrame, ASettingsFileThatCouldNotBeReadIsToldOnEverySectionAsPlain
         EXPECT_EQ(notice->text(), QStringLiteral("The settings file could not be read, so every setting is back to its "
                                                  "default. The file was moved to ~/.config/Kestravine/defaults-recovery-<b>1</b>.json. "
                                                  "Nothing is removed from the history until a history length is chosen."));
+    }
+}
+
+// Once a length is chosen the history is pruned again, and every section's notice stops saying it is
+// not: those shown before and those shown for the first time after.
+TEST_F(SettingsFrame, TheFileNoticeOfEverySectionDropsTheHoldOnceALengthIsChosen) {
+    UnreadableDefaultsStore broken({QDir::homePath() + QStringLiteral("/.config/Kestravine/defaults.json"),
+                                    QDir::homePath() + QStringLiteral("/.config/Kestravine/defaults-recovery-A.json")});
+    AppSettings settings(broken);
+    ASSERT_TRUE(settings.pruneHeld());
+    const QString file = QStringLiteral("The settings file could not be read, so every setting is back to its default. "
+                                        "The file was moved to ~/.config/Kestravine/defaults-recovery-A.json.");
+    SettingsView& view = rig.makeView(SettingsSection::access, &settings);
+    const auto notice = [&view] { return view.sectionBody()->findChild<QLabel*>(QStringLiteral("settingsFileNotice")); };
+    const std::vector<SettingsSection> seenBefore{SettingsSection::access, SettingsSection::general};
+    for (SettingsSection s : seenBefore) {
+        view.state().setSection(s, false);
+        rig.settle();
+        ASSERT_NE(notice(), nullptr);
+        EXPECT_EQ(notice()->text(), file + QStringLiteral(" Nothing is removed from the history until a history length is chosen."));
+    }
+    settings.setHistoryDays(90);
+    for (SettingsSection s : kAllSettingsSections) {
+        view.state().setSection(s, false);
+        rig.settle();
+        ASSERT_NE(notice(), nullptr) << title(s).toStdString();
+        EXPECT_TRUE(notice()->isVisible()) << title(s).toStdString();
+        EXPECT_EQ(notice()->text(), file) << title(s).toStdString();
     }
 }
 

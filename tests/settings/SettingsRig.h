@@ -20,6 +20,8 @@
 #include <QHash>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace kv::test {
 
@@ -57,7 +59,10 @@ private:
 
 class SettingsRig {
 public:
-    SettingsRig() {
+    // Values the settings find stored when they are read.
+    using Stored = std::vector<std::pair<QString, DefaultValue>>;
+
+    explicit SettingsRig(const Stored& stored = {}) : settings(holding(defaults, stored)) {
         setAnimationPorts(&clock, &sched);
         setReduceMotion(false);
         store = std::make_unique<EventStore>(dir.path(), clock, sched);
@@ -108,12 +113,19 @@ public:
         for (const char* id : ids) store->mute(QString::fromUtf8(id));
     }
 
+private:
+    static DefaultsStore& holding(InMemoryDefaultsStore& store, const Stored& stored) {
+        for (const auto& [key, value] : stored) store.setValue(key, value);
+        return store;
+    }
+
+public:
     ManualClock clock;
     ManualScheduler sched{clock};
     TempDir dir;
     CallLog log;
     InMemoryDefaultsStore defaults;
-    AppSettings settings{defaults};
+    AppSettings settings;
     std::unique_ptr<EventStore> store;
     FakeDoubles doubles;
     std::unique_ptr<AppModel> model;

@@ -17,7 +17,7 @@ namespace kv::test {
 template <class Tab>
 class TabRig : public ::testing::Test {
 protected:
-    TabRig() {
+    explicit TabRig(const SettingsRig::Stored& stored = {}) : rig(stored) {
         rig.model->start();
         context.quit = [this] { ++quits; };
         context.folderChooser = &chooser;
