@@ -2,13 +2,21 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPointer>
+#include <QWindow>
 
 namespace kv {
+namespace {
 
-ApplicationDismissWatch::ApplicationDismissWatch(std::function<Qt::ApplicationState()> state, QObject* parent)
-    : QObject(parent), state_(std::move(state)) {
+// A window that has the focus and stays: a window being hidden loses it and has it no more.
+bool holdsFocus(const QWindow* window) { return window && window->isVisible(); }
+
+} // namespace
+
+ApplicationDismissWatch::ApplicationDismissWatch(std::function<Qt::ApplicationState()> state,
+                                                 std::function<QWindow*()> focusWindow, QObject* parent)
+    : QObject(parent), state_(std::move(state)), focusWindow_(std::move(focusWindow)) {
     if (!state_) state_ = [] { return QGuiApplication::applicationState(); };
+    if (!focusWindow_) focusWindow_ = [] { return QGuiApplication::focusWindow(); };
 }
 
 ApplicationDismissWatch::~ApplicationDismissWatch() {
@@ -19,10 +27,16 @@ ApplicationDismissWatch::~ApplicationDismissWatch() {
 bool ApplicationDismissWatch::watchOutsideClicks(std::function<void()> onOutside) {
     stopOutsideClicks();
     onOutside_ = std::move(onOutside);
+    // A window that keeps the focus while a panel shows hands it straight to the panel, with no
+    // inactive moment between; a window being hidden leaves it with the window manager for a while.
+    focusSeen_ = holdsFocus(focusWindow_());
+    focusWatch_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (holdsFocus(window)) focusSeen_ = true;
+    });
     stateWatch_ = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationInactive) return;
-        QMetaObject::invokeMethod(this, [this] {
-            if (onOutside_ && state_() != Qt::ApplicationActive) onOutside_();
+        if (state != Qt::ApplicationInactive || !focusSeen_) return;
+        QMetaObject::invokeMethod(this, [this, generation = generation_] {
+            if (generation == generation_ && onOutside_ && state_() != Qt::ApplicationActive) onOutside_();
         }, Qt::QueuedConnection);
     });
     return true;
@@ -30,7 +44,10 @@ bool ApplicationDismissWatch::watchOutsideClicks(std::function<void()> onOutside
 
 void ApplicationDismissWatch::stopOutsideClicks() {
     disconnect(stateWatch_);
+    disconnect(focusWatch_);
     onOutside_ = nullptr;
+    focusSeen_ = false;
+    ++generation_;
 }
 
 bool ApplicationDismissWatch::watchKeys(std::function<bool(int)> filter) {

@@ -3,16 +3,25 @@
 
 #include <QObject>
 
+class QWindow;
+
 namespace kv {
 
 // Panel dismissal through Qt. Another client's clicks cannot be seen without a pointer grab, so an outside click is
 // the application losing its active state (checked again a turn later, so that focus moving
 // between two of its own windows does not count). Keys come from an application event filter.
+//
+// A watch counts that loss only once a shown window of the application has held the focus since it
+// was installed. A panel replacing another is shown as the one with the focus goes: the X server
+// hands the focus to the window manager, which gives it to the new panel when it gets to it, and
+// until then Qt reports the application inactive. That report is the hand-over, not an outside click.
 class ApplicationDismissWatch final : public QObject, public PanelDismissWatch {
     Q_OBJECT
 public:
-    // `state` reads the application's state on the later turn (the application's own when empty).
-    explicit ApplicationDismissWatch(std::function<Qt::ApplicationState()> state = {}, QObject* parent = nullptr);
+    // `state` reads the application's state on the later turn, `focusWindow` the window with the focus
+    // as a watch is installed (the application's own when empty).
+    explicit ApplicationDismissWatch(std::function<Qt::ApplicationState()> state = {},
+                                     std::function<QWindow*()> focusWindow = {}, QObject* parent = nullptr);
     ~ApplicationDismissWatch() override;
 
     bool watchOutsideClicks(std::function<void()> onOutside) override;
@@ -25,9 +34,14 @@ protected:
 
 private:
     std::function<Qt::ApplicationState()> state_;
+    std::function<QWindow*()> focusWindow_;
     std::function<void()> onOutside_;
     std::function<bool(int)> keyFilter_;
-    QMetaObject::Connection stateWatch_;
+    QMetaObject::Connection stateWatch_, focusWatch_;
+    // Whether a shown window of ours has had the focus since the watch was installed.
+    bool focusSeen_ = false;
+    // Counts installations and removals: a check queued for one of them is dropped by the next.
+    quint64 generation_ = 0;
 };
 
 } // namespace kv
