@@ -3,6 +3,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 class QWindow;
 
 namespace kv {
@@ -15,14 +17,23 @@ namespace kv {
 // was installed. A panel replacing another is shown as the one with the focus goes: the X server
 // hands the focus to the window manager, which gives it to the new panel when it gets to it, and
 // until then Qt reports the application inactive. That report is the hand-over, not an outside click.
+// Nor is the window manager taking the focus for itself on the way, after the panel has had it: where
+// it names the active window, the loss counts only while that is another client's window.
 class ApplicationDismissWatch final : public QObject, public PanelDismissWatch {
     Q_OBJECT
 public:
-    // `state` reads the application's state on the later turn, `focusWindow` the window with the focus
-    // as a watch is installed (the application's own when empty).
-    explicit ApplicationDismissWatch(std::function<Qt::ApplicationState()> state = {},
-                                     std::function<QWindow*()> focusWindow = {}, QObject* parent = nullptr);
+    // What the watch reads; the application's own for each left empty.
+    struct Probes {
+        std::function<Qt::ApplicationState()> state;        // the application's state, on the later turn
+        std::function<QWindow*()> focusWindow;               // the window with the focus, as a watch comes up
+        std::function<std::optional<bool>()> othersActive;   // whether the window manager names another
+                                                             // client's window active (empty: it names none)
+    };
+    explicit ApplicationDismissWatch(Probes probes = {}, QObject* parent = nullptr);
     ~ApplicationDismissWatch() override;
+
+    // The window manager has named another window active.
+    void activeWindowChanged();
 
     bool watchOutsideClicks(std::function<void()> onOutside) override;
     void stopOutsideClicks() override;
@@ -33,8 +44,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::function<Qt::ApplicationState()> state_;
-    std::function<QWindow*()> focusWindow_;
+    void checkLater();
+
+    Probes probes_;
     std::function<void()> onOutside_;
     std::function<bool(int)> keyFilter_;
     QMetaObject::Connection stateWatch_, focusWatch_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace kv;
 
@@ -62,15 +63,21 @@ public:
         state_ = now;
         emit qApp->applicationStateChanged(now);
     }
+    // The window manager names the active window: another client's (true), ours or none (false).
+    void windowManagerNames(bool othersActive) {
+        othersActive_ = othersActive;
+        watch.activeWindowChanged();
+    }
     static void turn() { QCoreApplication::processEvents(); }
 
     QWindow main, settings, hidden; // two shown panels, and one hidden as the other shows
-    ApplicationDismissWatch watch{[this] { return state_; }, [this] { return focus_; }};
+    ApplicationDismissWatch watch{{[this] { return state_; }, [this] { return focus_; }, [this] { return othersActive_; }}};
     int outside = 0;
 
 private:
     Qt::ApplicationState state_ = Qt::ApplicationInactive;
     QWindow* focus_ = nullptr;
+    std::optional<bool> othersActive_; // a window manager that names none
 };
 
 TEST(ApplicationDismissWatch, LosingTheActiveStateCountsOnceAShownWindowHadTheFocusSinceTheWatchCameUp) {
@@ -147,6 +154,35 @@ TEST(ApplicationDismissWatch, LosingTheActiveStateCountsOnceAShownWindowHadTheFo
              r.install(nullptr);
              r.turn();
          }, 0},
+        {"the window manager takes the focus for itself after the new panel had it, then gives it back",
+         [](FocusReports& r) {
+             r.install(&r.hidden);
+             r.focusOn(&r.settings);
+             r.windowManagerNames(false);
+             r.focusOn(nullptr);
+             r.turn();
+             r.focusOn(&r.settings);
+             r.windowManagerNames(false);
+             r.turn();
+         }, 0},
+        {"... or hands it to another application: counts once the window manager names that one",
+         [](FocusReports& r) {
+             r.install(&r.hidden);
+             r.focusOn(&r.settings);
+             r.windowManagerNames(false);
+             r.focusOn(nullptr);
+             r.turn();
+             r.windowManagerNames(true);
+             r.turn();
+         }, 1},
+        {"a click in another application, named active before the report",
+         [](FocusReports& r) {
+             r.install(&r.main);
+             r.windowManagerNames(true);
+             r.turn();
+             r.focusOn(nullptr);
+             r.turn();
+         }, 1},
         {"stopped: nothing counts",
          [](FocusReports& r) {
              r.install(&r.main);

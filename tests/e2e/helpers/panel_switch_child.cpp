@@ -62,6 +62,25 @@ bool staysOpen(GlassPanelController* controller) {
     return controller->isShown() && mappedOnServer(panel);
 }
 
+// The window the window manager calls active (`_NET_ACTIVE_WINDOW`), as the server has it now.
+xcb_window_t activeOnServer() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return XCB_WINDOW_NONE;
+    static constexpr char kName[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
+    const xcb_atom_t property = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(atom);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t active = XCB_WINDOW_NONE;
+    if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return active;
+}
+
 // The visible button in `w` whose accessible name or text is `name`.
 QAbstractButton* button(const QWidget* w, const QString& name) {
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
@@ -69,9 +88,14 @@ QAbstractButton* button(const QWidget* w, const QString& name) {
     fail(qPrintable(QStringLiteral("no %1 button").arg(name)));
 }
 
-// Clicks `b` once its panel has come to rest where it slides in.
+// Clicks `b` once its panel has come to rest where it slides in and the window manager has done with
+// handing it the focus (it names the panel active): a window manager still at that takes a click for
+// itself, and the button never has it.
 void clickAtRest(GlassPanelController* controller, const QAbstractButton* b) {
     if (!QTest::qWaitFor([&] { return !controller->isSliding(); }, kDeadlineMs)) fail("the panel never came to rest");
+    const auto window = xcb_window_t(controller->panel()->winId());
+    if (!QTest::qWaitFor([&] { return activeOnServer() == window; }, kDeadlineMs))
+        fail("the window manager never named the panel active");
     askClick(b);
 }
 
