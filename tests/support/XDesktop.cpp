@@ -11,6 +11,9 @@
 
 #include <xcb/xcb.h>
 
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -64,6 +67,7 @@ XDesktop::XDesktop(QSize screen) : screen_(screen) {
     capture(windowManager_, QStringLiteral("openbox"), false);
     capture(tray_, QStringLiteral("trayer"), false);
     capture(compositor_, QStringLiteral("xcompmgr"), false);
+    capture(busy_, QStringLiteral("busy"), true);
 }
 
 XDesktop::~XDesktop() {
@@ -72,6 +76,7 @@ XDesktop::~XDesktop() {
     stop(tray_);
     stop(compositor_);
     stop(windowManager_);
+    stop(busy_);
     bus_.stop();
     stopServer();
     if (::testing::Test::HasFailure() || qEnvironmentVariableIsSet("KV_DESKTOP_LOG")) printLog();
@@ -82,6 +87,7 @@ XDesktop::~XDesktop() {
     QObject::disconnect(&windowManager_, nullptr, nullptr, nullptr);
     QObject::disconnect(&tray_, nullptr, nullptr, nullptr);
     QObject::disconnect(&compositor_, nullptr, nullptr, nullptr);
+    QObject::disconnect(&busy_, nullptr, nullptr, nullptr);
 }
 
 bool XDesktop::available() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
@@ -198,7 +204,7 @@ bool XDesktop::windowManagerFrames() {
 bool XDesktop::startWindowManager() {
     if (!connection_) return false;
     for (int attempt = 1; attempt <= kClientAttempts; ++attempt) {
-        if (!startClient(windowManager_, QStringLiteral("openbox"), {})) return false;
+        if (!startClient(windowManager_, windowManagerCommand_.front(), windowManagerCommand_.mid(1))) return false;
         const bool ready = QTest::qWaitFor(
             [&] { return windowManager_.state() != QProcess::Running || windowManagerReady(); }, kStartLimitMs);
         if (ready && windowManager_.state() == QProcess::Running && windowManagerFrames()) {
@@ -209,6 +215,30 @@ bool XDesktop::startWindowManager() {
                                                                                            : QStringLiteral("never managed the screen")));
     }
     return false;
+}
+
+bool XDesktop::startSlowWindowManager() {
+    if (!connection_) return false;
+    // The last processor this process may run on: the others keep the server and the application quick.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int cpu = 0;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &allowed)) cpu = i;
+    const QString pin = QString::number(cpu);
+    busy_.setProcessEnvironment(env_);
+    busy_.setStandardOutputFile(QProcess::nullDevice());
+    busy_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    busy_.start(QStringLiteral("taskset"), {QStringLiteral("-c"), pin, QStringLiteral("yes")});
+    if (!busy_.waitForStarted(kStartLimitMs)) {
+        note(QStringLiteral("the busy process did not start: %1").arg(busy_.errorString()));
+        return false;
+    }
+    note(QStringLiteral("busy process (pid %1) on processor %2").arg(busy_.processId()).arg(cpu));
+    windowManagerCommand_ = {QStringLiteral("taskset"), QStringLiteral("-c"), pin, QStringLiteral("nice"),
+                             QStringLiteral("-n"), QStringLiteral("15"), QStringLiteral("openbox")};
+    return startWindowManager();
 }
 
 // trayer maps its own window only once an icon docks (or on a whim, before), so the tray is up once

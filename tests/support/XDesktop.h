@@ -63,6 +63,10 @@ public:
     bool startServer();
     bool startSessionBus();
     bool startWindowManager();
+    // openbox as on a busy machine: pinned to one processor and niced, beside a busy process of ours
+    // pinned there too, so that it takes its time over each window it maps and hands the focus to.
+    // The busy process ends with the desktop (or with the test's process, however that ends).
+    bool startSlowWindowManager();
     // trayer, in its theme's colour or, with `tint`, in that colour (0xRRGGBB). The tray keeps its
     // strip at the top right for itself (a strut: the screen's available area ends below it), unless
     // told, before it starts, to keep none (the area then holds the icons).
@@ -173,7 +177,8 @@ private:
     static void stop(QProcess& p);
 
     QSize screen_;
-    QProcess server_, windowManager_, tray_, compositor_;
+    QProcess server_, windowManager_, tray_, compositor_, busy_;
+    QStringList windowManagerCommand_{QStringLiteral("openbox")};
     bool trayStrut_ = true;
     xcb_connection_t* connection_ = nullptr;
     PrivateDBus bus_;

@@ -107,11 +107,29 @@ inline bool reachable(const QWidget* w) {
     return mask.isEmpty() || mask.contains(w->mapTo(window, w->rect().center()));
 }
 
+// Whether the X server has the window of `w` where this program has it (after a round trip): the
+// window manager moves a window it manages when it gets to it, and until then a click at the place
+// asked for lands on whatever lies there.
+inline bool placedOnServer(const QWidget* w) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return true;
+    xcb_connection_t* c = x11->connection();
+    const QWidget* window = w->window();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* t =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), root, 0, 0), nullptr);
+    const bool placed = t && QPoint(t->dst_x, t->dst_y) == window->mapToGlobal(QPoint(0, 0));
+    free(t);
+    return placed;
+}
+
 // Asks the test for pointer input `what` ("click", or what the test knows) at the centre of `w` once
 // the pointer would reach it there: a panel still fitting itself to new content is shaped to the old
-// one and lets the pointer through to whatever lies below.
+// one and lets the pointer through to whatever lies below, and a window the window manager has not
+// yet moved is elsewhere on the screen.
 inline void askAt(const QString& what, const QWidget* w, int timeoutMs = 60000) {
-    if (!QTest::qWaitFor([&] { return reachable(w); }, timeoutMs)) fail("the pointer would not reach the control");
+    if (!QTest::qWaitFor([&] { return reachable(w) && placedOnServer(w); }, timeoutMs))
+        fail("the pointer would not reach the control");
     syncWithServer();
     const QPoint at = centreOnScreen(w);
     ask(QStringLiteral("%1 %2 %3").arg(what).arg(at.x()).arg(at.y()));
