@@ -13,6 +13,7 @@
 #include "shell/AlertQueue.h"
 #include "shell/AppDelegate.h"
 #include "shell/OverlayPanel.h"
+#include "../../support/IdleScheduler.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,19 +35,6 @@ private:
     const Uptime held_ = Clock::system().uptime();
 };
 
-// Timers that never fire: the model never looks at the pill's time again, and so never shows it
-// afresh (which would raise it) while the test looks.
-class StillScheduler final : public Scheduler {
-public:
-    TimerId after(Micros, std::function<void()>, QObject*) override { return ++last_; }
-    TimerId every(Micros, std::function<void()>, QObject*, Micros) override { return ++last_; }
-    void cancel(TimerId) override {}
-    bool isActive(TimerId) const override { return false; }
-
-private:
-    TimerId last_ = 0;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +45,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) fail("no log tool given");
     HeldUptime held;
-    StillScheduler still;
+    // Timers that never fire: the model never looks at the pill's time again, and so never shows it
+    // afresh (which would raise it) while the test looks.
+    test::IdleScheduler still;
     AppDelegate::Parts parts = desktopParts(QString::fromLocal8Bit(argv[1]));
     parts.modelParts = [made = parts.modelParts, &held, &still](DefaultsStore& defaults) {
         AppModel::Parts p = made(defaults);
