@@ -1,7 +1,8 @@
 #include "platform/linux/XcbActiveWindow.h"
 
+#include "platform/linux/QtXcbConnection.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
@@ -10,9 +11,8 @@
 namespace kv {
 
 XcbActiveWindow::XcbActiveWindow(QObject* parent) : QObject(parent) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return;
-    c_ = x11->connection();
+    c_ = qtXcbConnection();
+    if (!c_) return;
     // Qt listens to the root window's property changes already; the filter sees them first.
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     static constexpr char kName[] = "_NET_ACTIVE_WINDOW";
